@@ -1,0 +1,480 @@
+// Reading the one-line term text: tokenising into a flat list, then resolving
+// the list level by level in a fixed order of operator passes.
+#include <algorithm>
+
+#include "engine/term/numeral.h"
+#include "engine/term/reader_internal.h"
+
+namespace quillo {
+
+using reader::Lexeme;
+
+namespace {
+
+constexpr std::string_view kDelimiters = "=,()#+-*/^";
+
+bool isDelimiter(char c) {
+  return kDelimiters.find(c) != std::string_view::npos;
+}
+
+// Bytes of the UTF-8 sequence that starts with this byte.
+size_t sequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;  // a stray continuation byte counts as one character
+}
+
+size_t nextCharacter(std::string_view s, size_t at) {
+  return std::min(s.size(), at + sequenceLength(static_cast<unsigned char>(s[at])));
+}
+
+int countCharacters(std::string_view s) {
+  int n = 0;
+  for (size_t i = 0; i < s.size(); i = nextCharacter(s, i)) ++n;
+  return n;
+}
+
+char32_t decodeAt(std::string_view s, size_t at) {
+  const auto lead = static_cast<unsigned char>(s[at]);
+  const size_t n = sequenceLength(lead);
+  if (n == 1 || at + n > s.size()) return lead;
+  char32_t c = lead & (0xFF >> (n + 1));
+  for (size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[at + k]) & 0x3F);
+  return c;
+}
+
+TermType operatorType(char c) {
+  switch (c) {
+    case '(':
+      return TermType::BracketOpen;
+    case ')':
+      return TermType::BracketClose;
+    case '*':
+      return TermType::Product;
+    case '+':
+      return TermType::Sum;
+    case ',':
+      return TermType::Sequence;
+    case '-':
+      return TermType::Subtraction;
+    case '/':
+      return TermType::Fraction;
+    case '=':
+      return TermType::Equation;
+    default:
+      return TermType::Power;
+  }
+}
+
+bool functionType(std::string_view name, TermType* type) {
+  static constexpr std::pair<std::string_view, TermType> kNames[] = {
+      {"sq", TermType::Sqrt}, {"ln", TermType::Ln},  {"lg", TermType::Lg},
+      {"si", TermType::Sin},  {"co", TermType::Cos}, {"ta", TermType::Tan},
+  };
+  for (const auto& [n, t] : kNames) {
+    if (n == name) {
+      *type = t;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool isFunctionToken(const Term& t) {
+  return t.isFunc() && t.isEmpty();
+}
+
+bool isLetter(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) ||  // Latin letters
+         (c >= 0x391 && c <= 0x3C9) ||                           // Greek
+         c == 0x25AF;                                            // the wildcard ▯
+}
+
+bool isDigit(char32_t c) {
+  return c >= '0' && c <= '9';
+}
+
+// The strict reading refuses primitives the writer never writes.
+std::string checkPrimitive(std::string_view text, int position) {
+  auto at = [position](int offset) {
+    return " at character " + std::to_string(position + offset + 1);
+  };
+  int offset = 0;
+  for (size_t i = 0; i < text.size(); i = nextCharacter(text, i), ++offset) {
+    const char32_t c = decodeAt(text, i);
+    if (c <= ' ' || c == 0x7F) return "unexpected space or control character" + at(offset);
+  }
+  const auto c0 = static_cast<unsigned char>(text[0]);
+  if (isDigit(c0) || c0 == '.') {
+    const Numeral n = numeralValue(text);
+    if (n.length == 0) return "'" + std::string(text) + "'" + at(0) + " is not a number";
+    if (n.length < text.size()) {
+      return "'" + std::string(text) + "'" + at(0) +
+             ": a number cannot be followed by other characters (write 2*x for 2 times x)";
+    }
+    if (!(n.value < 1e18)) return "the number" + at(0) + " is too large";
+    return {};
+  }
+  const size_t prime = text.find('\'');
+  const std::string_view name = text.substr(0, prime);
+  if (name.empty()) return "the prime" + at(0) + " must follow a variable";
+  int count = 0;
+  for (size_t i = 0; i < name.size(); i = nextCharacter(name, i), ++count) {
+    const char32_t c = decodeAt(name, i);
+    if (!(isLetter(c) || (count == 1 && isDigit(c)))) {
+      return "the character '" + std::string(name.substr(i, nextCharacter(name, i) - i)) + "'" +
+             at(count) + " cannot be used in a term";
+    }
+  }
+  if (count > 2) {
+    return "'" + std::string(name) + "'" + at(0) +
+           ": a variable is one letter with at most one index character (write a*b for a times b)";
+  }
+  return {};
+}
+
+}  // namespace
+
+namespace reader {
+
+bool isOperandItem(const Term& t) {
+  if (!t.isEmpty()) return true;
+  switch (t._type) {
+    case TermType::BracketOpen:
+    case TermType::BracketClose:
+    case TermType::Sequence:
+    case TermType::Equation:
+    case TermType::Function:
+    case TermType::Sum:
+    case TermType::Subtraction:
+    case TermType::Product:
+    case TermType::Fraction:
+    case TermType::Power:
+    case TermType::Sqrt:
+    case TermType::Ln:
+    case TermType::Lg:
+    case TermType::Sin:
+    case TermType::Cos:
+    case TermType::Tan:
+      return false;
+    case TermType::Listing:
+    case TermType::CalcSequence:
+    case TermType::System:
+    case TermType::Expression:
+    case TermType::Integer:
+    case TermType::Decimal:
+    case TermType::Variable:
+    case TermType::Derivation:
+      return true;
+  }
+  return true;
+}
+
+std::vector<Lexeme> lexMember(std::string_view member, int firstPosition, bool strict,
+                              std::string* error) {
+  std::vector<Lexeme> tokens;
+  int position = firstPosition;
+  size_t start = 0;
+  auto primitive = [&](size_t end) {
+    if (end <= start) return true;
+    const std::string_view text = member.substr(start, end - start);
+    if (strict) {
+      std::string problem = checkPrimitive(text, position);
+      if (!problem.empty()) {
+        *error = std::move(problem);
+        return false;
+      }
+    }
+    tokens.push_back({Term::extractPrimitive(text), position, text});
+    position += countCharacters(text);
+    return true;
+  };
+  size_t i = 0;
+  while (i < member.size()) {
+    const char c = member[i];
+    if (!isDelimiter(c)) {
+      i = nextCharacter(member, i);
+      continue;
+    }
+    if (!primitive(i)) return tokens;
+    if (c == '#') {
+      size_t name = i + 1;
+      int got = 0;
+      while (got < 2 && name < member.size()) {
+        name = nextCharacter(member, name);
+        ++got;
+      }
+      TermType type;
+      if (got == 2 && functionType(member.substr(i + 1, name - i - 1), &type)) {
+        tokens.push_back({Term::initEmpty(type), position, {}});
+      } else if (strict && got < 2) {
+        *error = "'#' at character " + std::to_string(position + 1) +
+                 " needs a two-letter function name after it";
+        return tokens;
+      }
+      position += 1 + got;
+      i = name;
+    } else {
+      tokens.push_back({Term::initEmpty(operatorType(c)), position, {}});
+      ++position;
+      ++i;
+    }
+    start = i;
+  }
+  primitive(member.size());
+  return tokens;
+}
+
+}  // namespace reader
+
+TermPtr Term::extractPrimitive(std::string_view text) {
+  if (!text.empty() && (isDigit(static_cast<unsigned char>(text[0])) || text[0] == '.')) {
+    return initDecimalByText(text);
+  }
+  TermPtr t = initVariable({}, 1);
+  std::string_view name = text;
+  const size_t prime = text.find('\'');
+  if (prime != std::string_view::npos) {
+    name = text.substr(0, prime);
+    t->_derivation = countCharacters(text.substr(prime));
+  }
+  if (name.empty()) return t;
+  const size_t second = nextCharacter(name, 0);
+  t->_variable = std::string(name.substr(0, second));
+  if (second < name.size()) {
+    t->_operands.push_back(
+        initVariable(std::string(name.substr(second, nextCharacter(name, second) - second)), 1));
+  }
+  return t;
+}
+
+TermPtr Term::textToExpression(std::string_view text) {
+  TermPtr list = initEmpty(TermType::Expression);
+  for (Lexeme& l : reader::lexMember(text, 0, false, nullptr)) {
+    list->_operands.push_back(std::move(l.term));
+  }
+  return list;
+}
+
+namespace {
+
+using reader::isOperandItem;
+
+// (a) Each "(" with its matching ")" and everything between becomes one group.
+// An unmatched "(" becomes an empty group; a stray ")" stays a token.
+void resolveBrackets(TermList& items) {
+  TermList out;
+  out.reserve(items.size());
+  std::vector<size_t> open;  // positions in `out` of unmatched "(" tokens
+  for (TermPtr& t : items) {
+    if (t->isBracketOpen()) {
+      open.push_back(out.size());
+      out.push_back(std::move(t));
+    } else if (t->isBracketClose() && !open.empty()) {
+      const size_t at = open.back();
+      open.pop_back();
+      TermPtr group = Term::initEmpty(TermType::Expression);
+      group->_operands.assign(std::make_move_iterator(out.begin() + static_cast<long>(at) + 1),
+                              std::make_move_iterator(out.end()));
+      out.resize(at);
+      out.push_back(std::move(group));
+    } else {
+      out.push_back(std::move(t));
+    }
+  }
+  for (size_t at : open) out[at] = Term::initEmpty(TermType::Expression);
+  items = std::move(out);
+}
+
+// (b) A function token takes the item after it as its argument. Working from
+// the right lets a function take an argument that is itself a function.
+void resolveFunctions(TermList& items) {
+  TermList reversed;
+  reversed.reserve(items.size());
+  for (size_t i = items.size(); i-- > 0;) {
+    TermPtr t = std::move(items[i]);
+    if (isFunctionToken(*t) && !reversed.empty() && isOperandItem(*reversed.back())) {
+      t->_operands.push_back(std::move(reversed.back()));
+      reversed.pop_back();
+    }
+    reversed.push_back(std::move(t));
+  }
+  std::reverse(reversed.begin(), reversed.end());
+  items = std::move(reversed);
+}
+
+// (c) a^b^c is a^(b^c).
+void resolvePowers(TermList& items) {
+  TermList reversed;
+  reversed.reserve(items.size());
+  for (size_t i = items.size(); i-- > 0;) {
+    TermPtr t = std::move(items[i]);
+    if (t->isPower() && t->isEmpty() && i > 0 && isOperandItem(*items[i - 1]) &&
+        !reversed.empty() && isOperandItem(*reversed.back())) {
+      t->_operands.push_back(std::move(items[i - 1]));
+      t->_operands.push_back(std::move(reversed.back()));
+      reversed.pop_back();
+      --i;
+    }
+    reversed.push_back(std::move(t));
+  }
+  std::reverse(reversed.begin(), reversed.end());
+  items = std::move(reversed);
+}
+
+// (d) a/b/c is (a/b)/c; (e) a*b*c is one product of three factors.
+void resolveLeftToRight(TermList& items, TermType type) {
+  TermList out;
+  out.reserve(items.size());
+  bool lastIsBuiltProduct = false;
+  for (size_t i = 0; i < items.size(); ++i) {
+    TermPtr t = std::move(items[i]);
+    if (t->_type == type && t->isEmpty() && !out.empty() && isOperandItem(*out.back()) &&
+        i + 1 < items.size() && isOperandItem(*items[i + 1])) {
+      TermPtr after = std::move(items[++i]);
+      if (type == TermType::Product && lastIsBuiltProduct) {
+        out.back()->_operands.push_back(std::move(after));
+      } else {
+        t->_operands.push_back(std::move(out.back()));
+        t->_operands.push_back(std::move(after));
+        out.back() = std::move(t);
+      }
+      lastIsBuiltProduct = type == TermType::Product;
+      continue;
+    }
+    lastIsBuiltProduct = false;
+    out.push_back(std::move(t));
+  }
+  items = std::move(out);
+}
+
+// (f) "+" tokens go; "-" gives the next item the sign -1.
+void resolveSigns(TermList& items) {
+  TermList out;
+  out.reserve(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    TermPtr& t = items[i];
+    if (t->isEmpty() && t->isSum()) continue;
+    if (t->isEmpty() && t->isSubtraction()) {
+      if (i + 1 < items.size()) items[i + 1]->_sign = -1;
+      continue;
+    }
+    out.push_back(std::move(t));
+  }
+  items = std::move(out);
+}
+
+}  // namespace
+
+Term& Term::expressionToTerm() {
+  if (isExpression()) {
+    const auto equals = std::find_if(_operands.begin(), _operands.end(), [](const TermPtr& t) {
+      return t->isEquation() && t->isEmpty();
+    });
+    if (equals != _operands.end()) {
+      TermPtr leftSide = initEmpty(TermType::Expression);
+      TermPtr rightSide = initEmpty(TermType::Expression);
+      leftSide->_operands.assign(std::make_move_iterator(_operands.begin()),
+                                 std::make_move_iterator(equals));
+      rightSide->_operands.assign(std::make_move_iterator(equals + 1),
+                                  std::make_move_iterator(_operands.end()));
+      _operands.clear();
+      _operands.push_back(std::move(leftSide));
+      _operands.push_back(std::move(rightSide));
+      _type = TermType::Equation;
+    } else {
+      resolveBrackets(_operands);
+      resolveFunctions(_operands);
+      resolvePowers(_operands);
+      resolveLeftToRight(_operands, TermType::Fraction);
+      resolveLeftToRight(_operands, TermType::Product);
+      resolveSigns(_operands);
+      _type = TermType::Sum;
+    }
+    _vars.reset();
+    _sort.reset();
+  }
+  for (const TermPtr& t : _operands) t->expressionToTerm();
+  return *this;
+}
+
+ReadResult Term::readText(std::string_view text) {
+  ReadResult result;
+  if (countCharacters(text) > reader::kMaxTextLength) {
+    result.error =
+        "the text is longer than " + std::to_string(reader::kMaxTextLength) + " characters";
+    return result;
+  }
+  TermPtr system = initEmpty(TermType::System);
+  int position = 0;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = std::min(text.find('_', start), text.size());
+    const std::string_view member = text.substr(start, end - start);
+    std::string error;
+    std::vector<Lexeme> tokens = reader::lexMember(member, position, true, &error);
+    const int endPosition = position + countCharacters(member);
+    if (error.empty()) error = reader::checkTokens(tokens, endPosition);
+    if (!error.empty()) {
+      result.error = std::move(error);
+      return result;
+    }
+    TermPtr expression = initEmpty(TermType::Expression);
+    for (Lexeme& l : tokens) expression->_operands.push_back(std::move(l.term));
+    expression->expressionToTerm();
+    system->_operands.push_back(std::move(expression));
+    if (end >= text.size()) break;
+    position = endPosition + 1;
+    start = end + 1;
+  }
+  system->transformTermTrivial();
+  result.term = std::move(system);
+  return result;
+}
+
+TermPtr Term::textToTerm(std::string_view text) {
+  return readText(text).term;
+}
+
+ReadResult Term::readSignedText(std::string_view text,
+                                std::unordered_set<std::string>* duplicates) {
+  ReadResult result;
+  const size_t cut = text.find("__");
+  const std::string_view termText = text.substr(0, cut);
+  if (termText.empty()) {
+    result.error = "the signed text has no term before \"__\"";
+    return result;
+  }
+  if (cut == std::string_view::npos) {
+    result.error = "the signed text has no check number";
+    return result;
+  }
+  const std::string_view number = text.substr(cut + 2);
+  if (number.find("__") != std::string_view::npos) {
+    result.error = "the signed text has more than one \"__\"";
+    return result;
+  }
+  ReadResult read = readText(termText);
+  if (!read) return read;
+  const std::string expected = checkNumber(termText);
+  if (number != expected) {
+    result.error = "the check number does not match the term text";
+    return result;
+  }
+  if (duplicates) {
+    if (!duplicates->insert(expected).second) {
+      result.error = "the term was already read (same check number)";
+      return result;
+    }
+  }
+  return read;
+}
+
+TermPtr Term::signedTextToTerm(std::string_view text, std::unordered_set<std::string>* duplicates) {
+  return readSignedText(text, duplicates).term;
+}
+
+}  // namespace quillo

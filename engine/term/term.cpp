@@ -1,0 +1,221 @@
+// Construction of terms and setting numbers in place.
+#include "engine/term/term.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/term/numeral.h"
+#include "engine/term/text_utils.h"
+
+namespace quillo {
+
+const char* termTypeName(TermType type) {
+  switch (type) {
+#define QUILLO_TERM_NAME(name, code, predicate) \
+  case TermType::name:                          \
+    return #name;
+    QUILLO_TERM_TYPES(QUILLO_TERM_NAME)
+#undef QUILLO_TERM_NAME
+  }
+  return "?";
+}
+
+bool termTypeFromCode(int32_t code, TermType* type) {
+  switch (code) {
+#define QUILLO_TERM_CODE(name, value, predicate) \
+  case value:                                    \
+    *type = TermType::name;                      \
+    return true;
+    QUILLO_TERM_TYPES(QUILLO_TERM_CODE)
+#undef QUILLO_TERM_CODE
+    default:
+      return false;
+  }
+}
+
+Term::~Term() {
+  _operands.clear();
+}
+
+TermPtr Term::initEmpty(TermType type, int32_t sign) {
+  TermPtr t = makeRef<Term>();
+  t->_type = type;
+  t->_sign = sign;
+  return t;
+}
+
+TermPtr Term::initEmpty(TermType type) {
+  return initEmpty(type, 1);
+}
+
+TermPtr Term::initVariable(std::string name, int32_t sign) {
+  TermPtr t = initEmpty(TermType::Variable, sign);
+  t->_variable = std::move(name);
+  return t;
+}
+
+TermPtr Term::initWildcard() {
+  return initVariable("▯", 1);
+}
+TermPtr Term::initE() {
+  return initVariable("e", 1);
+}
+
+TermPtr Term::initInteger(int64_t value) {
+  TermPtr t = initEmpty(TermType::Integer);
+  t->setInteger(value);
+  return t;
+}
+
+TermPtr Term::initInteger(int64_t value, int32_t sign) {
+  TermPtr t = initInteger(value);
+  t->_sign = sign;
+  return t;
+}
+
+TermPtr Term::init0() {
+  return initInteger(0);
+}
+TermPtr Term::init1() {
+  return initInteger(1);
+}
+TermPtr Term::init2() {
+  return initInteger(2);
+}
+TermPtr Term::init10() {
+  return initInteger(10);
+}
+TermPtr Term::initM1() {
+  return initInteger(-1);
+}
+
+TermPtr Term::initDecimal(double value) {
+  TermPtr t = initEmpty(TermType::Decimal);
+  t->setNumber(value, nullptr, true);
+  return t;
+}
+
+TermPtr Term::initDecimalByText(std::string_view text) {
+  TermPtr t = initEmpty(TermType::Decimal);
+  const std::string kept(text);
+  t->setNumber(numeralValue(text).value, &kept, true);
+  return t;
+}
+
+TermPtr Term::initFunc(TermType type, int32_t sign, TermList operands) {
+  TermPtr t = initEmpty(type, sign);
+  t->_operands = std::move(operands);
+  return t;
+}
+
+TermPtr Term::initOp1(TermType type, int32_t sign, TermPtr operand) {
+  TermPtr t = initEmpty(type, sign);
+  t->_operands.push_back(std::move(operand));
+  return t;
+}
+
+TermPtr Term::initOp2(TermType type, int32_t sign, TermPtr operand1, TermPtr operand2) {
+  TermPtr t = initOp1(type, sign, std::move(operand1));
+  t->_operands.push_back(std::move(operand2));
+  return t;
+}
+
+TermPtr Term::initOp3(TermType type, int32_t sign, TermPtr operand1, TermPtr operand2,
+                      TermPtr operand3) {
+  TermPtr t = initOp2(type, sign, std::move(operand1), std::move(operand2));
+  t->_operands.push_back(std::move(operand3));
+  return t;
+}
+
+TermPtr Term::initSequenceWithList(TermList list, TermType termType) {
+  return initFunc(termType, 1, std::move(list));
+}
+
+TermPtr Term::initListSequence(TermList list, TermPtr result) {
+  return initOp2(TermType::Sequence, 1, initFunc(TermType::Listing, 1, std::move(list)),
+                 std::move(result));
+}
+
+void Term::setInteger(int64_t value) {
+  _type = TermType::Integer;
+  _sign = value < 0 ? -1 : 1;
+  // The magnitude of INT64_MIN does not fit; it saturates.
+  _integer = value == std::numeric_limits<int64_t>::min() ? std::numeric_limits<int64_t>::max()
+             : value < 0                                  ? -value
+                                                          : value;
+  _fraction = 0;
+  _variable = std::to_string(_integer);
+  _vars.reset();
+  _sort.reset();
+  _errors = nullptr;
+  _eqProblem.clear();
+  _flag = false;
+}
+
+void Term::setNumber(double value, const std::string* decimalText, bool resetIntegerText) {
+  _operands.clear();
+  _type = TermType::Decimal;
+  _sign = value < 0 ? -1 : 1;
+  const double magnitude = std::fabs(value);
+  // Magnitudes beyond the 64-bit range (and NaN) saturate instead of
+  // overflowing the conversion; the overflow check flags them later.
+  constexpr double kLimit = 9.0e18;
+  if (magnitude < kLimit) {
+    _integer = static_cast<int64_t>(magnitude);
+    _fraction = magnitude - static_cast<double>(_integer);
+  } else {
+    _integer = std::numeric_limits<int64_t>::max();
+    _fraction = 0;
+  }
+  _variable = decimalText ? *decimalText : TextUtils::getDecimalString(magnitude);
+  if (_fraction < 1e-11 || _fraction > 0.99999999999) {
+    _type = TermType::Integer;
+    if (_fraction > 0.99999999999) {
+      if (_integer < std::numeric_limits<int64_t>::max()) ++_integer;
+      _fraction = 0;
+    }
+    if (resetIntegerText) _variable = std::to_string(_integer);
+  }
+  _vars.reset();
+  _sort.reset();
+  _errors = nullptr;
+  _eqProblem.clear();
+  _flag = false;
+}
+
+Term& Term::insert(TermPtr term) {
+  _operands.push_back(std::move(term));
+  _vars.reset();
+  _sort.reset();
+  return *this;
+}
+
+bool Term::isOperation() const {
+  const int32_t c = typeCode(_type);
+  return c >= 110 && c <= 114;
+}
+
+bool Term::isFunc() const {
+  switch (_type) {
+    case TermType::Sqrt:
+    case TermType::Ln:
+    case TermType::Lg:
+    case TermType::Sin:
+    case TermType::Cos:
+    case TermType::Tan:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool Term::isError(std::string_view code) const {
+  return _errors && _errors->codes.count(std::string(code)) > 0;
+}
+
+void Term::addError(const std::string& code) {
+  if (!_errors) _errors = makeRef<ErrorSet>();
+  _errors->codes.insert(code);
+}
+
+}  // namespace quillo

@@ -1,0 +1,255 @@
+// The node of every expression tree: numbers, variables, operations,
+// functions, equations, systems, side-calculation sequences and the flat token
+// lists of the reader all share this one record.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/term/fkt.h"
+#include "engine/term/ref.h"
+#include "engine/term/term_types.h"
+
+namespace quillo {
+
+class Box;
+class Pkt;
+class Step;
+class Term;
+
+// Ownership of terms goes through this alias only.
+using TermPtr = Ref<Term>;
+using TermList = std::vector<TermPtr>;
+
+// The error codes of a term. A term and its copies refer to the same set.
+class ErrorSet : public RefCounted {
+ public:
+  std::set<std::string> codes;
+};
+
+// What the reader made of a text: a term, or no term and why.
+struct ReadResult {
+  TermPtr term;
+  std::string error;  // empty when a term was read
+  explicit operator bool() const { return static_cast<bool>(term); }
+};
+
+class Term : public RefCounted {
+ public:
+  // Fields, in the record's order. Layout fields (box, delta, size) and the
+  // output scratch fields belong to the walk that sets them.
+  int32_t _sign = 1;
+  TermType _type = TermType::Expression;
+  int32_t _derivation = 0;
+  TermList _operands;
+  std::string _variable;
+  int64_t _integer = 0;
+  double _fraction = 0;
+  std::unique_ptr<FktMap> _vars;       // absent until built
+  std::unique_ptr<std::string> _sort;  // absent until built
+  std::shared_ptr<Box> _box;
+  bool _innerBrackets = false;
+  bool _outerBrackets = false;
+  std::shared_ptr<Pkt> _delta;
+  Term* _superTerm = nullptr;  // never owning; valid only during a walk
+  float _size = 0;
+  bool _first = false;
+  bool _highlight = false;
+  Ref<ErrorSet> _errors;  // absent means OK
+  std::string _eqProblem;
+  bool _flag = false;
+  double _value = 0;
+
+  Term() = default;
+  Term(const Term&) = delete;
+  Term& operator=(const Term&) = delete;
+  ~Term();
+
+  // --- Constructors -------------------------------------------------------
+  static TermPtr initEmpty(TermType type, int32_t sign);
+  static TermPtr initEmpty(TermType type);
+  static TermPtr initVariable(std::string name, int32_t sign);
+  static TermPtr initWildcard();
+  static TermPtr initE();
+  static TermPtr initInteger(int64_t value);
+  static TermPtr initInteger(int64_t value, int32_t sign);
+  static TermPtr init0();
+  static TermPtr init1();
+  static TermPtr init2();
+  static TermPtr init10();
+  static TermPtr initM1();
+  static TermPtr initDecimal(double value);
+  static TermPtr initDecimalByText(std::string_view text);
+  static TermPtr initFunc(TermType type, int32_t sign, TermList operands);
+  static TermPtr initOp1(TermType type, int32_t sign, TermPtr operand);
+  static TermPtr initOp2(TermType type, int32_t sign, TermPtr operand1, TermPtr operand2);
+  static TermPtr initOp3(TermType type, int32_t sign, TermPtr operand1, TermPtr operand2,
+                         TermPtr operand3);
+  static TermPtr initSequenceWithList(TermList list, TermType termType);
+  static TermPtr initListSequence(TermList list, TermPtr result);
+
+  // --- Numbers in place ---------------------------------------------------
+  void setInteger(int64_t value);
+  void setNumber(double value, const std::string* decimalText, bool resetIntegerText);
+
+  // --- Structure ----------------------------------------------------------
+  int opCount() const { return static_cast<int>(_operands.size()); }
+  bool isEmpty() const { return _operands.empty(); }
+  const TermPtr& op(int index) const { return _operands[static_cast<size_t>(index)]; }
+  const TermPtr& first() const { return op(0); }
+  const TermPtr& second() const { return op(1); }
+  const TermPtr& left() const { return op(0); }
+  const TermPtr& right() const { return op(1); }
+  const TermPtr& zaehler() const { return op(0); }
+  const TermPtr& nenner() const { return op(1); }
+  const TermPtr& basis() const { return op(0); }
+  const TermPtr& exponent() const { return op(1); }
+  const TermPtr& functionTerm() const { return op(0); }
+
+  Term& insert(TermPtr term);
+  void replaceByTerm(const Term& other);
+  TermList copyOperands() const;
+
+  // --- Copies -------------------------------------------------------------
+  TermPtr copyTerm() const;
+  TermPtr copyTerm(int32_t sign) const;
+  TermPtr copyTermHigh() const;
+  TermPtr copyTermHigh(int32_t sign) const;
+  TermPtr copyFirst() const { return op(0)->copyTerm(); }
+  TermPtr copyFirst(int32_t sign) const { return op(0)->copyTerm(sign); }
+  TermPtr copySecond() const { return op(1)->copyTerm(); }
+  TermPtr copySecond(int32_t sign) const { return op(1)->copyTerm(sign); }
+  TermPtr copyOperand(int index) const { return op(index)->copyTerm(); }
+  TermPtr copyZaehler() const { return copyFirst(); }
+  TermPtr copyNenner() const { return copySecond(); }
+  TermPtr copyBasis() const { return copyFirst(); }
+  TermPtr copyExponent() const { return copySecond(); }
+  static TermList copyTerms(const TermList& list);
+  static TermList copyTermsPlus(const TermList& list);
+
+  // --- Marks --------------------------------------------------------------
+  void resetFlags();
+  static void resetListFlags(const TermList& list);
+  void resetHigh();
+  void resetLazyTypes();
+  void deleteDeepIndices();
+
+  // --- Kind predicates by type code ---------------------------------------
+#define QUILLO_TERM_PREDICATE(name, code, predicate) \
+  bool predicate() const {                           \
+    return _type == TermType::name;                  \
+  }
+  QUILLO_TERM_TYPES(QUILLO_TERM_PREDICATE)
+#undef QUILLO_TERM_PREDICATE
+  bool isNumber() const {
+    return isInteger() || isDecimal();
+  }
+  bool isPrimitive() const {
+    return isNumber() || isVariable();
+  }
+  bool isOperation() const;
+  bool isFunc() const;
+  bool isIOFunction() const {
+    return isFunc();
+  }
+  bool isMinus() const {
+    return _sign == -1;
+  }
+  bool isPlus() const {
+    return _sign == 1;
+  }
+  bool is0() const {
+    return isInteger() && _integer == 0;
+  }
+  bool is1() const {
+    return isInteger() && _integer == 1 && _sign == 1;
+  }
+
+  // --- Errors ---------------------------------------------------------------
+  bool isOK() const {
+    return !_errors;
+  }
+  bool isError() const {
+    return static_cast<bool>(_errors);
+  }
+  bool isError(std::string_view code) const;
+  void addError(const std::string& code);
+  std::string errorToDebugString() const;
+
+  // --- Trivial normalisation ----------------------------------------------
+  // Cleans this term and its whole subtree in place; returns the term itself.
+  Term& transformTermTrivial();
+  bool shortConditionCount1() const;
+  TermPtr actionCount1(Step* step) const;
+  bool shortConditionDeleteEmpty() const;
+  TermPtr actionDeleteEmpty(Step* step) const;
+  bool shortConditionSimilarSumProd() const;
+  TermPtr actionSimilarSumProd(Step* step) const;
+  bool shortConditionNeutralSum0() const;
+  TermPtr actionNeutralSum0(Step* step) const;
+  bool shortConditionNeutralProd1() const;
+  TermPtr actionNeutralProd1(Step* step) const;
+  bool shortConditionNeutralFrac1() const;
+  TermPtr actionNeutralFrac1(Step* step) const;
+  bool shortConditionNeutralPowE1() const;
+  TermPtr actionNeutralPowE1(Step* step) const;
+  bool shortConditionNeutralSqrt1() const;
+  TermPtr actionNeutralSqrt1(Step* step) const;
+  bool shortConditionNeutralSqrt0() const;
+  TermPtr actionNeutralSqrt0(Step* step) const;
+  bool shortConditionMinus0() const;
+  TermPtr actionMinus0(Step* step) const;
+
+  // --- Reading text ---------------------------------------------------------
+  static TermPtr textToTerm(std::string_view text);
+  // As textToTerm, but text outside the syntax yields no term and a reason.
+  static ReadResult readText(std::string_view text);
+  static TermPtr signedTextToTerm(std::string_view text,
+                                  std::unordered_set<std::string>* duplicates);
+  static ReadResult readSignedText(std::string_view text,
+                                   std::unordered_set<std::string>* duplicates);
+  static TermPtr textToExpression(std::string_view text);
+  Term& expressionToTerm();
+  static TermPtr extractPrimitive(std::string_view text);
+
+  // --- Writing text -------------------------------------------------------
+  void genBrackets(bool textMode);
+  std::string termToText(Term* parent, bool first, bool showFlags);
+  std::string termToText();
+  std::string functionToText(std::string_view name);
+  std::string termToSignedText(bool isSigned);
+  std::string description();
+  TermPtr termToExpression(Term* parent);
+
+ private:
+  // Overwrites this node with a fresh node's state, keeping layout fields and
+  // value, as replaceByTerm does with a newly built term.
+  void becomeFresh(TermType type, int32_t sign);
+  // replaceByTerm, sharing the other term's operand nodes instead of copying.
+  void takeContent(const Term& other);
+  // The trivial actions, applied to this node itself.
+  void applyCount1();
+  void applyDeleteEmpty();
+  void applySimilarSumProd();
+  void applyNeutralSum0();
+  void applyNeutralProd1();
+  void applyNeutralFrac1();
+  void applyNeutralPowE1();
+  void applyNeutralSqrt1();
+  void applyNeutralSqrt0();
+  void applyMinus0();
+  void writeText(std::string& out, Term* parent, bool first, bool showFlags);
+  void writeTokens(Term& list, Term* parent);
+};
+
+// The check number of a term text: a decimal number derived from its UTF-8
+// bytes. Stored documents carry it, so the computation never changes.
+std::string checkNumber(std::string_view text);
+
+}  // namespace quillo

@@ -1,0 +1,52 @@
+// The type codes of term nodes. The list exists once, here; the enum, the
+// names and the kind predicates of Term are generated from it.
+#pragma once
+
+#include <cstdint>
+
+namespace quillo {
+
+// X(name, code, predicate)
+#define QUILLO_TERM_TYPES(X)          \
+  X(BracketOpen, 10, isBracketOpen)   \
+  X(BracketClose, 11, isBracketClose) \
+  X(Sequence, 20, isSequence)         \
+  X(Listing, 21, isListing)           \
+  X(CalcSequence, 22, isCalcSequence) \
+  X(System, 30, isSystem)             \
+  X(Equation, 31, isEquation)         \
+  X(Function, 32, isFunction)         \
+  X(Expression, 100, isExpression)    \
+  X(Integer, 101, isInteger)          \
+  X(Decimal, 102, isDecimal)          \
+  X(Variable, 103, isVariable)        \
+  X(Sum, 110, isSum)                  \
+  X(Subtraction, 111, isSubtraction)  \
+  X(Product, 112, isProduct)          \
+  X(Fraction, 113, isFraction)        \
+  X(Power, 114, isPower)              \
+  X(Sqrt, 121, isSqrt)                \
+  X(Ln, 130, isLn)                    \
+  X(Lg, 131, isLg)                    \
+  X(Sin, 140, isSin)                  \
+  X(Cos, 141, isCos)                  \
+  X(Tan, 142, isTan)                  \
+  X(Derivation, 180, isDerivation)
+
+enum class TermType : int32_t {
+#define QUILLO_TERM_ENUM(name, code, predicate) name = code,
+  QUILLO_TERM_TYPES(QUILLO_TERM_ENUM)
+#undef QUILLO_TERM_ENUM
+};
+
+// "Sum", "Power" … for debugging output; "?" for a value outside the list.
+const char* termTypeName(TermType type);
+
+// The type for a numeric code, or false when no type has that code.
+bool termTypeFromCode(int32_t code, TermType* type);
+
+inline int32_t typeCode(TermType type) {
+  return static_cast<int32_t>(type);
+}
+
+}  // namespace quillo

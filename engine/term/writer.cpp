@@ -1,0 +1,283 @@
+// Writing terms: the one-line text the reader reads back, its signed form,
+// the debugging description and the flat token list of the input line. All
+// share one bracket decision.
+#include "engine/term/term.h"
+
+namespace quillo {
+
+namespace {
+
+const char* functionName(TermType type) {
+  switch (type) {
+    case TermType::Sqrt:
+      return "sq";
+    case TermType::Ln:
+      return "ln";
+    case TermType::Lg:
+      return "lg";
+    case TermType::Sin:
+      return "si";
+    case TermType::Cos:
+      return "co";
+    case TermType::Tan:
+      return "ta";
+    default:
+      return "";
+  }
+}
+
+const char* separator(TermType type) {
+  switch (type) {
+    case TermType::Sum:
+      return "+";
+    case TermType::Product:
+      return "*";
+    case TermType::Fraction:
+      return "/";
+    case TermType::Power:
+      return "^";
+    case TermType::Equation:
+      return "=";
+    case TermType::System:
+      return "_";
+    case TermType::Sequence:
+      return " -> ";
+    case TermType::Listing:
+      return " , ";
+    case TermType::CalcSequence:
+      return "  =";
+    default:
+      return "";
+  }
+}
+
+// Brackets of a node inside a power: always in text; in the layout only
+// around the basis.
+bool bracketInPower(const Term& n, bool textMode) {
+  return textMode || n._first;
+}
+
+bool typeBrackets(const Term& n, const Term& p, bool textMode) {
+  switch (n._type) {
+    case TermType::Sum:
+      if (p.isProduct()) return true;
+      [[fallthrough]];
+    case TermType::Product:
+      if (p.isDerivation()) return true;
+      if (p.isFraction()) return textMode;
+      if (p.isPower()) return bracketInPower(n, textMode);
+      return false;
+    case TermType::Fraction:
+      if (p.isFraction()) return true;
+      [[fallthrough]];
+    case TermType::Power:
+      if (p.isDerivation()) return true;
+      if (p.isPower()) return bracketInPower(n, textMode);
+      return false;
+    case TermType::Sqrt:
+    case TermType::Ln:
+    case TermType::Lg:
+    case TermType::Sin:
+    case TermType::Cos:
+    case TermType::Tan:
+      return p.isPower() || p.isDerivation();
+    case TermType::BracketOpen:
+    case TermType::BracketClose:
+    case TermType::Sequence:
+    case TermType::Listing:
+    case TermType::CalcSequence:
+    case TermType::System:
+    case TermType::Equation:
+    case TermType::Function:
+    case TermType::Expression:
+    case TermType::Integer:
+    case TermType::Decimal:
+    case TermType::Variable:
+    case TermType::Subtraction:
+    case TermType::Derivation:
+      return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+void Term::genBrackets(bool textMode) {
+  // -(a+b)
+  _innerBrackets = isMinus() && isSum();
+  _outerBrackets = false;
+  const Term* p = _superTerm;
+  if (!p) return;
+  if (isMinus()) {
+    // a*(-b), (-x)^2, a/(-b)
+    if (p->isProduct()) _outerBrackets = true;
+    if (p->isPower()) _outerBrackets = bracketInPower(*this, textMode);
+    if (p->isFraction()) _outerBrackets = textMode;
+    if (_outerBrackets) return;
+  }
+  _outerBrackets = typeBrackets(*this, *p, textMode);
+}
+
+void Term::writeText(std::string& out, Term* parent, bool first, bool showFlags) {
+  if (showFlags && isError()) out += " " + errorToDebugString() + " ";
+  _superTerm = parent;
+  _first = first;
+  genBrackets(true);
+  if (_outerBrackets) out += '(';
+  if (isMinus()) out += '-';
+  if (_innerBrackets) out += '(';
+  switch (_type) {
+    case TermType::Integer:
+    case TermType::Decimal:
+    case TermType::Variable:
+      out += _variable;
+      if (isVariable() && !isEmpty()) out += op(0)->_variable;
+      // The prime sits on the name, inside any brackets, so that the reader
+      // finds it on the variable again.
+      if (_derivation > 0) out += '\'';
+      break;
+    case TermType::Sum:
+    case TermType::Product:
+    case TermType::Fraction:
+    case TermType::Power:
+    case TermType::Equation:
+    case TermType::System:
+    case TermType::Sequence:
+    case TermType::Listing:
+    case TermType::CalcSequence:
+      for (size_t i = 0; i < _operands.size(); ++i) {
+        Term& o = *_operands[i];
+        if (i > 0 && !(isSum() && o.isMinus())) out += separator(_type);
+        o.writeText(out, this, i == 0, showFlags);
+      }
+      break;
+    case TermType::Sqrt:
+    case TermType::Ln:
+    case TermType::Lg:
+    case TermType::Sin:
+    case TermType::Cos:
+    case TermType::Tan:
+      out += functionToText(functionName(_type));
+      break;
+    case TermType::Function:
+      out += "y'=";
+      if (!isEmpty()) op(0)->writeText(out, this, first, showFlags);
+      break;
+    case TermType::Derivation:
+      if (!isEmpty()) op(0)->writeText(out, this, true, showFlags);
+      out += '\'';
+      break;
+    case TermType::BracketOpen:
+    case TermType::BracketClose:
+    case TermType::Expression:
+    case TermType::Subtraction:
+      break;
+  }
+  if (_innerBrackets) out += ')';
+  if (_outerBrackets) out += ')';
+}
+
+std::string Term::termToText(Term* parent, bool first, bool showFlags) {
+  std::string out;
+  writeText(out, parent, first, showFlags);
+  return out;
+}
+
+std::string Term::termToText() {
+  return termToText(nullptr, true, false);
+}
+
+std::string Term::functionToText(std::string_view name) {
+  std::string out = "#";
+  out += name;
+  out += '(';
+  if (!isEmpty()) op(0)->writeText(out, this, true, false);
+  out += ')';
+  return out;
+}
+
+std::string Term::termToSignedText(bool isSigned) {
+  std::string text = termToText();
+  if (isSigned) {
+    const std::string number = checkNumber(text);
+    text += "__";
+    text += number;
+  }
+  return text;
+}
+
+std::string Term::description() {
+  std::string out = termToText(nullptr, true, true);
+  if (_vars) {
+    for (const auto& entry : *_vars) out += "   \t" + entry.first;
+  }
+  return out;
+}
+
+void Term::writeTokens(Term& list, Term* parent) {
+  auto token = [&list](TermType type) { list._operands.push_back(initEmpty(type)); };
+  _superTerm = parent;
+  genBrackets(true);
+  if (_outerBrackets) token(TermType::BracketOpen);
+  if (isMinus()) token(TermType::Subtraction);
+  if (_innerBrackets) token(TermType::BracketOpen);
+  switch (_type) {
+    case TermType::Integer:
+    case TermType::Decimal:
+    case TermType::Variable:
+      list._operands.push_back(copyTerm(1));
+      break;
+    case TermType::Sum:
+    case TermType::Product:
+    case TermType::Fraction:
+    case TermType::Power:
+    case TermType::Equation:
+      for (size_t i = 0; i < _operands.size(); ++i) {
+        Term& o = *_operands[i];
+        o._first = i == 0;
+        if (i > 0 && !(isSum() && o.isMinus())) token(_type);
+        o.writeTokens(list, this);
+      }
+      break;
+    case TermType::Sqrt:
+    case TermType::Ln:
+    case TermType::Lg:
+    case TermType::Sin:
+    case TermType::Cos:
+    case TermType::Tan:
+      token(_type);
+      token(TermType::BracketOpen);
+      if (!isEmpty()) op(0)->writeTokens(list, this);
+      token(TermType::BracketClose);
+      break;
+    case TermType::Function: {
+      TermPtr f = initEmpty(TermType::Function);
+      f->_derivation = _derivation;
+      list._operands.push_back(std::move(f));
+      if (!isEmpty()) op(0)->writeTokens(list, this);
+      break;
+    }
+    case TermType::Derivation:
+      list._operands.push_back(copyTerm());
+      break;
+    case TermType::BracketOpen:
+    case TermType::BracketClose:
+    case TermType::Sequence:
+    case TermType::Listing:
+    case TermType::CalcSequence:
+    case TermType::System:
+    case TermType::Expression:
+    case TermType::Subtraction:
+      break;
+  }
+  if (_innerBrackets) token(TermType::BracketClose);
+  if (_outerBrackets) token(TermType::BracketClose);
+}
+
+TermPtr Term::termToExpression(Term* parent) {
+  TermPtr list = initEmpty(TermType::Expression);
+  writeTokens(*list, parent);
+  return list;
+}
+
+}  // namespace quillo

@@ -1,0 +1,26 @@
+// Fuzz entry for the text reader: any input is read, cleaned, written back and
+// read again. Nothing may crash, and whatever the reader accepts, the writer's
+// text must read back to the same text.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "engine/term/term.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using quillo::Term;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  quillo::ReadResult read = Term::readText(text);
+  Term::textToExpression(text)->expressionToTerm();
+  if (!read) return 0;
+  const std::string written = read.term->termToText();
+  quillo::ReadResult again = Term::readText(written);
+  if (!again || again.term->termToText() != written) {
+    std::fprintf(stderr, "written text does not read back: '%s'\n", written.c_str());
+    std::abort();
+  }
+  read.term->termToExpression(nullptr);
+  read.term->description();
+  return 0;
+}

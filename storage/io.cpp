@@ -1,0 +1,404 @@
+// The tag format and the files of the documents and resource directories.
+#include "storage/io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "storage/paths.h"
+
+namespace quillo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kListSeparator = "###";
+
+// Built by appending: GCC 12 gives a false -Wrestrict for "<" + std::string at -O3.
+std::string makeTag(std::string_view start, std::string_view name) {
+  std::string tag;
+  tag.reserve(start.size() + name.size() + 1);
+  tag += start;
+  tag += name;
+  tag += '>';
+  return tag;
+}
+std::string openingTag(std::string_view name) {
+  return makeTag("<", name);
+}
+std::string closingTag(std::string_view name) {
+  return makeTag("</", name);
+}
+
+// Calls visit(name, content) for each top-level element (of the filter's name, if any) and
+// stops at the first malformed one. Every round moves past a closing tag, so it terminates.
+template <typename Visit>
+void scan(std::string_view text, std::optional<std::string_view> filter, Visit visit) {
+  constexpr auto npos = std::string_view::npos;
+  size_t open = text.find('<');
+  while (open != npos) {
+    const size_t nameEnd = text.find('>', open + 1);
+    if (nameEnd == npos) return;
+    const std::string_view name = text.substr(open + 1, nameEnd - open - 1);
+    const std::string closing = closingTag(name);
+    const size_t close = text.find(closing, nameEnd + 1);
+    if (close == npos) return;
+    if (!filter || *filter == name) visit(name, text.substr(nameEnd + 1, close - nameEnd - 1));
+    open = text.find('<', close + closing.size());
+  }
+}
+
+bool isValidUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = 0;
+    char32_t code = 0;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if ((lead & 0xE0) == 0xC0) {
+      length = 2;
+      code = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3;
+      code = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4;
+      code = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (text.size() - i < length) return false;
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3F);
+    }
+    constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kShortest[length] || code > 0x10FFFF) return false;  // overlong or too large
+    if (code >= 0xD800 && code <= 0xDFFF) return false;             // surrogate
+    i += length;
+  }
+  return true;
+}
+
+bool writeAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = ::write(fd, data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+std::mutex& logMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+// One entry to stderr and to quillo.log; a log that cannot be written is given up quietly,
+// stderr already has the entry.
+void logLine(std::string_view line) {
+  std::string entry(line);
+  entry += '\n';
+  std::lock_guard lock(logMutex());
+  std::fwrite(entry.data(), 1, entry.size(), stderr);
+  std::fflush(stderr);
+  const std::optional<fs::path> docs = Paths::documentsDirectory();
+  if (!docs) return;
+  const int fd =
+      ::open((*docs / "quillo.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  writeAll(fd, entry);
+  ::close(fd);
+}
+
+bool fail(std::string_view what, const fs::path& path, int error) {
+  logLine("IO: " + std::string(what) + " " + path.string() + ": " +
+          std::system_category().message(error));
+  return false;
+}
+
+// A reader sees the old file or the new one, never a half-written one, and true means the new
+// one is on disk.
+bool writeAtomically(const fs::path& target, std::string_view content) {
+  // Two threads storing the same name would otherwise share one temporary file.
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
+  const fs::path temp = target.string() + ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Nothing was created, so nothing is removed: the path may hold something that is not ours.
+  if (fd < 0) return fail("cannot create", temp, errno);
+
+  bool written = writeAll(fd, content) && ::fsync(fd) == 0;
+  int error = errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    ::unlink(temp.c_str());
+    return fail("cannot write", temp, error);
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    error = errno;
+    ::unlink(temp.c_str());
+    return fail("cannot replace", target, error);
+  }
+
+  // The rename itself is durable only once the directory is synced.
+  const fs::path dir = target.parent_path();
+  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return fail("cannot open", dir, errno);
+  const bool synced = ::fsync(dirFd) == 0;
+  error = errno;
+  ::close(dirFd);
+  return synced || fail("cannot sync", dir, error);
+}
+
+// Only regular files; a missing file is an ordinary outcome and not logged.
+std::optional<std::string> readUtf8File(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count == 0) break;
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      fail("cannot read", path, errno);
+      ::close(fd);
+      return std::nullopt;
+    }
+    text.append(buffer, static_cast<size_t>(count));
+  }
+  ::close(fd);
+  if (!isValidUtf8(text)) {
+    logLine("IO: not UTF-8: " + path.string());
+    return std::nullopt;
+  }
+  return text;
+}
+
+std::optional<fs::path> documentsFile(std::string_view name, std::string_view extension) {
+  const std::optional<fs::path> docs = Paths::documentsDirectory();
+  if (!docs) return std::nullopt;
+  return *docs / (std::string(name) + "." + std::string(extension));
+}
+
+bool storeInDocuments(std::string_view name, std::string_view extension, std::string_view content) {
+  const std::optional<fs::path> path = documentsFile(name, extension);
+  if (!path) {
+    logLine("IO: no documents directory for " + std::string(name) + "." + std::string(extension));
+    return false;
+  }
+  return writeAtomically(*path, content);
+}
+
+}  // namespace
+
+// --- Writing ---
+
+std::string IO::genTag(std::string_view name, std::string_view content) {
+  return openingTag(name) + std::string(content) + closingTag(name);
+}
+
+std::string IO::genTag(std::string_view name, std::string_view content, std::string_view indent,
+                       bool sameLine) {
+  std::string result(indent);
+  result += openingTag(name);
+  if (sameLine || content.empty()) {
+    result += content;
+  } else {
+    result += '\n';
+    result += content;
+    result += '\n';
+    result += indent;
+  }
+  result += closingTag(name);
+  return result;
+}
+
+std::string IO::genTagList(std::string_view listName, std::string_view tagName,
+                           const std::vector<std::string>& contents, std::string_view indent) {
+  const std::string inner = std::string(indent) + '\t';
+  std::string result = std::string(indent) + openingTag(listName);
+  for (const std::string& content : contents) {
+    result += '\n';
+    result += genTag(tagName, content, inner, true);
+  }
+  result += '\n';
+  result += indent;
+  result += closingTag(listName);
+  return result;
+}
+
+std::string IO::indentString(int n) {
+  return n > 0 ? std::string(static_cast<size_t>(n), '\t') : "";
+}
+
+// --- Reading ---
+
+std::optional<std::string> IO::readTag(std::string_view text, std::string_view name) {
+  const std::string opening = openingTag(name);
+  const size_t open = text.find(opening);
+  if (open == std::string_view::npos) return std::nullopt;
+  const size_t start = open + opening.size();
+  const size_t close = text.find(closingTag(name), start);
+  if (close == std::string_view::npos) return std::nullopt;
+  return std::string(text.substr(start, close - start));
+}
+
+std::vector<Tag> IO::readTags(std::string_view text, std::optional<std::string_view> filter) {
+  std::vector<Tag> tags;
+  scan(text, filter, [&](std::string_view name, std::string_view content) {
+    tags.push_back(Tag::genTag(std::string(name), std::string(content)));
+  });
+  return tags;
+}
+
+std::vector<std::string> IO::readTagContents(std::string_view text,
+                                             std::optional<std::string_view> filter) {
+  std::vector<std::string> contents;
+  scan(text, filter,
+       [&](std::string_view, std::string_view content) { contents.emplace_back(content); });
+  return contents;
+}
+
+std::string IO::getContent(const std::vector<Tag>& tags, std::string_view name) {
+  for (const Tag& tag : tags) {
+    if (tag.name == name) return tag.content;
+  }
+  return "";
+}
+
+std::string IO::getContent(const std::vector<Tag>& tags, std::string_view listName,
+                           std::string_view tagName) {
+  for (const Tag& tag : tags) {
+    if (tag.name != listName) continue;
+    std::string joined;
+    bool first = true;
+    scan(tag.content, tagName, [&](std::string_view, std::string_view content) {
+      if (!first) joined += kListSeparator;
+      joined += content;
+      first = false;
+    });
+    return joined;
+  }
+  return "";
+}
+
+// --- Files ---
+
+bool IO::storePersistent(std::string_view name, std::string_view content) {
+  return storeInDocuments(name, "xml", content);
+}
+
+std::optional<std::string> IO::loadPersistent(std::string_view name) {
+  const std::optional<fs::path> path = documentsFile(name, "xml");
+  if (!path) return std::nullopt;
+  return readUtf8File(*path);
+}
+
+bool IO::storeDict(const std::map<std::string, std::string>& dict, std::string_view fileName) {
+  for (const auto& [key, value] : dict) {
+    if (!isValidUtf8(key) || !isValidUtf8(value)) {
+      logLine("IO: dictionary " + std::string(fileName) + " holds text that is not UTF-8");
+      return false;
+    }
+  }
+  // Validated above; the replacing handler keeps dump() from ever throwing.
+  const std::string text =
+      nlohmann::json(dict).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  return storeInDocuments(fileName, "dict", text);
+}
+
+std::optional<std::map<std::string, std::string>> IO::loadDictFromBundle(std::string_view name) {
+  const std::string path = getFile(name, "dict");
+  if (path.empty()) return std::nullopt;
+  const std::optional<std::string> text = readUtf8File(path);
+  if (!text) return std::nullopt;
+  const nlohmann::json json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+  if (json.is_discarded() || !json.is_object()) {
+    logLine("IO: not a JSON object: " + path);
+    return std::nullopt;
+  }
+  std::map<std::string, std::string> dict;
+  for (const auto& [key, value] : json.items()) {
+    if (!value.is_string()) {
+      logLine("IO: value of " + key + " is not a string: " + path);
+      return std::nullopt;
+    }
+    dict.emplace(key, value.get<std::string>());
+  }
+  return dict;
+}
+
+std::string IO::getFile(std::string_view name, std::string_view extension) {
+  const std::optional<fs::path> dir = Paths::resourceDirectory();
+  if (!dir) return "";
+  std::string fileName(name);
+  if (!extension.empty()) {
+    fileName += '.';
+    fileName += extension;
+  }
+  const fs::path path = *dir / fileName;
+  std::error_code ec;
+  return fs::is_regular_file(path, ec) ? path.string() : "";
+}
+
+std::optional<std::string> IO::loadFile(std::string_view name) {
+  const std::string path = getFile(name, "xml");
+  if (path.empty()) return std::nullopt;
+  return readUtf8File(path);
+}
+
+std::optional<std::string> IO::loadTextFile(std::string_view name) {
+  const std::string path = getFile(name, "txt");
+  if (path.empty()) return std::nullopt;
+  return readUtf8File(path);
+}
+
+std::vector<std::string> IO::readParts(std::string_view name, std::string_view /*extension*/,
+                                       std::string_view separator) {
+  const std::optional<std::string> text = loadTextFile(name);
+  if (!text) return {};
+  if (separator.empty()) return {*text};
+  std::vector<std::string> parts;
+  const std::string_view rest(*text);
+  size_t start = 0;
+  for (size_t at = rest.find(separator); at != std::string_view::npos;
+       at = rest.find(separator, start)) {
+    parts.emplace_back(rest.substr(start, at - start));
+    start = at + separator.size();
+  }
+  parts.emplace_back(rest.substr(start));
+  return parts;
+}
+
+// --- Checks ---
+
+void IO::assertTrue(bool condition, std::string_view text) {
+  if (condition) return;
+  logLine("\nA S S E R T:\n\n" + std::string(text));
+}
+
+}  // namespace quillo
