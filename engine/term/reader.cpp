@@ -4,6 +4,7 @@
 
 #include "engine/term/numeral.h"
 #include "engine/term/reader_internal.h"
+#include "engine/term/utf8.h"
 
 namespace quillo {
 
@@ -17,32 +18,29 @@ bool isDelimiter(char c) {
   return kDelimiters.find(c) != std::string_view::npos;
 }
 
-// Bytes of the UTF-8 sequence that starts with this byte.
-size_t sequenceLength(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 1;  // a stray continuation byte counts as one character
-}
-
+// Malformed UTF-8 reads as one U+FFFD unit per broken sequence, so a stray
+// lead byte never swallows the delimiter after it.
 size_t nextCharacter(std::string_view s, size_t at) {
-  return std::min(s.size(), at + sequenceLength(static_cast<unsigned char>(s[at])));
+  return at + std::max<size_t>(1, utf8::decodeAt(s, at).size);
 }
 
 int countCharacters(std::string_view s) {
-  int n = 0;
-  for (size_t i = 0; i < s.size(); i = nextCharacter(s, i)) ++n;
-  return n;
+  return static_cast<int>(utf8::length(s));
 }
 
 char32_t decodeAt(std::string_view s, size_t at) {
-  const auto lead = static_cast<unsigned char>(s[at]);
-  const size_t n = sequenceLength(lead);
-  if (n == 1 || at + n > s.size()) return lead;
-  char32_t c = lead & (0xFF >> (n + 1));
-  for (size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[at + k]) & 0x3F);
-  return c;
+  return utf8::decodeAt(s, at).codePoint;
+}
+
+// Position (in characters) of the first malformed sequence, or -1.
+int firstMalformed(std::string_view s) {
+  int position = 0;
+  for (size_t i = 0; i < s.size(); ++position) {
+    const utf8::Unit u = utf8::decodeAt(s, i);
+    if (u.codePoint == utf8::kReplacement && s.substr(i, u.size) != "\xEF\xBF\xBD") return position;
+    i += std::max<size_t>(1, u.size);
+  }
+  return -1;
 }
 
 TermType operatorType(char c) {
@@ -263,108 +261,108 @@ namespace {
 
 using reader::isOperandItem;
 
+// The passes rewrite the list in place: each keeps a write position that
+// never overtakes the read position, so no pass allocates a new list.
+
 // (a) Each "(" with its matching ")" and everything between becomes one group.
 // An unmatched "(" becomes an empty group; a stray ")" stays a token.
 void resolveBrackets(TermList& items) {
-  TermList out;
-  out.reserve(items.size());
-  std::vector<size_t> open;  // positions in `out` of unmatched "(" tokens
-  for (TermPtr& t : items) {
+  std::vector<size_t> open;  // write positions of unmatched "(" tokens
+  size_t w = 0;
+  for (size_t r = 0; r < items.size(); ++r) {
+    TermPtr t = std::move(items[r]);
     if (t->isBracketOpen()) {
-      open.push_back(out.size());
-      out.push_back(std::move(t));
+      open.push_back(w);
     } else if (t->isBracketClose() && !open.empty()) {
       const size_t at = open.back();
       open.pop_back();
       TermPtr group = Term::initEmpty(TermType::Expression);
-      group->_operands.assign(std::make_move_iterator(out.begin() + static_cast<long>(at) + 1),
-                              std::make_move_iterator(out.end()));
-      out.resize(at);
-      out.push_back(std::move(group));
-    } else {
-      out.push_back(std::move(t));
+      group->_operands.assign(std::make_move_iterator(items.begin() + static_cast<long>(at) + 1),
+                              std::make_move_iterator(items.begin() + static_cast<long>(w)));
+      w = at;
+      t = std::move(group);
     }
+    items[w++] = std::move(t);
   }
-  for (size_t at : open) out[at] = Term::initEmpty(TermType::Expression);
-  items = std::move(out);
+  items.resize(w);
+  for (size_t at : open) items[at] = Term::initEmpty(TermType::Expression);
+}
+
+// Right-to-left passes write from the end; what is left before the write
+// position afterwards is moved-from and cut off.
+void cutFront(TermList& items, size_t w) {
+  items.erase(items.begin(), items.begin() + static_cast<long>(w));
 }
 
 // (b) A function token takes the item after it as its argument. Working from
 // the right lets a function take an argument that is itself a function.
 void resolveFunctions(TermList& items) {
-  TermList reversed;
-  reversed.reserve(items.size());
-  for (size_t i = items.size(); i-- > 0;) {
-    TermPtr t = std::move(items[i]);
-    if (isFunctionToken(*t) && !reversed.empty() && isOperandItem(*reversed.back())) {
-      t->_operands.push_back(std::move(reversed.back()));
-      reversed.pop_back();
+  const size_t n = items.size();
+  size_t w = n;
+  for (size_t r = n; r-- > 0;) {
+    TermPtr t = std::move(items[r]);
+    if (isFunctionToken(*t) && w < n && isOperandItem(*items[w])) {
+      t->_operands.push_back(std::move(items[w++]));
     }
-    reversed.push_back(std::move(t));
+    items[--w] = std::move(t);
   }
-  std::reverse(reversed.begin(), reversed.end());
-  items = std::move(reversed);
+  cutFront(items, w);
 }
 
 // (c) a^b^c is a^(b^c).
 void resolvePowers(TermList& items) {
-  TermList reversed;
-  reversed.reserve(items.size());
-  for (size_t i = items.size(); i-- > 0;) {
-    TermPtr t = std::move(items[i]);
-    if (t->isPower() && t->isEmpty() && i > 0 && isOperandItem(*items[i - 1]) &&
-        !reversed.empty() && isOperandItem(*reversed.back())) {
-      t->_operands.push_back(std::move(items[i - 1]));
-      t->_operands.push_back(std::move(reversed.back()));
-      reversed.pop_back();
-      --i;
+  const size_t n = items.size();
+  size_t w = n;
+  for (size_t r = n; r-- > 0;) {
+    TermPtr t = std::move(items[r]);
+    if (t->isPower() && t->isEmpty() && r > 0 && isOperandItem(*items[r - 1]) && w < n &&
+        isOperandItem(*items[w])) {
+      t->_operands.push_back(std::move(items[--r]));
+      t->_operands.push_back(std::move(items[w++]));
     }
-    reversed.push_back(std::move(t));
+    items[--w] = std::move(t);
   }
-  std::reverse(reversed.begin(), reversed.end());
-  items = std::move(reversed);
+  cutFront(items, w);
 }
 
 // (d) a/b/c is (a/b)/c; (e) a*b*c is one product of three factors.
 void resolveLeftToRight(TermList& items, TermType type) {
-  TermList out;
-  out.reserve(items.size());
+  size_t w = 0;
   bool lastIsBuiltProduct = false;
-  for (size_t i = 0; i < items.size(); ++i) {
-    TermPtr t = std::move(items[i]);
-    if (t->_type == type && t->isEmpty() && !out.empty() && isOperandItem(*out.back()) &&
-        i + 1 < items.size() && isOperandItem(*items[i + 1])) {
-      TermPtr after = std::move(items[++i]);
+  for (size_t r = 0; r < items.size(); ++r) {
+    TermPtr t = std::move(items[r]);
+    if (t->_type == type && t->isEmpty() && w > 0 && isOperandItem(*items[w - 1]) &&
+        r + 1 < items.size() && isOperandItem(*items[r + 1])) {
+      TermPtr after = std::move(items[++r]);
       if (type == TermType::Product && lastIsBuiltProduct) {
-        out.back()->_operands.push_back(std::move(after));
+        items[w - 1]->_operands.push_back(std::move(after));
       } else {
-        t->_operands.push_back(std::move(out.back()));
+        t->_operands.push_back(std::move(items[w - 1]));
         t->_operands.push_back(std::move(after));
-        out.back() = std::move(t);
+        items[w - 1] = std::move(t);
       }
       lastIsBuiltProduct = type == TermType::Product;
       continue;
     }
     lastIsBuiltProduct = false;
-    out.push_back(std::move(t));
+    items[w++] = std::move(t);
   }
-  items = std::move(out);
+  items.resize(w);
 }
 
 // (f) "+" tokens go; "-" gives the next item the sign -1.
 void resolveSigns(TermList& items) {
-  TermList out;
-  out.reserve(items.size());
-  for (size_t i = 0; i < items.size(); ++i) {
-    TermPtr& t = items[i];
+  size_t w = 0;
+  for (size_t r = 0; r < items.size(); ++r) {
+    TermPtr t = std::move(items[r]);
     if (t->isEmpty() && t->isSum()) continue;
     if (t->isEmpty() && t->isSubtraction()) {
-      if (i + 1 < items.size()) items[i + 1]->_sign = -1;
+      if (r + 1 < items.size()) items[r + 1]->_sign = -1;
       continue;
     }
-    out.push_back(std::move(t));
+    items[w++] = std::move(t);
   }
-  items = std::move(out);
+  items.resize(w);
 }
 
 }  // namespace
@@ -406,6 +404,10 @@ ReadResult Term::readText(std::string_view text) {
   if (countCharacters(text) > reader::kMaxTextLength) {
     result.error =
         "the text is longer than " + std::to_string(reader::kMaxTextLength) + " characters";
+    return result;
+  }
+  if (const int bad = firstMalformed(text); bad >= 0) {
+    result.error = "the text is not valid UTF-8 at character " + std::to_string(bad + 1);
     return result;
   }
   TermPtr system = initEmpty(TermType::System);

@@ -67,6 +67,12 @@ class Term : public RefCounted {
   double _value = 0;
 
   Term() = default;
+#ifndef QUILLO_CHECKED_REFS
+  // Terms come and go by the thousand; a free list beats the general heap.
+  // Checked builds use the heap so that the sanitizers see every term.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
+#endif
   Term(const Term&) = delete;
   Term& operator=(const Term&) = delete;
   ~Term();
@@ -99,18 +105,42 @@ class Term : public RefCounted {
   void setNumber(double value, const std::string* decimalText, bool resetIntegerText);
 
   // --- Structure ----------------------------------------------------------
-  int opCount() const { return static_cast<int>(_operands.size()); }
-  bool isEmpty() const { return _operands.empty(); }
-  const TermPtr& op(int index) const { return _operands[static_cast<size_t>(index)]; }
-  const TermPtr& first() const { return op(0); }
-  const TermPtr& second() const { return op(1); }
-  const TermPtr& left() const { return op(0); }
-  const TermPtr& right() const { return op(1); }
-  const TermPtr& zaehler() const { return op(0); }
-  const TermPtr& nenner() const { return op(1); }
-  const TermPtr& basis() const { return op(0); }
-  const TermPtr& exponent() const { return op(1); }
-  const TermPtr& functionTerm() const { return op(0); }
+  int opCount() const {
+    return static_cast<int>(_operands.size());
+  }
+  bool isEmpty() const {
+    return _operands.empty();
+  }
+  const TermPtr& op(int index) const {
+    return _operands[static_cast<size_t>(index)];
+  }
+  const TermPtr& first() const {
+    return op(0);
+  }
+  const TermPtr& second() const {
+    return op(1);
+  }
+  const TermPtr& left() const {
+    return op(0);
+  }
+  const TermPtr& right() const {
+    return op(1);
+  }
+  const TermPtr& zaehler() const {
+    return op(0);
+  }
+  const TermPtr& nenner() const {
+    return op(1);
+  }
+  const TermPtr& basis() const {
+    return op(0);
+  }
+  const TermPtr& exponent() const {
+    return op(1);
+  }
+  const TermPtr& functionTerm() const {
+    return op(0);
+  }
 
   Term& insert(TermPtr term);
   void replaceByTerm(const Term& other);
@@ -121,15 +151,33 @@ class Term : public RefCounted {
   TermPtr copyTerm(int32_t sign) const;
   TermPtr copyTermHigh() const;
   TermPtr copyTermHigh(int32_t sign) const;
-  TermPtr copyFirst() const { return op(0)->copyTerm(); }
-  TermPtr copyFirst(int32_t sign) const { return op(0)->copyTerm(sign); }
-  TermPtr copySecond() const { return op(1)->copyTerm(); }
-  TermPtr copySecond(int32_t sign) const { return op(1)->copyTerm(sign); }
-  TermPtr copyOperand(int index) const { return op(index)->copyTerm(); }
-  TermPtr copyZaehler() const { return copyFirst(); }
-  TermPtr copyNenner() const { return copySecond(); }
-  TermPtr copyBasis() const { return copyFirst(); }
-  TermPtr copyExponent() const { return copySecond(); }
+  TermPtr copyFirst() const {
+    return op(0)->copyTerm();
+  }
+  TermPtr copyFirst(int32_t sign) const {
+    return op(0)->copyTerm(sign);
+  }
+  TermPtr copySecond() const {
+    return op(1)->copyTerm();
+  }
+  TermPtr copySecond(int32_t sign) const {
+    return op(1)->copyTerm(sign);
+  }
+  TermPtr copyOperand(int index) const {
+    return op(index)->copyTerm();
+  }
+  TermPtr copyZaehler() const {
+    return copyFirst();
+  }
+  TermPtr copyNenner() const {
+    return copySecond();
+  }
+  TermPtr copyBasis() const {
+    return copyFirst();
+  }
+  TermPtr copyExponent() const {
+    return copySecond();
+  }
   static TermList copyTerms(const TermList& list);
   static TermList copyTermsPlus(const TermList& list);
 

@@ -104,6 +104,7 @@ TEST(Reader, RefusesTextOutsideTheSyntax) {
       {"π_*", "'*' at character 3"},
       {"2*(x+1", "'(' at character 3 is never closed"},
       {"x+(", "'(' at character 3 is left empty"},
+      {"w^w^\xd1", "not valid UTF-8 at character 5"},
   };
   for (const RefusedCase& c : cases) {
     ReadResult r = Term::readText(c.text);
@@ -157,6 +158,8 @@ TEST(Reader, ResolvesWithoutTheTrivialPass) {
   // and what follows stays on the bracket's level.
   EXPECT_EQ(dump(*testing::resolveOnly("2*(x+1")), "(+ (* i:2 (+)) v:x i:1)");
   EXPECT_EQ(dump(*testing::resolveOnly("((x)")), "(+ (+) (+ v:x))");
+  // A stray UTF-8 lead byte does not swallow the bracket after it.
+  EXPECT_EQ(dump(*testing::resolveOnly("(\xd1)")), "(+ (+ v:\xd1))");
 }
 
 TEST(SignedText, ReadsOnlyWhatTheWriterSigned) {
