@@ -190,32 +190,4 @@ Term& Term::insert(TermPtr term) {
   return *this;
 }
 
-bool Term::isOperation() const {
-  const int32_t c = typeCode(_type);
-  return c >= 110 && c <= 114;
-}
-
-bool Term::isFunc() const {
-  switch (_type) {
-    case TermType::Sqrt:
-    case TermType::Ln:
-    case TermType::Lg:
-    case TermType::Sin:
-    case TermType::Cos:
-    case TermType::Tan:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool Term::isError(std::string_view code) const {
-  return _errors && _errors->codes.count(std::string(code)) > 0;
-}
-
-void Term::addError(const std::string& code) {
-  if (!_errors) _errors = makeRef<ErrorSet>();
-  _errors->codes.insert(code);
-}
-
 }  // namespace quillo

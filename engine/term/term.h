@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -33,6 +34,11 @@ class ErrorSet : public RefCounted {
   std::set<std::string> codes;
 };
 
+// Markers in the value of a term: no numeric value, and a failed evaluation
+// (also the argument meaning "no value for the unknown").
+inline constexpr double kNoValue = 112358132134.55;
+inline constexpr double kErrorValue = 221991489644.95;
+
 // What the reader made of a text: a term, or no term and why.
 struct ReadResult {
   TermPtr term;
@@ -51,8 +57,8 @@ class Term : public RefCounted {
   std::string _variable;
   int64_t _integer = 0;
   double _fraction = 0;
-  std::unique_ptr<FktMap> _vars;       // absent until built
-  std::unique_ptr<std::string> _sort;  // absent until built
+  mutable std::unique_ptr<FktMap> _vars;  // absent until built
+  std::unique_ptr<std::string> _sort;     // absent until built
   std::shared_ptr<Box> _box;
   bool _innerBrackets = false;
   bool _outerBrackets = false;
@@ -63,7 +69,7 @@ class Term : public RefCounted {
   bool _highlight = false;
   Ref<ErrorSet> _errors;  // absent means OK
   std::string _eqProblem;
-  bool _flag = false;
+  mutable bool _flag = false;  // scratch mark of the matching algorithms
   double _value = 0;
 
   Term() = default;
@@ -182,13 +188,13 @@ class Term : public RefCounted {
   static TermList copyTermsPlus(const TermList& list);
 
   // --- Marks --------------------------------------------------------------
-  void resetFlags();
+  void resetFlags() const;
   static void resetListFlags(const TermList& list);
   void resetHigh();
   void resetLazyTypes();
   void deleteDeepIndices();
 
-  // --- Kind predicates by type code ---------------------------------------
+  // --- Kind predicates (queries.cpp) ---------------------------------------
 #define QUILLO_TERM_PREDICATE(name, code, predicate) \
   bool predicate() const {                           \
     return _type == TermType::name;                  \
@@ -206,20 +212,149 @@ class Term : public RefCounted {
   bool isIOFunction() const {
     return isFunc();
   }
+  bool isLog() const {
+    return isLn() || isLg();
+  }
+  bool isTrig() const {
+    return isSin() || isCos() || isTan();
+  }
+  bool isStandardTerm() const {
+    return typeCode(_type) > 100;
+  }
+  bool isDependentTerm() const {
+    return isStandardTerm() || isEquation();
+  }
   bool isMinus() const {
     return _sign == -1;
   }
   bool isPlus() const {
     return _sign == 1;
   }
+  bool isVariable(std::string_view name) const {
+    return isVariable() && _variable == name;
+  }
+  bool isPi() const {
+    return isVariable("π");
+  }
+  bool isE() const {
+    return isVariable("e");
+  }
+  bool isRealVariable() const {
+    return isVariable() && !isPi() && !isE();
+  }
+  bool isWildcard() const;
+  bool isPosInteger() const {
+    return isInteger() && isPlus();
+  }
   bool is0() const {
     return isInteger() && _integer == 0;
   }
   bool is1() const {
-    return isInteger() && _integer == 1 && _sign == 1;
+    return isInteger() && _integer == 1 && isPlus();
   }
+  bool is2() const {
+    return isInteger() && _integer == 2 && isPlus();
+  }
+  bool is10() const {
+    return isInteger() && _integer == 10 && isPlus();
+  }
+  bool isEven() const;
+  bool isDecimalWithFractionPart() const;
+  bool isFirstLevelComputable() const {
+    return isNumber() || isPi() || isE();
+  }
+  bool isDeepComputable() const;
+  bool containsEqual() const;
+  bool containsSqrt() const;
+  bool containsAnyVariable() const;
+  bool containsPower() const;
+  bool containsTrig() const;
+  bool containsFraction() const;
+  bool containsPrimitive() const;
+  bool isDeepHighlight() const;
+  bool isSystemIsWildcard() const;
+  bool hasSystemWildcard() const;
+  int removeWildcardsFromSystem(int k);
+  bool isVirtualSum() const;
+  int countOpSigns() const;
 
-  // --- Errors ---------------------------------------------------------------
+  // --- Simple views (queries.cpp) -------------------------------------------
+  TermPtr getBasis() const;
+  TermPtr getExponent() const;
+  int64_t getIntegerExp() const;
+  TermList getProdFactors(bool copy) const;
+  double getDecimal() const {
+    return static_cast<double>(_integer) + _fraction;
+  }
+  double getFirstLevelNumber() const;
+  TermPtr getSimpleRoot() const;
+  bool isSumFactor() const;
+
+  // --- Variables and dependency (dependency.cpp) ----------------------------
+  // The cache is built on demand by the queries below that need it.
+  void genFktTypes() const;
+  std::vector<std::string> getAllVars() const;
+  std::vector<std::string> getAllVarsSorted(bool sorted, bool justXYZ, bool withUnknown) const;
+  bool containsVariable(std::string_view name) const;
+  int variableCount() const;
+  std::string determineUnknown() const;
+  int32_t getFktType() const;
+  bool containsX() const {
+    return getFktType() != kFktConst;
+  }
+  bool isFktConst() const {
+    return getFktType() == kFktConst;
+  }
+  bool isFktType(int32_t type) const {
+    return getFktType() == type;
+  }
+  Fkt getXFktOfTerm() const;
+  int32_t getPolyGrade() const;
+  bool isXSigned(bool requirePlus) const;
+  bool isEvaluable() const;
+  bool isDrawable() const;
+  bool isMixed() const;
+  // The first argument is not read.
+  TermPtr getFunction(const Term* unused, bool copy) const;
+  bool conditionIsFunctionOfX(int level) const;
+
+  // --- Equality and matching (equality.cpp) ---------------------------------
+  // Summands and factors match in any order; uses and leaves `flag` marks on
+  // the other term's operands.
+  bool isTermEqual(const Term& other, bool checkSign) const;
+  bool isInTerms(const TermList& list, bool checkSign) const;
+  bool isInTerms(const TermList& list) const;
+  bool isVariablePartEqual(const Term& other) const;
+  bool isBasisTermEqual(const Term& other) const;
+
+  // --- Searches: nodes inside the tree, or none (searches.cpp) --------------
+  bool isSumInX() const;
+  bool isProdExpand() const;
+  TermPtr findProdXSum() const;
+  TermPtr findSumProdXSum() const;
+  TermPtr findDeepProdXSum() const;
+  TermPtr getMixedPolyTerm() const;
+
+  // --- Polynomial and number views (views.cpp) ------------------------------
+  TermList getAllSumTerms() const;
+  TermPtr getHighestXTerm() const;
+  TermPtr getXTermForGrade(int32_t grade) const;
+  int32_t findMultiGrade() const;
+  TermPtr getXCoeff() const;
+  TermPtr getCoeffForGrade(int32_t grade) const;
+  std::vector<double> getPolyKoeffs(int degree) const;
+  TermPtr numVarZerlegung() const;
+  void addNumberTerm(const Term& number);
+  bool isDeepInteger() const;
+  bool isDeepProdInteger() const;
+  int64_t getDeepInteger();
+  int64_t getMergedInteger();
+  TermPtr getPrimeFactors() const;
+  TermPtr getFactors() const;
+  TermList getStandardTerms(bool keepWildcards) const;
+  Term& reduceWildcards(int level, bool reduceEquation);
+
+  // --- Errors (engine/algebra/errors.cpp) -----------------------------------
   bool isOK() const {
     return !_errors;
   }
@@ -228,7 +363,17 @@ class Term : public RefCounted {
   }
   bool isError(std::string_view code) const;
   void addError(const std::string& code);
+  void unionErrors(const Term& other);
+  void intersectErrors(const Term& other);
+  void checkMath();
+  Term& checkMathDeep();
+  std::string errorToString() const;
   std::string errorToDebugString() const;
+
+  // --- Evaluation (engine/algebra/evaluation.cpp) ---------------------------
+  // x is the value of the unknown, or kErrorValue when there is none.
+  Term& calculateTerm(double x);
+  void replaceVarsByValues(std::map<std::string, double>& values);
 
   // --- Trivial normalisation ----------------------------------------------
   // Cleans this term and its whole subtree in place; returns the term itself.

@@ -99,7 +99,7 @@ void Term::becomeFresh(TermType type, int32_t sign) {
   _sort.reset();
 }
 
-void Term::resetFlags() {
+void Term::resetFlags() const {
   _flag = false;
   for (const TermPtr& t : _operands) t->resetFlags();
 }

@@ -88,6 +88,7 @@ TEST(RoundTrip, WriterTextReadsBackIntoTheSameTree) {
     ReadResult read = Term::readText(text);
     ASSERT_TRUE(read) << text << ": " << read.error;
     ASSERT_EQ(dump(*read.term), dump(*t)) << text;
+    ASSERT_TRUE(read.term->isTermEqual(*t, true)) << text;
     ASSERT_EQ(read.term->termToText(), text);
   }
 }

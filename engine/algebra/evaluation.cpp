@@ -1,0 +1,213 @@
+// Numeric evaluation of a term for a value of the unknown, and the
+// replacement of variables by random values used by the self-check.
+#include <cmath>
+
+#include "engine/algebra/errors.h"
+#include "engine/algebra/math_support.h"
+#include "engine/rules/world.h"
+#include "engine/term/term.h"
+
+namespace quillo {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kE = 2.718281828459045;
+
+bool isWhole(double v) {
+  return std::floor(v) == v;
+}
+
+// The unknown is looked up once per evaluation, not once per variable node.
+struct Evaluation {
+  double x;
+  const std::string& unknown;
+
+  void fail(Term& t, const char* code) const {
+    t.addError(code);
+    t._value = kErrorValue;
+  }
+
+  void evaluate(Term& t) const {
+    t._errors = nullptr;
+    switch (t._type) {
+      case TermType::Integer:
+        t._value = t._sign * static_cast<double>(t._integer);
+        return;
+      case TermType::Decimal:
+        t._value = t._sign * t.getDecimal();
+        return;
+      case TermType::Variable:
+        if (t.isPi()) {
+          t._value = t._sign * kPi;
+        } else if (t.isE()) {
+          t._value = t._sign * kE;
+        } else if (x == kErrorValue || x == kNoValue || t._variable != unknown) {
+          t._value = kNoValue;
+        } else {
+          t._value = t._sign * x;
+        }
+        return;
+      case TermType::Sum:
+      case TermType::Product:
+      case TermType::Power:
+      case TermType::Sqrt:
+      case TermType::Ln:
+      case TermType::Lg:
+      case TermType::Sin:
+      case TermType::Cos:
+      case TermType::Tan:
+        evaluateOperation(t);
+        return;
+      case TermType::Fraction:
+        evaluateFraction(t);
+        return;
+      case TermType::BracketOpen:
+      case TermType::BracketClose:
+      case TermType::Sequence:
+      case TermType::Listing:
+      case TermType::CalcSequence:
+      case TermType::System:
+      case TermType::Equation:
+      case TermType::Function:
+      case TermType::Expression:
+      case TermType::Subtraction:
+      case TermType::Derivation:
+        t._value = kNoValue;
+        return;
+    }
+  }
+
+  void evaluateOperation(Term& t) const {
+    for (const TermPtr& o : t._operands) {
+      evaluate(*o);
+      if (o->isError()) {
+        t.unionErrors(*o);
+        t._value = kErrorValue;
+        return;
+      }
+      if (o->_value == kNoValue) {
+        t._value = kNoValue;
+        return;
+      }
+    }
+    // Tokens without operands have no value.
+    if (t.isEmpty() && !t.isSum() && !t.isProduct()) {
+      t._value = kNoValue;
+      return;
+    }
+    const double a = t.isEmpty() ? 0 : t.first()->_value;
+    switch (t._type) {
+      case TermType::Sum: {
+        double sum = 0;
+        for (const TermPtr& o : t._operands) sum += o->_value;
+        t._value = t._sign * sum;
+        return;
+      }
+      case TermType::Product: {
+        // 400000*400000 is too large
+        double product = 1;
+        for (const TermPtr& o : t._operands) {
+          product *= o->_value;
+          if (std::fabs(product) > 1e11) return fail(t, errors::kOverflow);
+        }
+        t._value = product * t._sign;
+        return;
+      }
+      case TermType::Power: {
+        if (t.opCount() != 2) {
+          t._value = kNoValue;
+          return;
+        }
+        const double e = t.exponent()->_value;
+        if (e > 0 && std::log10(std::fabs(a)) * e > 12) return fail(t, errors::kOverflow);
+        // (-8)^(1/3)
+        if (a < 0 && !isWhole(std::fabs(e))) return fail(t, errors::kPowerUndef);
+        const double v = std::pow(a, e);
+        // 0^(-1) would be infinite: a division by zero.
+        if (!std::isfinite(v)) return fail(t, a == 0 ? errors::kDiv0 : errors::kOverflow);
+        t._value = t._sign * v;
+        return;
+      }
+      case TermType::Sqrt:
+        if (a < 0) return fail(t, errors::kSqrtUndef);
+        t._value = t._sign * std::sqrt(a);
+        return;
+      case TermType::Ln:
+        if (a <= 0) return fail(t, errors::kLnUndef);
+        t._value = t._sign * std::log(a);
+        return;
+      case TermType::Lg:
+        if (a <= 0) return fail(t, errors::kLnUndef);
+        t._value = t._sign * std::log10(a);
+        return;
+      case TermType::Sin:
+        t._value = t._sign * std::sin(a);
+        return;
+      case TermType::Cos:
+        t._value = t._sign * std::cos(a);
+        return;
+      case TermType::Tan:
+        if (std::fabs(std::cos(a)) < 1e-11) return fail(t, errors::kTanUndef);
+        t._value = t._sign * std::tan(a);
+        return;
+      default:
+        return;
+    }
+  }
+
+  void evaluateFraction(Term& t) const {
+    if (t.opCount() != 2) {
+      t._value = kNoValue;
+      return;
+    }
+    Term& n = *t.zaehler();
+    Term& d = *t.nenner();
+    evaluate(n);
+    evaluate(d);
+    if (n.isError()) {
+      // Where numerator and denominator both overflow, a proper rational
+      // function tends to 0.
+      t._value = kErrorValue;
+      if (n.isError(errors::kOverflow) && d.isError(errors::kOverflow) &&
+          n.isFktType(kFktPolynomial) && d.isFktType(kFktPolynomial) &&
+          n.getPolyGrade() < d.getPolyGrade()) {
+        t._value = 0;
+      }
+    } else if (d.isError()) {
+      t._value = d.isError(errors::kOverflow) ? 0 : kErrorValue;
+    } else if (n._value == kNoValue || d._value == kNoValue) {
+      // a/2 has no value when a is not the unknown.
+      t._value = kNoValue;
+      return;
+    } else if (std::fabs(d._value) < 1e-11) {
+      return fail(t, errors::kDiv0);
+    } else {
+      t._value = t._sign * n._value / d._value;
+    }
+    if (t._value == kErrorValue) t.addError(errors::kDiv0);
+  }
+};
+
+}  // namespace
+
+Term& Term::calculateTerm(double x) {
+  Evaluation{x, World::getUnknown()}.evaluate(*this);
+  return *this;
+}
+
+void Term::replaceVarsByValues(std::map<std::string, double>& values) {
+  if (isVariable()) {
+    auto found = values.find(_variable);
+    if (found == values.end()) {
+      // In [-2, 2), the same value for every occurrence of the name.
+      const double v = static_cast<double>(MathSupport::randomValue() % 2000000 - 1000000) / 500000;
+      found = values.emplace(_variable, v).first;
+    }
+    setNumber(_sign * found->second, nullptr, true);
+    return;
+  }
+  for (const TermPtr& o : _operands) o->replaceVarsByValues(values);
+}
+
+}  // namespace quillo

@@ -1,0 +1,38 @@
+// Number theory and the engine's one random source.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quillo {
+
+class MathSupport {
+ public:
+  MathSupport() = delete;
+
+  // Greatest common divisor by Euclid's algorithm with the remainder.
+  static int64_t getGGT(int64_t a, int64_t b);
+  // The smallest prime factor of n; n itself when n is prime or below 4;
+  // 1 when the search passes the bound of prime candidates (reported).
+  static int64_t getFactor(int64_t n);
+  // The smallest prime that occurs at least `count` times in n, or -1.
+  static int64_t getNTimesFactor(int64_t n, int count);
+  static bool isEvenNumber(int64_t n) { return (n & 1) == 0; }
+
+  // Primes are found once and kept, in ascending order, for the process.
+  static size_t primeCacheSize();
+  static void resetPrimeCache();  // for tests
+
+  // The random source: non-negative values below 2^31. Seeded from the
+  // system on first use unless seeded before.
+  static void seedRandom(uint32_t seed);
+  static int64_t randomValue();
+  // A 7-digit number as text, 1000000 to 9999996.
+  static std::string randomId();
+  // a <= result < b (a when b <= a).
+  static int64_t randomFromTo(int64_t a, int64_t b);
+  // 0 <= result < n (0 when n <= 0).
+  static int64_t randomBelow(int64_t n);
+};
+
+}  // namespace quillo

@@ -1,0 +1,252 @@
+// How a term depends on its variables: the `vars` cache of function types and
+// grades, and the questions answered from it.
+#include <algorithm>
+#include <limits>
+
+#include "engine/rules/world.h"
+#include "engine/term/term.h"
+#include "engine/term/utf8.h"
+
+namespace quillo {
+
+namespace {
+
+// Step 2: every node gets a fresh map; the real variables are collected.
+// The index operand of a variable is not entered.
+void collect(const Term& t, std::set<std::string>& names) {
+  t._vars = std::make_unique<FktMap>();
+  if (t.isVariable()) {
+    if (t.isRealVariable()) names.insert(t._variable);
+    return;
+  }
+  for (const TermPtr& o : t._operands) collect(*o, names);
+}
+
+// Grades of absurd powers stay within range.
+int32_t saturate(int64_t grade) {
+  return static_cast<int32_t>(std::min<int64_t>(grade, std::numeric_limits<int32_t>::max()));
+}
+
+const Fkt* entry(const Term& t, const std::string& name) {
+  if (!t._vars) return nullptr;
+  const auto found = t._vars->find(name);
+  return found == t._vars->end() ? nullptr : &found->second;
+}
+
+void store(const Term& t, const std::string& name, int32_t type, int32_t grade) {
+  (*t._vars)[name] = Fkt::initFkt(name, type, grade);
+}
+
+// Step 3: the entries for one name, operands first.
+void fill(const Term& t, const std::string& name) {
+  if (t.isVariable()) {
+    // x -> polynomial of grade 1
+    if (t._variable == name) store(t, name, kFktPolynomial, 1);
+    return;
+  }
+  for (const TermPtr& o : t._operands) fill(*o, name);
+  switch (t._type) {
+    case TermType::Integer:
+    case TermType::Decimal:
+      return;
+    case TermType::Sqrt:
+    case TermType::Ln:
+    case TermType::Lg:
+    case TermType::Sin:
+    case TermType::Cos:
+    case TermType::Tan: {
+      // #sq(x^2) -> root, ln(x) -> logarithmic, sin(x) -> trigonometric
+      const Fkt* a = t.isEmpty() ? nullptr : entry(*t.first(), name);
+      if (!a) return;
+      const int32_t least = t.isSqrt() ? kFktRoot : t.isLog() ? kFktLogarithmic : kFktTrigonometric;
+      store(t, name, std::max(least, a->type), 0);
+      return;
+    }
+    case TermType::Fraction: {
+      // x^2/x -> rational; x/2 -> as the numerator
+      if (t.opCount() != 2) break;
+      const Fkt* n = entry(*t.zaehler(), name);
+      const Fkt* d = entry(*t.nenner(), name);
+      if (n && d) {
+        store(t, name, std::max({n->type, d->type, int32_t{kFktRational}}), 0);
+      } else if (n) {
+        (*t._vars)[name] = n->copyFkt();
+      } else if (d) {
+        store(t, name, std::max(d->type, int32_t{kFktRational}), 0);
+      }
+      return;
+    }
+    case TermType::Power: {
+      if (t.opCount() != 2) break;
+      // 2^x -> exponential
+      if (entry(*t.exponent(), name)) {
+        store(t, name, kFktExponential, 0);
+        return;
+      }
+      // x^3 -> grade 3; x^-1 -> rational; x^0.5 -> root
+      const Fkt* b = entry(*t.basis(), name);
+      if (!b) return;
+      const Term& e = *t.exponent();
+      const int32_t d = !e.isInteger() ? kFktRoot : e.isPlus() ? kFktPolynomial : kFktRational;
+      const int32_t type = std::max(b->type, d);
+      const int32_t grade =
+          type == kFktPolynomial
+              ? saturate(int64_t{b->grade} *
+                         std::min<int64_t>(e._integer, std::numeric_limits<int32_t>::max()))
+              : 0;
+      store(t, name, type, grade);
+      return;
+    }
+    default:
+      break;
+  }
+  // Sums, products, equations, systems …: the highest type wins; grades add
+  // up in a product and take the larger one elsewhere.
+  std::optional<Fkt> kept;
+  for (const TermPtr& o : t._operands) {
+    const Fkt* f = entry(*o, name);
+    if (!f) continue;
+    if (!kept) {
+      kept = f->copyFkt();
+    } else if (f->type > kept->type) {
+      kept = f->copyFkt();
+    } else if (f->type == kFktPolynomial && kept->type == kFktPolynomial) {
+      kept->grade = t.isProduct() ? saturate(int64_t{kept->grade} + f->grade)
+                                  : std::max(kept->grade, f->grade);
+    }
+  }
+  if (kept) (*t._vars)[name] = *kept;
+}
+
+const std::string kWildcard = "▯";
+
+}  // namespace
+
+void Term::genFktTypes() const {
+  if (_vars) return;
+  std::set<std::string> names;
+  collect(*this, names);
+  for (const std::string& name : names) fill(*this, name);
+}
+
+std::vector<std::string> Term::getAllVars() const {
+  genFktTypes();
+  std::vector<std::string> names;
+  for (const auto& [name, fkt] : *_vars)
+    if (name != kWildcard) names.push_back(name);
+  return names;
+}
+
+std::vector<std::string> Term::getAllVarsSorted(bool sorted, bool justXYZ, bool withUnknown) const {
+  std::vector<std::string> names = getAllVars();
+  const std::string& unknown = World::getUnknown();
+  std::erase_if(names, [&](const std::string& n) {
+    if (justXYZ && n != "x" && n != "y" && n != "z") return true;
+    return !withUnknown && n == unknown;
+  });
+  if (sorted) {
+    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+      std::u32string fa = utf8::decode(a), fb = utf8::decode(b);
+      for (char32_t& c : fa) c = utf8::foldCase(c);
+      for (char32_t& c : fb) c = utf8::foldCase(c);
+      return fa < fb;
+    });
+  }
+  return names;
+}
+
+bool Term::containsVariable(std::string_view name) const {
+  genFktTypes();
+  return _vars->count(std::string(name)) > 0;
+}
+
+int Term::variableCount() const {
+  genFktTypes();
+  return static_cast<int>(_vars->size());
+}
+
+std::string Term::determineUnknown() const {
+  genFktTypes();
+  if (_vars->empty() || _vars->count("x")) return "x";
+  return _vars->begin()->first;
+}
+
+int32_t Term::getFktType() const {
+  genFktTypes();
+  const Fkt* f = entry(*this, World::getUnknown());
+  return f ? f->type : kFktConst;
+}
+
+Fkt Term::getXFktOfTerm() const {
+  genFktTypes();
+  const std::string& unknown = World::getUnknown();
+  const Fkt* f = entry(*this, unknown);
+  return f ? f->copyFkt() : Fkt::initFkt(unknown, kFktConst, 0);
+}
+
+int32_t Term::getPolyGrade() const {
+  const Fkt f = getXFktOfTerm();
+  if (f.type == kFktConst) return 0;
+  return f.type == kFktPolynomial ? f.grade : -1;
+}
+
+bool Term::isXSigned(bool requirePlus) const {
+  return isVariable(World::getUnknown()) && (!requirePlus || isPlus());
+}
+
+bool Term::isEvaluable() const {
+  genFktTypes();
+  return _vars->empty() || (_vars->size() == 1 && _vars->count(World::getUnknown()));
+}
+
+bool Term::isDrawable() const {
+  if (isWildcard()) return false;
+  if (isSystem()) {
+    for (const TermPtr& o : _operands)
+      if (o->isDrawable()) return true;
+    return false;
+  }
+  if (isEquation() && opCount() == 2) return left()->isEvaluable() || right()->isEvaluable();
+  return isEvaluable();
+}
+
+bool Term::isMixed() const {
+  genFktTypes();
+  if (isPower()) return opCount() == 2 && basis()->isMixed();
+  if (!isSum()) return false;
+  for (const TermPtr& o : _operands) o->genFktTypes();
+  for (int i = 0; i + 1 < opCount(); ++i) {
+    const FktMap& a = *op(i)->_vars;
+    const FktMap& b = *op(i + 1)->_vars;
+    if (a.size() != b.size()) return true;
+    for (const auto& [name, fa] : a) {
+      const auto found = b.find(name);
+      if (found == b.end()) return true;
+      if (found->second.type != fa.type || found->second.grade != fa.grade) return true;
+    }
+  }
+  return false;
+}
+
+TermPtr Term::getFunction(const Term*, bool copy) const {
+  auto self = [this, copy]() { return copy ? copyTerm() : TermPtr(const_cast<Term*>(this)); };
+  if (isFunction()) return self();
+  const std::vector<std::string> names = getAllVarsSorted(false, false, true);
+  if (names.empty()) return nullptr;
+  if (isEquation()) {
+    // y = f(x) -> the function f(x)
+    if (names.size() > 1 && opCount() == 2 && left()->isVariable("y") && left()->isPlus() &&
+        !right()->containsVariable("y")) {
+      return initOp1(TermType::Function, 1, copy ? right()->copyTerm() : right());
+    }
+    return nullptr;
+  }
+  return initOp1(TermType::Function, 1, self());
+}
+
+bool Term::conditionIsFunctionOfX(int) const {
+  genFktTypes();
+  return static_cast<bool>(getFunction(nullptr, false));
+}
+
+}  // namespace quillo

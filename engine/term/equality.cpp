@@ -1,0 +1,86 @@
+// Structural equality of terms; summands and factors match in any order.
+#include "engine/term/term.h"
+
+namespace quillo {
+
+bool Term::isTermEqual(const Term& b, bool checkSign) const {
+  if (_type != b._type) return false;
+  if (checkSign && _sign != b._sign) return false;
+  switch (_type) {
+    case TermType::Integer:
+      return _integer == b._integer;
+    case TermType::Decimal:
+      return getDecimal() == b.getDecimal();
+    case TermType::Variable:
+      // indices and primes are not compared
+      return _variable == b._variable;
+    case TermType::Equation:
+    case TermType::Fraction:
+    case TermType::Power:
+    case TermType::System:
+      if (opCount() != b.opCount()) return false;
+      for (int i = 0; i < opCount(); ++i)
+        if (!op(i)->isTermEqual(*b.op(i), true)) return false;
+      return true;
+    case TermType::Function:
+    case TermType::Sqrt:
+    case TermType::Ln:
+    case TermType::Lg:
+    case TermType::Sin:
+    case TermType::Cos:
+    case TermType::Tan:
+    case TermType::Derivation:
+      if (isEmpty() || b.isEmpty()) return isEmpty() && b.isEmpty();
+      return first()->isTermEqual(*b.first(), true);
+    case TermType::Sum:
+    case TermType::Product:
+      // x + 2 = 2 + x; x + x differs from x + 2x
+      if (opCount() != b.opCount()) return false;
+      b.resetFlags();
+      for (const TermPtr& o : _operands)
+        if (!o->isInTerms(b._operands, true)) return false;
+      return true;
+    case TermType::BracketOpen:
+    case TermType::BracketClose:
+    case TermType::Sequence:
+    case TermType::Listing:
+    case TermType::CalcSequence:
+    case TermType::Expression:
+    case TermType::Subtraction:
+      return false;
+  }
+  return false;
+}
+
+bool Term::isInTerms(const TermList& list, bool checkSign) const {
+  for (const TermPtr& t : list) {
+    if (!t->_flag && isTermEqual(*t, checkSign)) {
+      t->_flag = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Term::isInTerms(const TermList& list) const {
+  for (const TermPtr& t : list)
+    if (isTermEqual(*t, true)) return true;
+  return false;
+}
+
+bool Term::isVariablePartEqual(const Term& other) const {
+  if (opCount() < 2 || other.opCount() < 2) return false;
+  const Term& mine = *second();
+  const Term& theirs = *other.second();
+  if (mine.isEmpty() || mine.opCount() != theirs.opCount()) return false;
+  resetListFlags(theirs._operands);
+  for (const TermPtr& o : mine._operands)
+    if (!o->isInTerms(theirs._operands, false)) return false;
+  return true;
+}
+
+bool Term::isBasisTermEqual(const Term& other) const {
+  return getBasis()->isTermEqual(*other.getBasis(), true);
+}
+
+}  // namespace quillo

@@ -1,0 +1,80 @@
+// Searches used by the solving and simplifying rules. Each returns a node
+// inside the tree (not a copy), or none.
+#include "engine/term/term.h"
+
+namespace quillo {
+
+namespace {
+
+TermPtr self(const Term& t) {
+  return TermPtr(const_cast<Term*>(&t));
+}
+
+template <class Search>
+TermPtr firstResult(const TermList& list, Search search) {
+  for (const TermPtr& o : list)
+    if (TermPtr found = search(*o)) return found;
+  return nullptr;
+}
+
+}  // namespace
+
+bool Term::isSumInX() const {
+  return isSum() && containsX();
+}
+
+bool Term::isProdExpand() const {
+  // (a+b)^2, 3*(a+b)
+  if (isPower()) return getIntegerExp() >= 2 && (basis()->isSum() || basis()->isProdExpand());
+  if (isProduct() && opCount() > 1) {
+    for (const TermPtr& f : _operands)
+      if (f->isSum() || f->isProdExpand()) return true;
+  }
+  return false;
+}
+
+TermPtr Term::findProdXSum() const {
+  if (!containsX()) return nullptr;
+  switch (_type) {
+    case TermType::Equation:
+    case TermType::Sum:
+      return firstResult(_operands, [](const Term& o) { return o.findProdXSum(); });
+    case TermType::Product:
+      for (const TermPtr& f : _operands)
+        if (f->isSumInX()) return self(*this);
+      return firstResult(_operands, [](const Term& o) { return o.findProdXSum(); });
+    case TermType::Fraction:
+    case TermType::Power:
+      if (isEmpty()) return nullptr;
+      if (first()->isSumInX()) return self(*this);
+      return first()->findProdXSum();
+    default:
+      return nullptr;
+  }
+}
+
+TermPtr Term::findSumProdXSum() const {
+  if (isVirtualSum()) return findProdXSum();
+  return firstResult(_operands, [](const Term& o) { return o.findSumProdXSum(); });
+}
+
+TermPtr Term::findDeepProdXSum() const {
+  if (TermPtr found = findProdXSum()) return found;
+  if (isSum()) return firstResult(_operands, [](const Term& o) { return o.findDeepProdXSum(); });
+  return nullptr;
+}
+
+TermPtr Term::getMixedPolyTerm() const {
+  if (isProduct()) {
+    for (const TermPtr& f : _operands)
+      if (f->containsX() && f->isMixed()) return self(*this);
+    return firstResult(_operands, [](const Term& o) { return o.getMixedPolyTerm(); });
+  }
+  if ((isFraction() || isPower()) && !isEmpty()) {
+    if (first()->containsX() && first()->isMixed()) return self(*this);
+    return first()->getMixedPolyTerm();
+  }
+  return nullptr;
+}
+
+}  // namespace quillo

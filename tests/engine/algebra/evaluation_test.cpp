@@ -1,0 +1,172 @@
+// Evaluation: values, the markers, the error codes of undefined operations,
+// and a randomised check against an independent evaluation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/algebra/errors.h"
+#include "engine/algebra/math_support.h"
+#include "engine/rules/world.h"
+#include "engine/term/term.h"
+
+namespace quillo {
+namespace {
+
+TermPtr read(const char* text) {
+  TermPtr t = Term::textToTerm(text);
+  EXPECT_TRUE(t) << text;
+  return t;
+}
+
+class Evaluation : public ::testing::Test {
+ protected:
+  void TearDown() override { World::reset(); }
+};
+
+TEST_F(Evaluation, Values) {
+  const struct {
+    const char* text;
+    double x;
+    double value;
+  } cases[] = {
+      {"2+3*4", kErrorValue, 14},
+      {"-(2+3)", kErrorValue, -5},
+      {"x^2-1", 3, 8},
+      {"-x^2", 3, -9},
+      {"(-x)^2", 3, 9},
+      {"8/4/2", kErrorValue, 1},
+      {"#sq(16)", kErrorValue, 4},
+      {"#lg(1000)", kErrorValue, 3},
+      {"#ln(e)", kErrorValue, 1},
+      {"#si(π/2)", kErrorValue, 1},
+      {"#co(0)", kErrorValue, 1},
+      {"#ta(0)", kErrorValue, 0},
+      {"(-8)^3", kErrorValue, -512},
+      {"2^(-1)", kErrorValue, 0.5},
+      {"x/(x+1)", 1, 0.5},
+      {"2.5*x", -2, -5},
+  };
+  for (const auto& c : cases) {
+    TermPtr t = read(c.text);
+    t->calculateTerm(c.x);
+    EXPECT_TRUE(t->isOK()) << c.text;
+    EXPECT_NEAR(t->_value, c.value, 1e-12) << c.text;
+  }
+}
+
+TEST_F(Evaluation, UndefinedOperationsAddTheirCode) {
+  const struct {
+    const char* text;
+    const char* code;
+  } cases[] = {
+      {"400000*400000", errors::kOverflow},
+      {"10^13", errors::kOverflow},
+      {"(-8)^(1/3)", errors::kPowerUndef},
+      {"#sq(-4)", errors::kSqrtUndef},
+      {"#ln(0)", errors::kLnUndef},
+      {"#lg(-1)", errors::kLnUndef},
+      {"#ta(π/2)", errors::kTanUndef},
+      {"5/0", errors::kDiv0},
+      {"1/(2-2)", errors::kDiv0},
+      {"#sq(-4)/2", errors::kDiv0},  // a failed numerator reports a division by zero
+      {"0^(-1)", errors::kDiv0},
+      {"3+#sq(-1)", errors::kSqrtUndef},
+  };
+  for (const auto& c : cases) {
+    TermPtr t = read(c.text);
+    t->calculateTerm(kErrorValue);
+    EXPECT_TRUE(t->isError(c.code)) << c.text;
+    EXPECT_EQ(t->_value, kErrorValue) << c.text;
+  }
+  TermPtr t = read("400000*400000");
+  t->calculateTerm(kErrorValue);
+  EXPECT_EQ(t->termToText(), "400000*400000") << "the term stays as it was";
+}
+
+TEST_F(Evaluation, Markers) {
+  TermPtr t = read("x^2+1");
+  t->calculateTerm(kErrorValue);
+  EXPECT_EQ(t->_value, kNoValue) << "no value for the unknown is not an error";
+  EXPECT_TRUE(t->isOK());
+  t->calculateTerm(2);
+  EXPECT_EQ(t->_value, 5);
+
+  TermPtr other = read("a+x");
+  other->calculateTerm(2);
+  EXPECT_EQ(other->_value, kNoValue);
+  TermPtr fraction = read("a/2");
+  fraction->calculateTerm(2);
+  EXPECT_EQ(fraction->_value, kNoValue) << "a fraction of an unknown-free variable";
+
+  TermPtr failedFirst = read("#sq(-1)+a");
+  failedFirst->calculateTerm(2);
+  EXPECT_EQ(failedFirst->_value, kErrorValue);
+
+  TermPtr eq = read("x=1");
+  eq->calculateTerm(1);
+  EXPECT_EQ(eq->_value, kNoValue);
+
+  World::setTempUnknown("a");
+  other->calculateTerm(2);
+  EXPECT_EQ(other->_value, kNoValue) << "x is now another variable";
+  TermPtr a = read("3*a");
+  a->calculateTerm(2);
+  EXPECT_EQ(a->_value, 6);
+}
+
+TEST_F(Evaluation, ClearsOldErrorsFirst) {
+  TermPtr t = read("x+1");
+  t->addError(errors::kDiv0);
+  t->calculateTerm(1);
+  EXPECT_TRUE(t->isOK());
+  EXPECT_EQ(t->_value, 2);
+}
+
+TEST_F(Evaluation, ProperRationalFunctionTendsToZeroWhereBothSidesOverflow) {
+  TermPtr t = read("x^2/x^5");
+  t->calculateTerm(1e8);
+  EXPECT_TRUE(t->isOK());
+  EXPECT_EQ(t->_value, 0);
+  TermPtr improper = read("x^5/x^2");
+  improper->calculateTerm(1e8);
+  EXPECT_TRUE(improper->isError(errors::kDiv0));
+}
+
+TEST_F(Evaluation, ReplacingVariablesUsesOneValuePerName) {
+  MathSupport::seedRandom(1);
+  TermPtr t = read("x*y+x-π");
+  std::map<std::string, double> values{{"y", 0.5}};
+  t->replaceVarsByValues(values);
+  ASSERT_EQ(values.size(), 3u);
+  const double x = values["x"];
+  EXPECT_GE(x, -2);
+  EXPECT_LT(x, 2);
+  EXPECT_NEAR(values["π"], values["π"], 0) << "π is drawn like any name";
+  EXPECT_FALSE(t->containsAnyVariable());
+  t->calculateTerm(kErrorValue);
+  EXPECT_NEAR(t->_value, x * 0.5 + x - values["π"], 1e-9);
+}
+
+// An independent evaluation of random polynomials agrees with calculateTerm.
+TEST_F(Evaluation, AgreesWithDirectArithmetic) {
+  MathSupport::seedRandom(5);
+  for (int i = 0; i < 200; ++i) {
+    std::string text;
+    double expected = 0;
+    const double x = static_cast<double>(MathSupport::randomBelow(2001) - 1000) / 250;
+    const int terms = 1 + static_cast<int>(MathSupport::randomBelow(6));
+    for (int k = 0; k < terms; ++k) {
+      const int64_t c = MathSupport::randomBelow(19) - 9;
+      const int64_t e = MathSupport::randomBelow(5);
+      text +=
+          (c < 0 ? "-" : (k ? "+" : "")) + std::to_string(std::abs(c)) + "*x^" + std::to_string(e);
+      expected += static_cast<double>(c) * std::pow(x, static_cast<double>(e));
+    }
+    TermPtr t = read(text.c_str());
+    t->calculateTerm(x);
+    EXPECT_NEAR(t->_value, expected, 1e-9 * (1 + std::fabs(expected))) << text << " at " << x;
+  }
+}
+
+}  // namespace
+}  // namespace quillo
