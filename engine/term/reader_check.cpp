@@ -126,7 +126,12 @@ std::string checkTokens(const std::vector<Lexeme>& tokens, int endPosition) {
         } else {
           levels.back().closeSegment();
         }
-        if (t.isEquation()) ++equations;
+        if (t.isEquation()) {
+          // The equation splits before brackets are resolved, so an "=" in
+          // brackets would tear them apart.
+          if (levels.size() > 1) return "'='" + at(position) + " cannot stand inside brackets";
+          ++equations;
+        }
         expectOperand = true;
         break;
       case Kind::Comma:

@@ -105,6 +105,7 @@ TEST(Reader, RefusesTextOutsideTheSyntax) {
       {"2*(x+1", "'(' at character 3 is never closed"},
       {"x+(", "'(' at character 3 is left empty"},
       {"w^w^\xd1", "not valid UTF-8 at character 5"},
+      {"(a=b)", "'=' at character 3 cannot stand inside brackets"},
   };
   for (const RefusedCase& c : cases) {
     ReadResult r = Term::readText(c.text);
