@@ -1,10 +1,13 @@
 // Numeric evaluation of a term for a value of the unknown, and the
 // replacement of variables by random values used by the self-check.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/algebra/errors.h"
 #include "engine/algebra/math_support.h"
 #include "engine/rules/world.h"
+#include "engine/term/symbols.h"
 #include "engine/term/term.h"
 
 namespace quillo {
@@ -18,10 +21,22 @@ bool isWhole(double v) {
   return std::floor(v) == v;
 }
 
-// The unknown is looked up once per evaluation, not once per variable node.
+// The unknown is looked up once per evaluation; a variable node compares
+// interned names, one integer comparison.
 struct Evaluation {
   double x;
-  const std::string& unknown;
+  uint32_t unknown;
+
+  bool isUnknown(const Term& t) const {
+#ifdef QUILLO_CHECKED_REFS
+    // Every name must have come through setVariableName.
+    if (t._symbol != internSymbol(t._variable)) {
+      std::fprintf(stderr, "variable '%s' has a stale symbol\n", t._variable.c_str());
+      std::abort();
+    }
+#endif
+    return t._symbol == unknown;
+  }
 
   void fail(Term& t, const char* code) const {
     t.addError(code);
@@ -42,7 +57,7 @@ struct Evaluation {
           t._value = t._sign * kPi;
         } else if (t.isE()) {
           t._value = t._sign * kE;
-        } else if (x == kErrorValue || x == kNoValue || t._variable != unknown) {
+        } else if (x == kErrorValue || x == kNoValue || !isUnknown(t)) {
           t._value = kNoValue;
         } else {
           t._value = t._sign * x;
@@ -192,7 +207,7 @@ struct Evaluation {
 }  // namespace
 
 Term& Term::calculateTerm(double x) {
-  Evaluation{x, World::getUnknown()}.evaluate(*this);
+  Evaluation{x, internSymbol(World::getUnknown())}.evaluate(*this);
   return *this;
 }
 

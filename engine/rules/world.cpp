@@ -1,12 +1,60 @@
-// The engine context held by World.
+// The engine context held by World: the unknown, the current line, text sizes,
+// language, the stored preferences, the time-out clock and the bug store.
 #include "engine/rules/world.h"
+
+#include <array>
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+#include <system_error>
+
+#include "engine/term/text_utils.h"
+#include "storage/io.h"
+#include "storage/texts.h"
 
 namespace quillo {
 
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+
+// Tiny, small, medium, large, huge.
+constexpr std::array<float, 5> kTextSizes = {12.8f, 16.0f, 20.0f, 25.0f, 31.25f};
+constexpr std::array<const char*, 5> kSizeLabels = {
+    "FONTSIZE_TINY_LABEL", "FONTSIZE_SMALL_LABEL", "FONTSIZE_MEDIUM_LABEL",
+    "FONTSIZE_LARGE_LABEL", "FONTSIZE_HUGE_LABEL"};
+constexpr float kTabletFactor = 1.3f;
+constexpr float kMaxPinchSize = 64.0f;
+constexpr float kMinPinchSize = 10.0f;
+constexpr double kTimeLimitSeconds = 15.0;
+
+constexpr int32_t kSystemLanguage = 100;
+constexpr int32_t kDefaultGrade = 9;
+constexpr int32_t kDefaultDecimals = 2;
+constexpr int32_t kDefaultRadDeg = 1;
+constexpr const char* kDefaultEMail = "test";
+constexpr const char* kPreferencesName = "PREFERENCES";
+
+const std::string kDefaultUnknown = "x";
+
+SteadyClock::time_point systemNow() { return SteadyClock::now(); }
+
 struct State {
   std::optional<std::string> tempUnknown;
+  int32_t termIndex = 0;
+  bool tablet = false;
+  float textSize = kTextSizes[2];
+  int32_t language = kSystemLanguage;
+  std::optional<std::string> preferredSystemLanguage;
+  int32_t grade = kDefaultGrade;
+  int32_t decimals = kDefaultDecimals;
+  int32_t radDeg = kDefaultRadDeg;
+  std::string email = kDefaultEMail;
+  World::Clock clock;
+  SteadyClock::time_point timeReference = systemNow();
+  bool timeOut = false;
+  std::optional<std::vector<std::vector<std::string>>> bugStore;
+  std::function<void()> refresh;
 };
 
 State& state() {
@@ -14,11 +62,72 @@ State& state() {
   return s;
 }
 
-const std::string kDefaultUnknown = "x";
+SteadyClock::time_point now() {
+  const State& s = state();
+  return s.clock ? s.clock() : systemNow();
+}
+
+float deviceFactor() { return state().tablet ? kTabletFactor : 1.0f; }
+
+void refresh() {
+  if (state().refresh) state().refresh();
+}
+
+// The index of the table entry equal to the current size, or -1.
+int sizeEntry() {
+  for (size_t i = 0; i < kTextSizes.size(); ++i) {
+    if (state().textSize == kTextSizes[i]) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The language part of a locale name or language tag ("de_DE.UTF-8@euro",
+// "de-DE"), in lower case; none for the C locale and empty values.
+std::optional<std::string> languageOf(std::string_view name) {
+  name = name.substr(0, name.find_first_of("_.@-"));
+  std::string language;
+  for (char c : name) {
+    language += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  if (language.empty() || language == "c" || language == "posix") return std::nullopt;
+  return language;
+}
+
+std::optional<std::string> environmentLanguage() {
+  for (const char* variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr) continue;
+    std::string_view text(value);
+    // $LANGUAGE is a list of preferences separated by colons.
+    if (std::string_view(variable) == "LANGUAGE") text = text.substr(0, text.find(':'));
+    if (auto language = languageOf(text)) return language;
+  }
+  return std::nullopt;
+}
+
+// The whole text must be the number; anything else is treated as missing.
+template <typename Number>
+std::optional<Number> parseNumber(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  Number value{};
+  const char* end = text->data() + text->size();
+  const auto [ptr, ec] = std::from_chars(text->data(), end, value);
+  if (ec != std::errc() || ptr != end) return std::nullopt;
+  return value;
+}
+
+std::string fixedText(float value) {
+  char buffer[64];
+  const auto [ptr, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+  return ec == std::errc() ? std::string(buffer, ptr) : std::string("20.000000");
+}
 
 }  // namespace
 
 void World::reset() { state() = State{}; }
+
+// --- The unknown ---
 
 void World::setTempUnknown(std::optional<std::string> name) { state().tempUnknown = std::move(name); }
 
@@ -27,6 +136,194 @@ const std::string& World::getUnknown() {
   // There are no documents yet; until the workspace holds them, the unknown
   // of the current document is "x".
   return kDefaultUnknown;
+}
+
+// --- The current line ---
+
+int32_t World::getTermIndex() { return state().termIndex; }
+
+void World::setTermIndex(int32_t index) { state().termIndex = index; }
+
+// --- Device and text sizes ---
+
+void World::initDeviceSizes() {
+  const char* tablet = std::getenv("QUILLO_TABLET");
+  state().tablet = tablet != nullptr && std::string_view(tablet) == "1";
+}
+
+bool World::isIPad() { return state().tablet; }
+
+float World::getFontXS() { return kTextSizes[0] * deviceFactor(); }
+float World::getFontS() { return kTextSizes[1] * deviceFactor(); }
+float World::getFontM() { return kTextSizes[2] * deviceFactor(); }
+float World::getFontXL() { return kTextSizes[4] * deviceFactor(); }
+
+float World::getFTextSize() { return state().textSize * deviceFactor(); }
+
+float World::getFTextSizeWithoutFactor() { return state().textSize; }
+
+void World::setFTextSize(float size) { state().textSize = size; }
+
+void World::plusFTextSize() {
+  if (state().textSize >= kMaxPinchSize) return;
+  state().textSize *= 1.01f;
+  refresh();
+}
+
+void World::minusFTextSize() {
+  if (state().textSize <= kMinPinchSize) return;
+  state().textSize *= 0.99f;
+  refresh();
+}
+
+void World::setFTextSizeByIndex(int index) {
+  if (index >= 0 && index < static_cast<int>(kTextSizes.size())) {
+    state().textSize = kTextSizes[static_cast<size_t>(index)];
+  }
+  storePreferences();
+}
+
+std::string World::getFTextSizeString() {
+  const int entry = sizeEntry();
+  if (entry < 0) return "Unknown size";
+  return Text::getText(kSizeLabels[static_cast<size_t>(entry)]);
+}
+
+float World::getFTextSizeIndex() {
+  const int entry = sizeEntry();
+  if (entry >= 0) return static_cast<float>(entry);
+  const float size = state().textSize;
+  if (size > kTextSizes[3]) return 3.5f;
+  if (size > kTextSizes[2]) return 2.5f;
+  return 2.0f;
+}
+
+// --- Language ---
+
+void World::setLanguage(int32_t code) {
+  state().language = code;
+  Text::loadTexts();
+  refresh();
+}
+
+int32_t World::getLanguage() { return state().language; }
+
+std::optional<std::string> World::getLanguageCode() {
+  switch (state().language) {
+    case 0:
+      return "de";
+    case 1:
+      return "en";
+    case 2:
+      return "fr";
+    case 4:
+      return "es";
+    case kSystemLanguage:
+      return getSystemLanguageCode();
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string World::getSystemLanguageCode() {
+  const std::optional<std::string>& preferred = state().preferredSystemLanguage;
+  std::optional<std::string> language = preferred ? languageOf(*preferred) : std::nullopt;
+  if (!language) language = environmentLanguage();
+  if (language == "de" || language == "en" || language == "fr") return *language;
+  return "en";
+}
+
+void World::setPreferredSystemLanguage(std::optional<std::string> language) {
+  state().preferredSystemLanguage = std::move(language);
+}
+
+// --- Stored preferences ---
+
+void World::setGrade(int32_t grade) { state().grade = grade; }
+int32_t World::getGrade() { return state().grade; }
+void World::setDecimals(int32_t decimals) { state().decimals = decimals; }
+int32_t World::getDecimals() { return state().decimals; }
+void World::setRadDeg(int32_t radDeg) { state().radDeg = radDeg; }
+int32_t World::getRadDeg() { return state().radDeg; }
+void World::setEMailAddress(std::string address) { state().email = std::move(address); }
+const std::string& World::getEMailAddress() { return state().email; }
+
+bool World::storePreferences() {
+  const State& s = state();
+  const std::string line =
+      IO::genTag("email", s.email) + IO::genTag("language", std::to_string(s.language)) +
+      IO::genTag("grade", std::to_string(s.grade)) + IO::genTag("size", fixedText(s.textSize)) +
+      IO::genTag("raddeg", std::to_string(s.radDeg)) +
+      IO::genTag("decimals", std::to_string(s.decimals));
+  return IO::storePersistent(kPreferencesName, line);
+}
+
+void World::loadPreferences() {
+  const std::string text = IO::loadPersistent(kPreferencesName).value_or("");
+  State& s = state();
+  s.email = IO::readTag(text, "email").value_or(kDefaultEMail);
+  s.language = parseNumber<int32_t>(IO::readTag(text, "language")).value_or(kSystemLanguage);
+  s.grade = parseNumber<int32_t>(IO::readTag(text, "grade")).value_or(kDefaultGrade);
+  s.textSize = parseNumber<float>(IO::readTag(text, "size")).value_or(kTextSizes[2]);
+  s.radDeg = parseNumber<int32_t>(IO::readTag(text, "raddeg")).value_or(kDefaultRadDeg);
+  s.decimals = parseNumber<int32_t>(IO::readTag(text, "decimals")).value_or(kDefaultDecimals);
+}
+
+// --- Time-out clock ---
+
+void World::setClock(Clock clock) { state().clock = std::move(clock); }
+
+void World::resetTime() {
+  state().timeReference = now();
+  state().timeOut = false;
+}
+
+void World::resetTimeOut() { state().timeOut = false; }
+
+double World::getTime() {
+  return std::chrono::duration<double>(now() - state().timeReference).count();
+}
+
+bool World::isTimeOut() {
+  state().timeOut = getTime() > kTimeLimitSeconds;
+  return state().timeOut;
+}
+
+bool World::getTimeOut() { return state().timeOut; }
+
+// --- Bug store ---
+
+void World::resetBugStore() { state().bugStore.emplace(); }
+
+void World::addToBugStore(std::vector<std::string> entry) {
+  // A check that fails before the first reset is kept all the same.
+  auto& store = state().bugStore;
+  if (!store) store.emplace();
+  store->push_back(std::move(entry));
+}
+
+std::optional<std::string> World::getBugStoreText(bool html) {
+  const auto& store = state().bugStore;
+  if (!store || store->empty()) return std::nullopt;
+  std::string text;
+  bool first = true;
+  for (size_t i = 0; i < store->size(); ++i) {
+    if (i > 0) text += '\n';
+    for (const std::string& part : (*store)[i]) {
+      if (!first) text += "\n\t";
+      text += part;
+      first = false;
+    }
+  }
+  text += '\n';
+  if (html) TextUtils::toHtml(text);
+  return text;
+}
+
+// --- Refreshing ---
+
+void World::setRefreshHandler(std::function<void()> handler) {
+  state().refresh = std::move(handler);
 }
 
 }  // namespace quillo

@@ -241,7 +241,7 @@ TermPtr Term::extractPrimitive(std::string_view text) {
   }
   if (name.empty()) return t;
   const size_t second = nextCharacter(name, 0);
-  t->_variable = std::string(name.substr(0, second));
+  t->setVariableName(std::string(name.substr(0, second)));
   if (second < name.size()) {
     t->_operands.push_back(
         initVariable(std::string(name.substr(second, nextCharacter(name, second) - second)), 1));

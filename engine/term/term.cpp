@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/term/numeral.h"
+#include "engine/term/symbols.h"
 #include "engine/term/text_utils.h"
 
 namespace quillo {
@@ -50,7 +51,7 @@ TermPtr Term::initEmpty(TermType type) {
 
 TermPtr Term::initVariable(std::string name, int32_t sign) {
   TermPtr t = initEmpty(TermType::Variable, sign);
-  t->_variable = std::move(name);
+  t->setVariableName(std::move(name));
   return t;
 }
 
@@ -136,6 +137,11 @@ TermPtr Term::initListSequence(TermList list, TermPtr result) {
                  std::move(result));
 }
 
+void Term::setVariableName(std::string name) {
+  _variable = std::move(name);
+  _symbol = internSymbol(_variable);
+}
+
 void Term::setInteger(int64_t value) {
   _type = TermType::Integer;
   _sign = value < 0 ? -1 : 1;
@@ -145,6 +151,7 @@ void Term::setInteger(int64_t value) {
                                                           : value;
   _fraction = 0;
   _variable = std::to_string(_integer);
+  _symbol = 0;
   _vars.reset();
   _sort.reset();
   _errors = nullptr;
@@ -168,6 +175,7 @@ void Term::setNumber(double value, const std::string* decimalText, bool resetInt
     _fraction = 0;
   }
   _variable = decimalText ? *decimalText : TextUtils::getDecimalString(magnitude);
+  _symbol = 0;
   if (_fraction < 1e-11 || _fraction > 0.99999999999) {
     _type = TermType::Integer;
     if (_fraction > 0.99999999999) {

@@ -55,6 +55,9 @@ class Term : public RefCounted {
   int32_t _derivation = 0;
   TermList _operands;
   std::string _variable;
+  // The interned name of a variable (internSymbol of _variable), 0 for other
+  // nodes. Set together with the name by setVariableName.
+  uint32_t _symbol = 0;
   int64_t _integer = 0;
   double _fraction = 0;
   mutable std::unique_ptr<FktMap> _vars;  // absent until built
@@ -105,6 +108,9 @@ class Term : public RefCounted {
                          TermPtr operand3);
   static TermPtr initSequenceWithList(TermList list, TermType termType);
   static TermPtr initListSequence(TermList list, TermPtr result);
+
+  // A variable's name; keeps _symbol in step.
+  void setVariableName(std::string name);
 
   // --- Numbers in place ---------------------------------------------------
   void setInteger(int64_t value);

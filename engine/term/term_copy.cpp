@@ -11,6 +11,7 @@ TermPtr Term::copyTerm() const {
   t->_flag = _flag;
   t->_type = _type;
   t->_variable = _variable;
+  t->_symbol = _symbol;
   t->_integer = _integer;
   t->_fraction = _fraction;
   // A copy shares the error set: a code added later shows on both.
@@ -75,6 +76,7 @@ void Term::takeContent(const Term& other) {
   _type = other._type;
   _derivation = other._derivation;
   _variable = other._variable;
+  _symbol = other._symbol;
   _integer = other._integer;
   _fraction = other._fraction;
   _eqProblem = other._eqProblem;
