@@ -5,15 +5,12 @@
 #include "engine/algebra/errors.h"
 #include "engine/rules/world.h"
 #include "engine/term/term.h"
+#include "tests/engine/term/term_dump.h"
 
 namespace quillo {
 namespace {
 
-TermPtr read(const char* text) {
-  TermPtr t = Term::textToTerm(text);
-  EXPECT_TRUE(t) << text;
-  return t;
-}
+using testing::read;
 
 std::string codes(const Term& t) {
   if (t.isOK()) return "ok";

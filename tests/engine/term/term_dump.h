@@ -2,6 +2,8 @@
 // its sign, type and fields, operands in order.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "engine/term/term.h"
@@ -56,6 +58,13 @@ inline std::string dump(const Term& t) {
       return s + (t.isEmpty() ? "<" + std::string(termTypeName(t._type)) + ">"
                               : children(termTypeName(t._type)));
   }
+}
+
+// Reads a text that must be a term.
+inline TermPtr read(const char* text) {
+  ReadResult r = Term::readText(text);
+  EXPECT_TRUE(r) << text << ": " << r.error;
+  return r.term;
 }
 
 // Parses with the reader's two halves but without the trivial pass.

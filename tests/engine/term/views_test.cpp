@@ -11,11 +11,7 @@ namespace {
 
 using testing::dump;
 
-TermPtr read(const char* text) {
-  TermPtr t = Term::textToTerm(text);
-  EXPECT_TRUE(t) << text;
-  return t;
-}
+using testing::read;
 
 TEST(Views, CoefficientOfTheUnknown) {
   const struct {
