@@ -4,15 +4,17 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <map>
 
+#include "cli/engine_commands.h"
 #include "engine/term/term.h"
 #include "storage/paths.h"
 
 namespace quillo {
+
+using cli::Io;
 
 namespace {
 
@@ -26,6 +28,15 @@ constexpr const char* kUsage =
     "  describe TEXT     the term's debugging description\n"
     "  signed TEXT       the term's text with its check number\n"
     "  unsigned SIGNED   the term text of a signed text\n"
+    "  info TEXT [--x VALUE] [--lang de|en|fr|es]\n"
+    "                    unknown, dependency, errors and value of a term\n"
+    "  texts KEY [--lang de|en|fr|es]\n"
+    "                    the localised text of a key, with its links\n"
+    "  rules             the rule catalogue\n"
+    "  recommend TEXT    what can be done with a term\n"
+    "  apply TEXT RULE [RULE...]\n"
+    "                    apply rules in turn; the steps and the result\n"
+    "  model TEXT        the stored form of a document of TEXT\n"
     "\n"
     "options:\n"
     "  --data-dir DIR    where documents are stored (also QUILLO_DATA_DIR)\n"
@@ -95,20 +106,8 @@ std::string tokenLine(Term& term) {
   return line;
 }
 
-struct Io {
-  std::istream& in;
-  std::ostream& out;
-  std::ostream& err;
-};
-
-// Reads the term or reports why there is none.
-TermPtr readOrReport(const std::string& text, Io& io) {
-  ReadResult read = Term::readText(text);
-  if (!read) io.err << "quillo: " << read.error << "\n";
-  return read.term;
-}
-
-int prompt(Io& io) {
+int prompt(const std::vector<std::string>& args, Io& io) {
+  if (!args.empty()) return cli::usageError(io, "prompt takes no arguments");
   const bool interactive = isatty(STDIN_FILENO) != 0;
   std::string line;
   for (;;) {
@@ -128,30 +127,77 @@ int prompt(Io& io) {
   return 0;
 }
 
-using TermCommand = std::function<std::string(Term&)>;
-
-const std::map<std::string, TermCommand>& termCommands() {
-  static const std::map<std::string, TermCommand> commands = {
-      {"text", [](Term& t) { return t.termToText(); }},
-      {"tokens", [](Term& t) { return tokenLine(t); }},
-      {"describe", [](Term& t) { return t.description(); }},
-      {"signed", [](Term& t) { return t.termToSignedText(true); }},
-  };
-  return commands;
+// text, tokens, describe, signed: one line about the term of one text.
+using TermLine = std::function<std::string(Term&)>;
+int termCommand(const char* name, const TermLine& line, const std::vector<std::string>& args,
+                Io& io) {
+  if (args.size() != 1) return cli::usageError(io, std::string(name) + " takes exactly one term");
+  TermPtr term = cli::readOrReport(args[0], io);
+  if (!term) return 1;
+  io.out << line(*term) << "\n";
+  return 0;
 }
+
+int unsignedCommand(const std::vector<std::string>& args, Io& io) {
+  if (args.size() != 1) return cli::usageError(io, "unsigned takes exactly one signed text");
+  ReadResult read = Term::readSignedText(args[0], nullptr);
+  if (!read) {
+    io.err << "quillo: " << read.error << "\n";
+    return 1;
+  }
+  io.out << read.term->termToText() << "\n";
+  return 0;
+}
+
+using Command = std::function<int(const std::vector<std::string>&, Io&)>;
+
+const std::map<std::string, Command>& commands() {
+  static const std::map<std::string, Command> table = {
+      {"prompt", prompt},
+      {"text",
+       [](const auto& a, Io& io) {
+         return termCommand(
+             "text", [](Term& t) { return t.termToText(); }, a, io);
+       }},
+      {"tokens", [](const auto& a, Io& io) { return termCommand("tokens", tokenLine, a, io); }},
+      {"describe",
+       [](const auto& a, Io& io) {
+         return termCommand(
+             "describe", [](Term& t) { return t.description(); }, a, io);
+       }},
+      {"signed",
+       [](const auto& a, Io& io) {
+         return termCommand(
+             "signed", [](Term& t) { return t.termToSignedText(true); }, a, io);
+       }},
+      {"unsigned", unsignedCommand},
+      {"info", cli::infoCommand},
+      {"texts", cli::textsCommand},
+      {"rules", cli::rulesCommand},
+      {"recommend", cli::recommendCommand},
+      {"apply", cli::applyCommand},
+      {"model", cli::modelCommand},
+  };
+  return table;
+}
+
+}  // namespace
+
+namespace cli {
 
 int usageError(Io& io, const std::string& why) {
   io.err << "quillo: " << why << "\n" << kUsage;
   return 2;
 }
 
-}  // namespace
+}  // namespace cli
 
 int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
            std::ostream& err) {
   Io io{in, out, err};
-  std::vector<std::string> rest;
-  for (size_t i = 0; i < args.size(); ++i) {
+  // Options before the command are quillo's own; after it, the command's.
+  size_t i = 0;
+  for (; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       out << kUsage;
@@ -162,38 +208,28 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
       return 0;
     }
     if (a == "--data-dir") {
-      if (i + 1 >= args.size()) return usageError(io, "--data-dir needs a directory");
+      if (i + 1 >= args.size()) return cli::usageError(io, "--data-dir needs a directory");
       Paths::setDocumentsDirectory(args[++i]);
       continue;
     }
-    if (a.size() > 2 && a.compare(0, 2, "--") == 0) return usageError(io, "unknown option " + a);
-    rest.push_back(a);
-  }
-  if (rest.empty()) return usageError(io, "no command given");
-  const std::string& command = rest[0];
-  if (command == "prompt") {
-    if (rest.size() != 1) return usageError(io, "prompt takes no arguments");
-    return prompt(io);
-  }
-  const auto found = termCommands().find(command);
-  if (found != termCommands().end() || command == "unsigned") {
-    if (rest.size() != 2) return usageError(io, command + " takes exactly one argument");
-    TermPtr term;
-    if (command == "unsigned") {
-      ReadResult read = Term::readSignedText(rest[1], nullptr);
-      if (!read) {
-        err << "quillo: " << read.error << "\n";
-        return 1;
-      }
-      out << read.term->termToText() << "\n";
-      return 0;
+    if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+      return cli::usageError(io, "unknown option " + a);
     }
-    term = readOrReport(rest[1], io);
-    if (!term) return 1;
-    out << found->second(*term) << "\n";
-    return 0;
+    break;
   }
-  return usageError(io, "unknown command " + command);
+  if (i >= args.size()) return cli::usageError(io, "no command given");
+  const auto found = commands().find(args[i]);
+  if (found == commands().end()) return cli::usageError(io, "unknown command " + args[i]);
+  const std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
+  // Commands that take no options of their own refuse them.
+  if (args[i] != "info" && args[i] != "texts") {
+    for (const std::string& a : rest) {
+      if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+        return cli::usageError(io, "unknown option " + a);
+      }
+    }
+  }
+  return found->second(rest, io);
 }
 
 }  // namespace quillo

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/term/term.h"
+#include "storage/texts.h"
 
 namespace quillo {
 
@@ -108,6 +109,13 @@ Term& Term::checkMathDeep() {
   }
   if (isOK()) checkMath();
   return *this;
+}
+
+std::string Term::errorToString() const {
+  if (!_errors) return {};
+  std::string out = Text::getText("ERROR_ERROR");
+  for (const std::string& code : _errors->codes) out += ": " + Text::getText(code);
+  return out;
 }
 
 std::string Term::errorToDebugString() const {

@@ -20,9 +20,9 @@ using SteadyClock = std::chrono::steady_clock;
 
 // Tiny, small, medium, large, huge.
 constexpr std::array<float, 5> kTextSizes = {12.8f, 16.0f, 20.0f, 25.0f, 31.25f};
-constexpr std::array<const char*, 5> kSizeLabels = {
-    "FONTSIZE_TINY_LABEL", "FONTSIZE_SMALL_LABEL", "FONTSIZE_MEDIUM_LABEL",
-    "FONTSIZE_LARGE_LABEL", "FONTSIZE_HUGE_LABEL"};
+constexpr std::array<const char*, 5> kSizeLabels = {"FONTSIZE_TINY_LABEL", "FONTSIZE_SMALL_LABEL",
+                                                    "FONTSIZE_MEDIUM_LABEL", "FONTSIZE_LARGE_LABEL",
+                                                    "FONTSIZE_HUGE_LABEL"};
 constexpr float kTabletFactor = 1.3f;
 constexpr float kMaxPinchSize = 64.0f;
 constexpr float kMinPinchSize = 10.0f;
@@ -37,7 +37,9 @@ constexpr const char* kPreferencesName = "PREFERENCES";
 
 const std::string kDefaultUnknown = "x";
 
-SteadyClock::time_point systemNow() { return SteadyClock::now(); }
+SteadyClock::time_point systemNow() {
+  return SteadyClock::now();
+}
 
 struct State {
   std::optional<std::string> tempUnknown;
@@ -67,7 +69,9 @@ SteadyClock::time_point now() {
   return s.clock ? s.clock() : systemNow();
 }
 
-float deviceFactor() { return state().tablet ? kTabletFactor : 1.0f; }
+float deviceFactor() {
+  return state().tablet ? kTabletFactor : 1.0f;
+}
 
 void refresh() {
   if (state().refresh) state().refresh();
@@ -125,11 +129,15 @@ std::string fixedText(float value) {
 
 }  // namespace
 
-void World::reset() { state() = State{}; }
+void World::reset() {
+  state() = State{};
+}
 
 // --- The unknown ---
 
-void World::setTempUnknown(std::optional<std::string> name) { state().tempUnknown = std::move(name); }
+void World::setTempUnknown(std::optional<std::string> name) {
+  state().tempUnknown = std::move(name);
+}
 
 const std::string& World::getUnknown() {
   if (state().tempUnknown) return *state().tempUnknown;
@@ -140,9 +148,13 @@ const std::string& World::getUnknown() {
 
 // --- The current line ---
 
-int32_t World::getTermIndex() { return state().termIndex; }
+int32_t World::getTermIndex() {
+  return state().termIndex;
+}
 
-void World::setTermIndex(int32_t index) { state().termIndex = index; }
+void World::setTermIndex(int32_t index) {
+  state().termIndex = index;
+}
 
 // --- Device and text sizes ---
 
@@ -151,18 +163,34 @@ void World::initDeviceSizes() {
   state().tablet = tablet != nullptr && std::string_view(tablet) == "1";
 }
 
-bool World::isIPad() { return state().tablet; }
+bool World::isIPad() {
+  return state().tablet;
+}
 
-float World::getFontXS() { return kTextSizes[0] * deviceFactor(); }
-float World::getFontS() { return kTextSizes[1] * deviceFactor(); }
-float World::getFontM() { return kTextSizes[2] * deviceFactor(); }
-float World::getFontXL() { return kTextSizes[4] * deviceFactor(); }
+float World::getFontXS() {
+  return kTextSizes[0] * deviceFactor();
+}
+float World::getFontS() {
+  return kTextSizes[1] * deviceFactor();
+}
+float World::getFontM() {
+  return kTextSizes[2] * deviceFactor();
+}
+float World::getFontXL() {
+  return kTextSizes[4] * deviceFactor();
+}
 
-float World::getFTextSize() { return state().textSize * deviceFactor(); }
+float World::getFTextSize() {
+  return state().textSize * deviceFactor();
+}
 
-float World::getFTextSizeWithoutFactor() { return state().textSize; }
+float World::getFTextSizeWithoutFactor() {
+  return state().textSize;
+}
 
-void World::setFTextSize(float size) { state().textSize = size; }
+void World::setFTextSize(float size) {
+  state().textSize = size;
+}
 
 void World::plusFTextSize() {
   if (state().textSize >= kMaxPinchSize) return;
@@ -206,7 +234,9 @@ void World::setLanguage(int32_t code) {
   refresh();
 }
 
-int32_t World::getLanguage() { return state().language; }
+int32_t World::getLanguage() {
+  return state().language;
+}
 
 std::optional<std::string> World::getLanguageCode() {
   switch (state().language) {
@@ -239,14 +269,30 @@ void World::setPreferredSystemLanguage(std::optional<std::string> language) {
 
 // --- Stored preferences ---
 
-void World::setGrade(int32_t grade) { state().grade = grade; }
-int32_t World::getGrade() { return state().grade; }
-void World::setDecimals(int32_t decimals) { state().decimals = decimals; }
-int32_t World::getDecimals() { return state().decimals; }
-void World::setRadDeg(int32_t radDeg) { state().radDeg = radDeg; }
-int32_t World::getRadDeg() { return state().radDeg; }
-void World::setEMailAddress(std::string address) { state().email = std::move(address); }
-const std::string& World::getEMailAddress() { return state().email; }
+void World::setGrade(int32_t grade) {
+  state().grade = grade;
+}
+int32_t World::getGrade() {
+  return state().grade;
+}
+void World::setDecimals(int32_t decimals) {
+  state().decimals = decimals;
+}
+int32_t World::getDecimals() {
+  return state().decimals;
+}
+void World::setRadDeg(int32_t radDeg) {
+  state().radDeg = radDeg;
+}
+int32_t World::getRadDeg() {
+  return state().radDeg;
+}
+void World::setEMailAddress(std::string address) {
+  state().email = std::move(address);
+}
+const std::string& World::getEMailAddress() {
+  return state().email;
+}
 
 bool World::storePreferences() {
   const State& s = state();
@@ -271,14 +317,18 @@ void World::loadPreferences() {
 
 // --- Time-out clock ---
 
-void World::setClock(Clock clock) { state().clock = std::move(clock); }
+void World::setClock(Clock clock) {
+  state().clock = std::move(clock);
+}
 
 void World::resetTime() {
   state().timeReference = now();
   state().timeOut = false;
 }
 
-void World::resetTimeOut() { state().timeOut = false; }
+void World::resetTimeOut() {
+  state().timeOut = false;
+}
 
 double World::getTime() {
   return std::chrono::duration<double>(now() - state().timeReference).count();
@@ -289,17 +339,26 @@ bool World::isTimeOut() {
   return state().timeOut;
 }
 
-bool World::getTimeOut() { return state().timeOut; }
+bool World::getTimeOut() {
+  return state().timeOut;
+}
 
 // --- Bug store ---
 
-void World::resetBugStore() { state().bugStore.emplace(); }
+void World::resetBugStore() {
+  state().bugStore.emplace();
+}
 
 void World::addToBugStore(std::vector<std::string> entry) {
   // A check that fails before the first reset is kept all the same.
   auto& store = state().bugStore;
   if (!store) store.emplace();
   store->push_back(std::move(entry));
+}
+
+size_t World::getBugStoreCount() {
+  const auto& store = state().bugStore;
+  return store ? store->size() : 0;
 }
 
 std::optional<std::string> World::getBugStoreText(bool html) {

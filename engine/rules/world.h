@@ -104,6 +104,7 @@ class World {
   // --- Bug store -------------------------------------------------------------
   static void resetBugStore();
   static void addToBugStore(std::vector<std::string> entry);
+  static size_t getBugStoreCount();
   // None when the store is empty; with `html` escaped for a page.
   static std::optional<std::string> getBugStoreText(bool html);
 

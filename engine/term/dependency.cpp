@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/rules/word_tables.h"
 #include "engine/rules/world.h"
 #include "engine/term/term.h"
 #include "engine/term/utf8.h"
@@ -247,6 +248,14 @@ TermPtr Term::getFunction(const Term*, bool copy) const {
 bool Term::conditionIsFunctionOfX(int) const {
   genFktTypes();
   return static_cast<bool>(getFunction(nullptr, false));
+}
+
+std::span<const RuleWord> queryWords() {
+  static constexpr RuleWord kWords[] = {
+      // y = x^2 is a function of x
+      QUILLO_CONDITION_WORD(IsFunctionOfX, "y=x^2"),
+  };
+  return kWords;
 }
 
 }  // namespace quillo

@@ -21,12 +21,14 @@ namespace quillo {
 
 class Box;
 class Pkt;
+class Rule;
 class Step;
 class Term;
 
 // Ownership of terms goes through this alias only.
 using TermPtr = Ref<Term>;
 using TermList = std::vector<TermPtr>;
+using RulePtr = Ref<Rule>;
 
 // The error codes of a term. A term and its copies refer to the same set.
 class ErrorSet : public RefCounted {
@@ -380,6 +382,93 @@ class Term : public RefCounted {
   // x is the value of the unknown, or kErrorValue when there is none.
   Term& calculateTerm(double x);
   void replaceVarsByValues(std::map<std::string, double>& values);
+
+  // --- The driver (engine/rules/driver.cpp) --------------------------------
+  // Applies the rule in place; true when the term changed. Raises
+  // TimeoutError when the computation runs past its time limit.
+  bool transformTerm(const Rule& rule, Step* superStep, int level, bool contextChange, bool show);
+  bool transformStartTerm(const Rule& rule, Step* superStep, int level, int startTermNr,
+                          bool contextChange);
+  bool transformDeep(const Rule& rule, Step* step, int level, Term& rootTerm);
+  bool isApplyDeepTerm(const Rule& rule, int level);
+  bool isApplyDeepRuleDeepTerm(const Rule& rule, int level);
+  TermList getStartTermsFor(const Rule& rule);
+  RulePtr genTermRecommendations(const std::vector<std::string>& ruleNames, int level);
+  // Whether a transformation kept the value; both terms may be changed.
+  static bool testTransformationPre(Term& pre, Term& post);
+  static void setStartTerm(const Term& term);
+  static TermPtr getStartTerm();
+
+  // --- Documents (engine/rules/model.cpp) ----------------------------------
+  // The calculation sequence of an input system for the head of its page, or
+  // a copy of the input when no sequence applies.
+  TermPtr genCalcSequence(bool full);
+  // One "term" element on one line holding the (signed) text.
+  std::string termToXml(bool isSigned, std::string_view indent);
+
+  // --- Calculation rules (engine/algebra/calculate.cpp) ----------------------
+  int getCalculatableOpCount() const;
+  TermPtr calcSumProd();
+  TermPtr calcFraction();
+  bool conditionCalculate(int level);
+  TermPtr actionCalculate(Step* step);
+  bool conditionMergeNumbers(int level);
+  TermPtr actionMergeNumbers(Step* step);
+  bool conditionPrimeFactorization(int level);
+  TermPtr actionPrimeFactorization(Step* step);
+
+  // --- Neutral and absorbing elements (engine/algebra/neutral.cpp) ----------
+  bool conditionNeutralProd0(int level);
+  TermPtr actionNeutralProd0(Step* step);
+  bool conditionNeutralFrac0(int level);
+  TermPtr actionNeutralFrac0(Step* step);
+  bool conditionNeutralPowB0(int level);
+  TermPtr actionNeutralPowB0(Step* step);
+  bool conditionNeutralPowB1(int level);
+  TermPtr actionNeutralPowB1(Step* step);
+  bool conditionNeutralPowE0(int level);
+  TermPtr actionNeutralPowE0(Step* step);
+  bool conditionNeutralLn(int level);
+  TermPtr actionNeutralLn(Step* step);
+
+  // --- Signs (engine/algebra/signs.cpp) --------------------------------------
+  bool conditionSignSum(int level);
+  TermPtr actionSignSum(Step* step);
+  bool conditionSignProdFrac(int level);
+  TermPtr actionSignProdFrac(Step* step);
+  TermPtr actionSignProdFrac1(Step* step);
+  bool conditionSignPower(int level);
+  TermPtr actionSignPower(Step* step);
+
+  // --- Order (engine/algebra/sort.cpp) ---------------------------------------
+  // The sort key, built once and kept in _sort.
+  const std::string& getPrio(bool flag);
+  bool hasPrio(Term& other, TermType superType);
+  static bool isBothParameter(std::string_view aPrio, std::string_view bPrio);
+  void sortIn(TermPtr term);
+  bool conditionSort(int level);
+  TermPtr actionSort(Step* step);
+
+  // --- Similar terms and merging (engine/algebra/similar.cpp, merge.cpp) ----
+  bool conditionSimilarSumMinus(int level);
+  TermPtr actionSimilarSumMinus(Step* step);
+  bool conditionSimilarProdFrac(int level);
+  TermPtr actionSimilarProdFrac(Step* step);
+  bool conditionSimilarFracNenner(int level);
+  TermPtr actionSimilarFracNenner(Step* step);
+  bool conditionSimilarFracZaehler(int level);
+  TermPtr actionSimilarFracZaehler(Step* step);
+  bool conditionSimilarPow(int level);
+  TermPtr actionSimilarPow(Step* step);
+  void flagSumMergeTerms(const TermList& splits);
+  void flagProdMergeTerms();
+  void flagFracMergeTerms();
+  bool conditionMergeSum(int level);
+  TermPtr actionMergeSum(Step* step);
+  bool conditionMergeProd(int level);
+  TermPtr actionMergeProd(Step* step);
+  bool conditionMergeFrac(int level);
+  TermPtr actionMergeFrac(Step* step);
 
   // --- Trivial normalisation ----------------------------------------------
   // Cleans this term and its whole subtree in place; returns the term itself.

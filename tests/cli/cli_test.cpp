@@ -1,11 +1,17 @@
 // The command line: exact output lines, exit codes and usage errors.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "cli/commands.h"
+#include "engine/rules/world.h"
+#include "storage/paths.h"
 
 namespace quillo {
 namespace {
@@ -96,6 +102,64 @@ TEST(Cli, TheBinaryKeepsErrorsOffStdout) {
   while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
   pclose(pipe);
   EXPECT_EQ(out, "status 1\n");
+}
+
+TEST(Cli, TextsPrintsTheTextWithItsLinks) {
+  char pattern[] = "/tmp/quillo-cli-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  } cases[] = {
+      {{"texts", "ERROR_DIV_0", "--lang", "de"}, 0, "Durch null kann man nicht teilen.\n"},
+      {{"texts", "--lang", "fr", "ERROR_DIV_0"}, 0, "On ne peut pas diviser par zéro.\n"},
+      {{"texts", "ERROR_DIV_0", "--lang", "es"}, 0, "No se puede dividir entre cero.\n"},
+      {{"texts", "ERROR_SQRT_UNDEF", "--lang", "en"},
+       0,
+       "The <a class='_inlineLink' href='D__DEF_SQUARE_ROOT'>square root</a> of a negative "
+       "number is not defined.\n"},
+      {{"texts", "NO_SUCH_KEY", "--lang", "en"}, 1, ""},
+      {{"texts"}, 2, ""},
+      {{"texts", "A", "B"}, 2, ""},
+      {{"texts", "ERROR_DIV_0", "--lang"}, 2, ""},
+      {{"texts", "ERROR_DIV_0", "--lang", "it"}, 2, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--data-dir", dir.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    CliRun r = invoke(args);
+    EXPECT_EQ(r.status, c.status) << c.args.size() << " " << c.args.back() << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.args.back();
+    if (c.status == 2) {
+      EXPECT_NE(r.err.find("usage: quillo"), std::string::npos);
+    }
+  }
+
+  // Without --lang: the stored preference, else the system's language.
+  World::setPreferredSystemLanguage("de");
+  EXPECT_EQ(invoke({"--data-dir", dir.string(), "texts", "ERROR_ERROR"}).out, "Fehler\n");
+  std::ofstream(dir / "PREFERENCES.xml") << "<language>2</language>";
+  EXPECT_EQ(invoke({"--data-dir", dir.string(), "texts", "ERROR_ERROR"}).out, "Erreur\n");
+
+  World::reset();
+  Paths::reset();
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Cli, TheBinaryFindsItsTexts) {
+  const char* binary = std::getenv("QUILLO_BINARY");
+  if (!binary) GTEST_SKIP() << "QUILLO_BINARY is not set";
+  const std::string command = std::string(binary) + " texts ERROR_ERROR --lang fr";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  EXPECT_EQ(pclose(pipe), 0);
+  EXPECT_EQ(out, "Erreur\n");
 }
 
 }  // namespace

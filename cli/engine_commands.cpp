@@ -1,0 +1,191 @@
+// Engine commands of quillo: info, rules, recommend, apply, model.
+#include "cli/engine_commands.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iostream>
+#include <map>
+
+#include "engine/rules/model.h"
+#include "engine/rules/rule.h"
+#include "engine/rules/world.h"
+#include "engine/term/text_utils.h"
+#include "storage/texts.h"
+
+namespace quillo::cli {
+
+namespace {
+
+// Sets the language from --lang, else from the preferences (or the system).
+bool chooseLanguage(const std::optional<std::string>& code, Io& io) {
+  static const std::map<std::string, int32_t> kLanguages = {
+      {"de", 0}, {"en", 1}, {"fr", 2}, {"es", 4}};
+  World::loadPreferences();
+  int32_t language = World::getLanguage();
+  if (code) {
+    const auto found = kLanguages.find(*code);
+    if (found == kLanguages.end()) {
+      usageError(io, "--lang takes de, en, fr or es");
+      return false;
+    }
+    language = found->second;
+  }
+  World::setLanguage(language);
+  return true;
+}
+
+std::string join(const std::vector<std::string>& parts, const char* separator) {
+  std::string out;
+  for (const std::string& p : parts) out += (out.empty() ? "" : separator) + p;
+  return out;
+}
+
+// Up to 12 decimals, without a trailing point.
+std::string number(double v) {
+  std::string s = TextUtils::getDecimalString(v);
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  if (s == "-0") s = "0";
+  return s;
+}
+
+}  // namespace
+
+TermPtr readOrReport(const std::string& text, Io& io) {
+  ReadResult read = Term::readText(text);
+  if (!read) io.err << "quillo: " << read.error << "\n";
+  return read.term;
+}
+
+int infoCommand(const std::vector<std::string>& args, Io& io) {
+  std::optional<std::string> text, lang;
+  std::optional<double> x;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--x" || args[i] == "--lang") {
+      if (i + 1 >= args.size()) return usageError(io, args[i] + " needs a value");
+      const std::string& value = args[++i];
+      if (args[i - 1] == "--lang") {
+        lang = value;
+        continue;
+      }
+      double v = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+      if (ec != std::errc() || end != value.data() + value.size()) {
+        return usageError(io, "--x takes a number, not " + value);
+      }
+      x = v;
+    } else if (!text) {
+      text = args[i];
+    } else {
+      return usageError(io, "info takes one term");
+    }
+  }
+  if (!text) return usageError(io, "info needs a term");
+  if (!chooseLanguage(lang, io)) return 2;
+  TermPtr term = readOrReport(*text, io);
+  if (!term) return 1;
+  const std::string unknown = term->determineUnknown();
+  World::setTempUnknown(unknown);
+  const Fkt fkt = term->getXFktOfTerm();
+  std::vector<std::string> vars = term->getAllVars();
+  std::sort(vars.begin(), vars.end());
+  TermPtr checked = term->copyTerm();
+  checked->checkMathDeep();
+  std::vector<std::string> codes;
+  if (checked->_errors)
+    codes.assign(checked->_errors->codes.begin(), checked->_errors->codes.end());
+  TermPtr evaluated = term->copyTerm();
+  evaluated->calculateTerm(x.value_or(kErrorValue));
+  const double v = evaluated->_value;
+  const std::string value = evaluated->isError() || v == kErrorValue ? "error"
+                            : v == kNoValue                          ? "none"
+                                                                     : number(v);
+  io.out << "text: " << term->termToText() << "\n"
+         << "unknown: " << unknown << "\n"
+         << "type: " << fkt.type << "\n"
+         << "grade: " << fkt.grade << "\n"
+         << "vars: " << join(vars, ",") << "\n"
+         << "errors: " << join(codes, ",") << "\n"
+         << "message: " << checked->errorToString() << "\n"
+         << "value: " << value << "\n"
+         << "drawable: " << (term->isDrawable() ? "yes" : "no") << "\n";
+  World::setTempUnknown(std::nullopt);
+  return 0;
+}
+
+int textsCommand(const std::vector<std::string>& args, Io& io) {
+  std::optional<std::string> key, lang;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--lang") {
+      if (i + 1 >= args.size()) return usageError(io, "--lang needs a language code");
+      lang = args[++i];
+    } else if (!key) {
+      key = args[i];
+    } else {
+      return usageError(io, "texts takes exactly one key");
+    }
+  }
+  if (!key) return usageError(io, "texts needs a key");
+  if (!chooseLanguage(lang, io)) return 2;
+  if (!Text::hasText(*key)) {
+    io.err << "quillo: no text for " << *key << " in "
+           << World::getLanguageCode().value_or("this language") << "\n";
+    return 1;
+  }
+  io.out << Text::getText(*key, true) << "\n";
+  return 0;
+}
+
+int rulesCommand(const std::vector<std::string>& args, Io& io) {
+  if (!args.empty()) return usageError(io, "rules takes no arguments");
+  // The catalogue as trees: every rule that is no other rule's sub-rule,
+  // with everything below it.
+  std::set<std::string> below;
+  for (const RulePtr& r : Rule::allRules())
+    for (const RulePtr& sub : r->subRules) below.insert(sub->name);
+  for (const RulePtr& r : Rule::allRules())
+    if (!below.count(r->name)) io.out << r->description();
+  io.out << "\n";
+  return 0;
+}
+
+int recommendCommand(const std::vector<std::string>& args, Io& io) {
+  if (args.size() != 1) return usageError(io, "recommend takes exactly one term");
+  TermPtr term = readOrReport(args[0], io);
+  if (!term) return 1;
+  ModelPtr model = Model::initModel(term);
+  for (const RulePtr& r : model->recommendations->subRules) {
+    io.out << r->name << "\n";
+    for (const RulePtr& sub : r->subRules) io.out << "\t" << sub->name << "\n";
+  }
+  return 0;
+}
+
+int applyCommand(const std::vector<std::string>& args, Io& io) {
+  if (args.size() < 2) return usageError(io, "apply takes a term and at least one rule");
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (!Rule::getRule(args[i])) return usageError(io, "unknown rule " + args[i]);
+  }
+  TermPtr term = readOrReport(args[0], io);
+  if (!term) return 1;
+  ModelPtr model = Model::initModel(term);
+  size_t bugs = 0;
+  for (size_t i = 1; i < args.size(); ++i) {
+    model->prop(args[i]);
+    bugs += World::getBugStoreCount();
+  }
+  io.out << model->step->stepToString(0) << "\n";
+  TermPtr result = model->getLastCleanSystem();
+  io.out << "result: " << (result ? result->termToText() : "") << "\n";
+  io.out << "bugs: " << bugs << "\n";
+  return 0;
+}
+
+int modelCommand(const std::vector<std::string>& args, Io& io) {
+  if (args.size() != 1) return usageError(io, "model takes exactly one term");
+  TermPtr term = readOrReport(args[0], io);
+  if (!term) return 1;
+  io.out << Model::initModel(term)->modelToXML() << "\n";
+  return 0;
+}
+
+}  // namespace quillo::cli

@@ -1,0 +1,31 @@
+// Commands of quillo that run the engine on a term: its properties, the rule
+// catalogue, recommendations, applying rules and the stored form.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "engine/term/term.h"
+
+namespace quillo::cli {
+
+struct Io {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+};
+
+// Each takes the words after the command name; returns the exit status.
+int usageError(Io& io, const std::string& why);
+int textsCommand(const std::vector<std::string>& args, Io& io);
+int infoCommand(const std::vector<std::string>& args, Io& io);
+int rulesCommand(const std::vector<std::string>& args, Io& io);
+int recommendCommand(const std::vector<std::string>& args, Io& io);
+int applyCommand(const std::vector<std::string>& args, Io& io);
+int modelCommand(const std::vector<std::string>& args, Io& io);
+
+// Reads the term or reports on stderr why there is none.
+TermPtr readOrReport(const std::string& text, Io& io);
+
+}  // namespace quillo::cli

@@ -1,0 +1,186 @@
+// The solution step tree.
+#include "engine/rules/step.h"
+
+#include "engine/algebra/math_support.h"
+#include "storage/io.h"
+
+namespace quillo {
+
+namespace {
+
+const TermPtr* asTerm(const Step::Element& e) {
+  return std::get_if<TermPtr>(&e);
+}
+const StepPtr* asStep(const Step::Element& e) {
+  return std::get_if<StepPtr>(&e);
+}
+
+// A system of one member stands for that member.
+const Term& unwrap(const Term& t) {
+  const Term* u = &t;
+  while (u->isSystem() && u->opCount() == 1) u = u->first().get();
+  return *u;
+}
+
+}  // namespace
+
+StepPtr Step::initStep(const Term& term, std::string choice, bool contextChange, bool show) {
+  auto step = std::make_unique<Step>();
+  step->stepId = std::to_string(MathSupport::randomBelow(1000000) + 1);
+  step->choice = std::move(choice);
+  step->contextChange = contextChange;
+  step->show = show;
+  step->subSteps.emplace_back(term.copyTerm());
+  return step;
+}
+
+Step* Step::addStep(const Term& term, std::string label, bool changesContext, bool shown,
+                    int32_t startTerm) {
+  if (!changesContext) {
+    const Term* last = getLastTerm();
+    if (term.isDeepHighlight() && !(last && last->isDeepHighlight())) {
+      changesContext = true;
+    } else if (last && isSame(term, last)) {
+      changesContext = false;
+    } else if (const Step* nested = getLastStep();
+               nested &&
+               (isSame(term, nested->getLastTerm()) || isSame(term, nested->getFirstTerm()))) {
+      changesContext = false;
+    } else {
+      changesContext = true;
+    }
+  }
+  StepPtr step = initStep(term, std::move(label), changesContext, shown);
+  step->startTermNr = startTerm;
+  Step* added = step.get();
+  subSteps.emplace_back(std::move(step));
+  return added;
+}
+
+void Step::addTerm(const Term& term) {
+  if (!subSteps.empty()) {
+    if (const TermPtr* last = asTerm(subSteps.back()); last && (*last)->isTermEqual(term, true)) {
+      return;
+    }
+  }
+  subSteps.emplace_back(term.copyTerm());
+}
+
+void Step::addText(std::string text) {
+  subSteps.emplace_back(std::move(text));
+}
+
+bool Step::hasSteps() const {
+  return countSteps() > 0;
+}
+
+Term* Step::getFirstTerm() const {
+  for (const Element& e : subSteps)
+    if (const TermPtr* t = asTerm(e)) return t->get();
+  return nullptr;
+}
+
+Term* Step::getLastTerm() const {
+  for (auto it = subSteps.rbegin(); it != subSteps.rend(); ++it)
+    if (const TermPtr* t = asTerm(*it)) return t->get();
+  return nullptr;
+}
+
+Step* Step::getLastStep() const {
+  for (auto it = subSteps.rbegin(); it != subSteps.rend(); ++it)
+    if (const StepPtr* s = asStep(*it)) return s->get();
+  return nullptr;
+}
+
+bool Step::isSame(const Term& a, const Term* b) {
+  if (!b) return false;
+  return unwrap(a).isTermEqual(unwrap(*b), true);
+}
+
+Step* Step::findStep(std::string_view id) {
+  if (stepId == id) return this;
+  for (const Element& e : subSteps) {
+    if (const StepPtr* s = asStep(e)) {
+      if (Step* found = (*s)->findStep(id)) return found;
+    }
+  }
+  return nullptr;
+}
+
+void Step::deleteStepFrom(std::string_view id) {
+  while (subSteps.size() > 1) {
+    const StepPtr* s = asStep(subSteps.back());
+    const bool isTarget = s && (*s)->stepId == id;
+    subSteps.pop_back();
+    if (isTarget) break;
+  }
+}
+
+void Step::deleteAllSteps() {
+  if (subSteps.size() > 1) subSteps.resize(1);
+}
+
+bool Step::isNotification(const Element& element) {
+  const std::string* text = std::get_if<std::string>(&element);
+  if (!text) return false;
+  const std::string key = text->substr(0, text->find("__"));
+  return key == "INFO_TIME" || key == "INFO_TIMEOUT";
+}
+
+void Step::deleteNotifications() {
+  while (!subSteps.empty() && isNotification(subSteps.back())) subSteps.pop_back();
+}
+
+void Step::cleanUpSteps(int depth) {
+  for (Element& e : subSteps)
+    if (StepPtr* s = std::get_if<StepPtr>(&e)) (*s)->cleanUpSteps(depth + 1);
+  if (countSteps() != 1 || depth <= 0 || subSteps.size() > 3 || contextChange) return;
+  // A step that only wraps one sub-step becomes that sub-step.
+  if (getLastStep()->contextChange && getLastStep()->choice != choice) return;
+  StepPtr only;
+  for (Element& e : subSteps)
+    if (StepPtr* s = std::get_if<StepPtr>(&e)) only = std::move(*s);
+  stepId = std::move(only->stepId);
+  choice = std::move(only->choice);
+  contextChange = only->contextChange;
+  subSteps = std::move(only->subSteps);
+}
+
+void Step::setShowAttribute(int depth) {
+  show = depth < 2;
+  for (Element& e : subSteps)
+    if (StepPtr* s = std::get_if<StepPtr>(&e)) (*s)->setShowAttribute(depth + 1);
+}
+
+int Step::countTerms() const {
+  int n = 0;
+  for (const Element& e : subSteps)
+    if (asTerm(e)) ++n;
+  return n;
+}
+
+int Step::countSteps() const {
+  int n = 0;
+  for (const Element& e : subSteps)
+    if (asStep(e)) ++n;
+  return n;
+}
+
+std::string Step::stepToString(int depth) const {
+  std::string out = "\n" + IO::indentString(depth) + (show ? "v " : "> ");
+  if (contextChange) out += "(contextChange) ";
+  out += choice + "   " + std::to_string(startTermNr);
+  if (unknown) out += "   unknown: " + *unknown;
+  for (const Element& e : subSteps) {
+    if (const StepPtr* s = asStep(e)) {
+      out += "\n" + IO::indentString(depth + 1) + (*s)->stepToString(depth + 1);
+    } else if (const TermPtr* t = asTerm(e)) {
+      out += "\n" + IO::indentString(depth + 1) + (*t)->termToText(nullptr, true, true);
+    } else {
+      out += "\n" + IO::indentString(depth + 1) + std::get<std::string>(e);
+    }
+  }
+  return out;
+}
+
+}  // namespace quillo

@@ -1,0 +1,277 @@
+// The calculation rules: one level of numeric evaluation, merging numbers,
+// prime factors; their error cases and a check of values at random points.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "engine/algebra/errors.h"
+#include "engine/algebra/math_support.h"
+#include "engine/rules/step.h"
+#include "engine/rules/word_tables.h"
+#include "engine/term/term.h"
+#include "tests/engine/term/term_dump.h"
+
+namespace quillo {
+namespace {
+
+using testing::dump;
+using testing::read;
+
+using Condition = bool (Term::*)(int);
+using Action = TermPtr (Term::*)(Step*);
+
+struct RuleFns {
+  Condition condition;
+  Action action;
+};
+constexpr RuleFns kCalculate{&Term::conditionCalculate, &Term::actionCalculate};
+constexpr RuleFns kMergeNumbers{&Term::conditionMergeNumbers, &Term::actionMergeNumbers};
+constexpr RuleFns kPrimes{&Term::conditionPrimeFactorization, &Term::actionPrimeFactorization};
+
+struct Case {
+  const char* text;
+  const char* result;  // nullptr: the condition does not hold
+};
+
+// Applies the rule as the driver would and checks that the input stays as
+// it was.
+void expectRule(const RuleFns& rule, const Case& c) {
+  TermPtr t = read(c.text);
+  const std::string before = dump(*t);
+  if (!c.result) {
+    EXPECT_FALSE(((*t).*rule.condition)(0)) << c.text;
+    return;
+  }
+  ASSERT_TRUE(((*t).*rule.condition)(0)) << c.text;
+  TermPtr r = ((*t).*rule.action)(nullptr);
+  ASSERT_TRUE(r) << c.text;
+  EXPECT_TRUE(r->isOK()) << c.text;
+  EXPECT_EQ(r->termToText(), c.result) << c.text;
+  EXPECT_EQ(dump(*t), before) << c.text << ": the input changed";
+  EXPECT_FALSE(r->isDeepHighlight()) << c.text;
+}
+
+TEST(Calculate, ComputableOperands) {
+  EXPECT_EQ(read("2+x+π+e+1.5")->getCalculatableOpCount(), 4);
+  EXPECT_EQ(read("2*x*(3+4)")->getCalculatableOpCount(), 1) << "only the first level counts";
+  EXPECT_EQ(read("2^3")->getCalculatableOpCount(), 0) << "powers never count";
+}
+
+TEST(Calculate, OneLevelOfNumbers) {
+  const Case cases[] = {
+      {"2*3", "6"},
+      {"1/3", "0.333333333333"},
+      {"2^0.5", "1.414213562373"},
+      {"2^10", "1024"},
+      {"π", "3.14159265359"},
+      {"-e", "-2.718281828459"},
+      {"2+x+3", "5+x"},
+      {"x+2-5", "x-3"},
+      {"-(2*x*3)", "-6*x"},
+      {"2*π", "6.28318530718"},
+      {"1.5+2.5", "4"},
+      // One number spreads over the one sum with numbers.
+      {"2*(3+x)*y", "(2*3+2*x)*y"},
+      {"(-2)*(3-x)", "-2*3+2*x"},
+      {"x/4", "0.25*x"},
+      {"x/(-4)", "(-0.25)*x"},
+      {"x/(4*y)", "(0.25*x)/y"},
+      {"(x+1)/(2*y*5)", "(0.1*(x+1))/y"},
+      {"6/3", "2"},
+      {"#sq(16)", "4"},
+      {"#lg(1000)", "3"},
+      {"#ln(1)", "0"},
+      {"#co(0)", "1"},
+      {"-#si(0)", "0"},
+      {"#ta(0)", "0"},
+  };
+  for (const Case& c : cases) expectRule(kCalculate, c);
+}
+
+TEST(Calculate, LeavesWhatIsNotComputable) {
+  const Case cases[] = {
+      {"x", nullptr},       {"2", nullptr},           {"x+3", nullptr},     {"3*x", nullptr},
+      {"2*(x+y)", nullptr}, {"2*(3+x)*(4+x)", nullptr}, {"4/x", nullptr},   {"x^2", nullptr},
+      {"2^x", nullptr},     {"2^(1/2)", nullptr},     {"#sq(x)", nullptr}, {"#ln(2*x)", nullptr},
+      {"x=2*3", nullptr},
+  };
+  for (const Case& c : cases) expectRule(kCalculate, c);
+}
+
+TEST(Calculate, FailedEvaluationsMarkTheTermItself) {
+  const struct {
+    const char* text;
+    const char* code;
+  } cases[] = {
+      {"1/0", errors::kDiv0},
+      {"#sq(-4)", errors::kSqrtUndef},
+      {"#ln(0)", errors::kLnUndef},
+      {"(-8)^0.5", errors::kPowerUndef},
+      {"10^13", errors::kOverflow},
+      // Inside a sum or product and when dividing out, a failure is an overflow.
+      {"400000*400000*x", errors::kOverflow},
+      {"x/0", errors::kOverflow},
+  };
+  for (const auto& c : cases) {
+    TermPtr t = read(c.text);
+    ASSERT_TRUE(t->conditionCalculate(0)) << c.text;
+    TermPtr r = t->actionCalculate(nullptr);
+    EXPECT_EQ(r.get(), t.get()) << c.text << ": the term itself comes back";
+    EXPECT_TRUE(t->isError(c.code)) << c.text << " " << t->errorToDebugString();
+    EXPECT_EQ(t->termToText(), c.text) << "the content stays";
+  }
+}
+
+TEST(Calculate, ResultsBeyondTheLimitAreFlaggedByTheCheck) {
+  // log10(10)*12 is not above 12: the power is evaluated, the number is too
+  // large for the check.
+  TermPtr r = read("10^12")->actionCalculate(nullptr);
+  EXPECT_EQ(r->termToText(), "1000000000000");
+  EXPECT_TRUE(r->isOK());
+  EXPECT_TRUE(r->checkMathDeep().isError(errors::kOverflow));
+}
+
+TEST(Calculate, Modes) {
+  // With a placeholder the numbers meet where the first of them stood; the
+  // sign of the whole stays with the result.
+  EXPECT_EQ(dump(*read("-(x+2+y+3)")->calcSumProd()), "-(+ v:x i:5 v:y)");
+  EXPECT_EQ(dump(*read("x*(-2)*y*3")->calcSumProd()), "(* v:x -i:6 v:y)");
+  // Nothing computable: the term itself.
+  TermPtr t = read("x+y");
+  EXPECT_EQ(t->calcSumProd().get(), t.get());
+  EXPECT_TRUE(t->isOK());
+  // A lone number without a sum to spread over is kept.
+  EXPECT_EQ(dump(*read("2*x*y")->calcSumProd()), "(* i:2 v:x v:y)");
+  // The rest of the denominator keeps its sign; the number part becomes a
+  // decimal factor of the numerator.
+  EXPECT_EQ(dump(*read("x/(-(2*y))")->calcFraction()), "(/ (* d:0.5 v:x) -(* i:1 v:y))");
+  EXPECT_EQ(dump(*read("x/y")->calcFraction()), "(/ (* i:1 v:x) (* i:1 v:y))")
+      << "a denominator without numbers stays whole";
+}
+
+TEST(MergeNumbers, SumsProductsAndPowers) {
+  const Case cases[] = {
+      {"3+x+4", "x+7"},
+      {"3*x*4", "12*x"},
+      {"-(3*x*4)", "-12*x"},
+      {"2*(-3)*x", "(-6)*x"},
+      {"x-2-5", "x-7"},
+      {"2-2+x", "x"},
+      {"1.5+2", "3.5"},
+      {"0.5*4", "2"},
+      {"2^10", "1024"},
+      {"2^3", "8"},
+      {"(-2)^3", "-8"},
+      {"-2^2", "-4"},
+      {"2^0", "1"},
+      {"0^5", "0"},
+      {"7^13", "96889010407"},
+  };
+  for (const Case& c : cases) expectRule(kMergeNumbers, c);
+}
+
+TEST(MergeNumbers, WhatIsNotMerged) {
+  const Case cases[] = {
+      {"0^0", nullptr},     {"10^13", nullptr},  {"2^x", nullptr}, {"2^(-1)", nullptr},
+      {"2.5^2", nullptr},   {"2^0.5", nullptr},  {"π+3", nullptr}, {"e*2", nullptr},
+      {"x+3", nullptr},     {"3", nullptr},      {"x^2", nullptr}, {"2*(3+x)", nullptr},
+  };
+  for (const Case& c : cases) expectRule(kMergeNumbers, c);
+}
+
+TEST(MergeNumbers, TheSideStepShowsTheMergedNumbers) {
+  TermPtr t = read("3+x+4");
+  StepPtr step = Step::initStep(*t, "N_MERGE", false, true);
+  TermPtr r = t->actionMergeNumbers(step.get());
+  EXPECT_EQ(r->termToText(), "x+7");
+  ASSERT_EQ(step->countSteps(), 1);
+  const Step& sub = *step->getLastStep();
+  EXPECT_EQ(sub.choice, "N_MERGE");
+  EXPECT_FALSE(sub.show);
+  ASSERT_EQ(sub.countTerms(), 2);
+  Term& first = *sub.getFirstTerm();
+  EXPECT_EQ(first.termToText(), "3+x+4");
+  EXPECT_TRUE(first.op(0)->_highlight && first.op(2)->_highlight);
+  EXPECT_FALSE(first.op(1)->_highlight);
+  Term& last = *sub.getLastTerm();
+  EXPECT_EQ(last.termToText(), "x+7");
+  EXPECT_TRUE(last.op(1)->_highlight) << "the new number is shown highlighted";
+  EXPECT_FALSE(last.op(0)->_highlight);
+  EXPECT_FALSE(t->isDeepHighlight()) << "the marks of the input are cleared";
+  EXPECT_FALSE(r->isDeepHighlight());
+}
+
+TEST(MergeNumbers, OverflowMarksTheTermItself) {
+  for (const char* text : {"600000*600000*x", "200000000000+200000000000", "10^12"}) {
+    TermPtr t = read(text);
+    ASSERT_TRUE(t->conditionMergeNumbers(0)) << text;
+    TermPtr r = t->actionMergeNumbers(nullptr);
+    EXPECT_EQ(r.get(), t.get()) << text;
+    EXPECT_TRUE(t->isError(errors::kOverflow)) << text;
+    EXPECT_FALSE(t->isDeepHighlight()) << text;
+  }
+  // Below the marker the number is made; the check flags it later.
+  TermPtr r = read("400000*400000")->actionMergeNumbers(nullptr);
+  EXPECT_TRUE(r->isOK());
+  EXPECT_TRUE(r->checkMathDeep().isError(errors::kOverflow));
+}
+
+TEST(PrimeFactorization, CompositeIntegersOnly) {
+  const Case cases[] = {
+      {"12", "2^2*3"},     {"-12", "-2^2*3"}, {"4", "2^2"},     {"360", "2^3*3^2*5"},
+      {"1001", "7*11*13"}, {"13", nullptr},   {"2", nullptr},   {"1", nullptr},
+      {"0", nullptr},      {"-7", nullptr},   {"1.5", nullptr}, {"x", nullptr},
+  };
+  for (const Case& c : cases) expectRule(kPrimes, c);
+  EXPECT_EQ(dump(*read("-12")->actionPrimeFactorization(nullptr)), "-(* (^ i:2 i:2) i:3)")
+      << "the sign belongs to the product";
+}
+
+TEST(CalculateWords, EveryExampleAppliesToItsOwnRule) {
+  const auto words = calculateWords();
+  ASSERT_EQ(words.size(), 3u);
+  EXPECT_EQ(words[0].word, "Calculate");
+  EXPECT_EQ(words[1].word, "MergeNumbers");
+  EXPECT_EQ(words[2].word, "PrimeFactorization");
+  for (const RuleWord& w : words) {
+    TermPtr t = read(std::string(w.example).c_str());
+    ASSERT_TRUE(w.condition(*t, 0)) << w.word;
+    EXPECT_TRUE(w.action(*t, nullptr)) << w.word;
+  }
+}
+
+// The value of a text at x, or nothing when it has none there.
+std::optional<double> valueAt(const Term& t, double x) {
+  TermPtr c = t.copyTerm();
+  c->calculateTerm(x);
+  if (c->isError() || c->_value == kErrorValue || c->_value == kNoValue) return std::nullopt;
+  if (!std::isfinite(c->_value)) return std::nullopt;
+  return c->_value;
+}
+
+TEST(Calculate, ResultsKeepTheValueAtRandomPoints) {
+  MathSupport::seedRandom(20240611);
+  const char* texts[] = {
+      "2*(3+x)*x", "(-2)*(3-x)", "x/4", "x/(4*x)", "(x+1)/(2*x*5)", "3+x+4",   "3*x*4",
+      "-(3*x*4)",  "x-2-5",      "π*x*2", "x/(-(2*x))", "2*(x+1)*(-3)", "e+x+1", "0.5*x*4",
+  };
+  const RuleFns rules[] = {kCalculate, kMergeNumbers};
+  for (const char* text : texts) {
+    for (const RuleFns& rule : rules) {
+      TermPtr t = read(text);
+      if (!((*t).*rule.condition)(0)) continue;
+      TermPtr r = ((*t).*rule.action)(nullptr);
+      for (int i = 0; i < 20; ++i) {
+        const double x = static_cast<double>(MathSupport::randomFromTo(-400000, 400000)) / 100000;
+        const std::optional<double> a = valueAt(*t, x);
+        const std::optional<double> b = valueAt(*r, x);
+        if (!a || !b) continue;
+        EXPECT_NEAR(*a, *b, 1e-9 * std::max(1.0, std::fabs(*a))) << text << " at " << x;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillo

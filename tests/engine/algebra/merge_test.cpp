@@ -1,0 +1,261 @@
+// The merge rules: like summands, factors with one basis and a basis shared
+// by numerator and denominator; the marked group, the side step and the
+// nested simplification of the new coefficient or exponent.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "engine/algebra/math_support.h"
+#include "engine/rules/rule.h"
+#include "engine/rules/step.h"
+#include "engine/rules/word_tables.h"
+#include "engine/rules/world.h"
+#include "engine/term/term.h"
+#include "tests/engine/term/term_dump.h"
+
+namespace quillo {
+namespace {
+
+using testing::dump;
+using testing::op;
+using testing::read;
+using testing::v;
+using T = TermType;
+
+using Condition = bool (Term::*)(int);
+using Action = TermPtr (Term::*)(Step*);
+
+struct RuleFns {
+  const char* name;
+  Condition condition;
+  Action action;
+};
+constexpr RuleFns kSum{"MergeSum", &Term::conditionMergeSum, &Term::actionMergeSum};
+constexpr RuleFns kProd{"MergeProd", &Term::conditionMergeProd, &Term::actionMergeProd};
+constexpr RuleFns kFrac{"MergeFrac", &Term::conditionMergeFrac, &Term::actionMergeFrac};
+constexpr RuleFns kAll[] = {kSum, kProd, kFrac};
+
+struct Case {
+  const char* text;
+  const char* result;  // nullptr: the condition does not hold
+};
+
+class Merge : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { Rule::initRules(); }
+  void SetUp() override {
+    World::resetTime();
+    World::resetBugStore();
+  }
+  void TearDown() override {
+    // The nested simplification checks its own steps numerically.
+    EXPECT_FALSE(World::getBugStoreText(false)) << *World::getBugStoreText(false);
+    World::reset();
+  }
+
+  static void expectRule(const RuleFns& rule, const Case& c) {
+    TermPtr t = read(c.text);
+    const std::string before = dump(*t);
+    if (!c.result) {
+      EXPECT_FALSE(((*t).*rule.condition)(0)) << rule.name << " " << c.text;
+      return;
+    }
+    ASSERT_TRUE(((*t).*rule.condition)(0)) << rule.name << " " << c.text;
+    TermPtr r = ((*t).*rule.action)(nullptr);
+    EXPECT_EQ(r->termToText(), c.result) << rule.name << " " << c.text;
+    EXPECT_TRUE(r->isOK()) << c.text;
+    EXPECT_FALSE(r->isDeepHighlight()) << c.text;
+    EXPECT_EQ(dump(*t), before) << c.text << ": the input changed";
+  }
+
+  // The texts of the terms a side step recorded.
+  static std::vector<std::string> stepTexts(const Step& step) {
+    std::vector<std::string> texts;
+    for (const Step::Element& e : step.subSteps)
+      if (const TermPtr* t = std::get_if<TermPtr>(&e)) texts.push_back((*t)->termToText());
+    return texts;
+  }
+};
+
+TEST_F(Merge, LikeSummands) {
+  const Case cases[] = {
+      {"3*x+y+5*x", "8*x+y"},
+      {"x+x+x", "3*x"},
+      {"3*x*y+5*y*x", "8*x*y"},
+      {"x^2+3*x^2", "4*x^2"},
+      {"1.5*x+x", "2.5*x"},
+      {"2*a*x+3*x*a+x", "5*a*x+x"},
+      {"-(2*x-3*x)", "-(-1)*x"},
+      {"x-x", "0*x"},
+      // One group per application; the y group waits for the next.
+      {"2*x+3*y+4*x+5*y", "6*x+3*y+5*y"},
+      {"3*x+5*y", nullptr},
+      {"3*x^2+5*x", nullptr},
+      {"3+4", nullptr},
+      {"x*y", nullptr},
+      {"x", nullptr},
+  };
+  for (const Case& c : cases) expectRule(kSum, c);
+}
+
+TEST_F(Merge, LikeSummandsWithASideStep) {
+  TermPtr t = read("3*x+y+5*x");
+  StepPtr step = Step::initStep(*t, "N_MERGE", false, true);
+  TermPtr r = t->actionMergeSum(step.get());
+  EXPECT_EQ(r->termToText(), "8*x+y");
+  ASSERT_EQ(step->countSteps(), 1);
+  Step& sub = *step->getLastStep();
+  EXPECT_EQ(sub.choice, "N_MERGE");
+  EXPECT_FALSE(sub.show);
+  EXPECT_EQ(stepTexts(sub), (std::vector<std::string>{"3*x+y+5*x", "(3+5)*x+y", "8*x+y"}));
+  Term& marked = *sub.getFirstTerm();
+  EXPECT_TRUE(marked.op(0)->_highlight && marked.op(2)->_highlight);
+  EXPECT_FALSE(marked.op(1)->_highlight);
+  EXPECT_TRUE(sub.getLastTerm()->op(0)->_highlight) << "the merged summand is shown";
+  EXPECT_FALSE(sub.getLastTerm()->op(1)->_highlight);
+  EXPECT_FALSE(t->isDeepHighlight());
+}
+
+TEST_F(Merge, TheSumGroupIsTheFirstWithPartners) {
+  TermPtr t = read("y+2*x+z+3*z+4*x");
+  TermList splits;
+  for (const TermPtr& s : t->_operands) splits.push_back(s->numVarZerlegung());
+  t->op(0)->_flag = true;
+  t->flagSumMergeTerms(splits);
+  std::string marks;
+  for (const TermPtr& s : t->_operands) marks += s->_flag ? (s->_highlight ? 'H' : 'F') : '.';
+  EXPECT_EQ(marks, ".H..H") << "old flags are cleared, one group is marked";
+}
+
+TEST_F(Merge, FactorsWithOneBasis) {
+  const Case cases[] = {
+      {"x*y*x^2", "x^3*y"},
+      {"x*x*x", "x^3"},
+      {"(-x)*(-x)", "(-x)^2"},
+      {"(x+1)*(x+1)^2", "(x+1)^3"},
+      {"x^2*x^(-2)*y", "x^0*y"},
+      {"(-(x^2))*x^3", "-x^5"},
+      {"x^3*(-(x^2))", "-x^5"},
+      {"x*y*x*y", "x^2*y*y"},
+      {"x*(-x)", nullptr},
+      {"x*y", nullptr},
+      {"x^2", nullptr},
+      {"x+x", nullptr},
+  };
+  for (const Case& c : cases) expectRule(kProd, c);
+}
+
+TEST_F(Merge, FactorsWithASideStep) {
+  TermPtr t = read("x*y*x^2");
+  StepPtr step = Step::initStep(*t, "N_MERGE", false, true);
+  EXPECT_EQ(t->actionMergeProd(step.get())->termToText(), "x^3*y");
+  ASSERT_EQ(step->countSteps(), 1);
+  Step& sub = *step->getLastStep();
+  EXPECT_EQ(stepTexts(sub), (std::vector<std::string>{"x*y*x^2", "x^(1+2)*y", "x^3*y"}));
+  EXPECT_TRUE(sub.getLastTerm()->op(0)->_highlight);
+  EXPECT_FALSE(t->isDeepHighlight());
+}
+
+TEST_F(Merge, SharedBasisOfNumeratorAndDenominator) {
+  const Case cases[] = {
+      {"(x^5*y)/(x^2*z)", "(x^3*y)/z"},
+      {"x^2/x^2", "x^0"},
+      {"x/x^3", "x^(-2)"},
+      {"(2*x)/(4*x)", "(2*x^0)/4"},
+      // The first denominator factor with that basis is the partner.
+      {"x^3/(x*x^2)", "x^2/x^2"},
+      {"(-x)^5/(-x)^2", "(-x)^3"},
+      {"x/y", nullptr},
+      {"x/(-x)", nullptr},
+      {"(x+1)/x", nullptr},
+      {"x*x", nullptr},
+  };
+  for (const Case& c : cases) expectRule(kFrac, c);
+}
+
+TEST_F(Merge, SignsOfMergedPowerFactorsStayWithTheValue) {
+  // -(x^5)/x^2 = -(x^3): the minus of a power factor is not dropped.
+  TermPtr t = op(T::Fraction, {op(T::Power, {v("x"), testing::n(5)}, -1),
+                               op(T::Power, {v("x"), testing::n(2)})});
+  ASSERT_TRUE(t->conditionMergeFrac(0));
+  EXPECT_EQ(dump(*t->actionMergeFrac(nullptr)), "-(^ v:x i:3)");
+  TermPtr u = op(T::Fraction, {v("x"), op(T::Power, {v("x"), testing::n(3)}, -1)});
+  EXPECT_EQ(dump(*u->actionMergeFrac(nullptr)), "-(^ v:x -i:2)");
+}
+
+TEST_F(Merge, SharedBasisWithASideStep) {
+  TermPtr t = read("(x^5*y)/(x^2*z)");
+  StepPtr step = Step::initStep(*t, "N_MERGE", false, true);
+  EXPECT_EQ(t->actionMergeFrac(step.get())->termToText(), "(x^3*y)/z");
+  ASSERT_EQ(step->countSteps(), 1);
+  Step& sub = *step->getLastStep();
+  const std::vector<std::string> texts = stepTexts(sub);
+  ASSERT_EQ(texts.size(), 3u);
+  // The rebuilt fraction keeps its one-factor denominator until the end.
+  EXPECT_EQ(texts[1], "(x^(5-2)*y)/(z)");
+  EXPECT_EQ(texts[2], "(x^3*y)/(z)");
+  Term& marked = *sub.getFirstTerm();
+  EXPECT_TRUE(marked.zaehler()->op(0)->_highlight && marked.nenner()->op(0)->_highlight);
+  EXPECT_FALSE(marked.zaehler()->op(1)->_highlight || marked.nenner()->op(1)->_highlight);
+  EXPECT_TRUE(sub.getLastTerm()->zaehler()->op(0)->_highlight);
+  EXPECT_FALSE(t->isDeepHighlight()) << "the input is not marked";
+}
+
+TEST_F(Merge, TheFractionPairIsTheFirstMatch) {
+  TermPtr t = read("(y*x^3*x)/(z*x^2*x)");
+  t->flagFracMergeTerms();
+  EXPECT_TRUE(t->zaehler()->op(1)->_flag);
+  EXPECT_FALSE(t->zaehler()->op(2)->_flag);
+  EXPECT_TRUE(t->nenner()->op(1)->_flag);
+  EXPECT_FALSE(t->nenner()->op(2)->_flag);
+}
+
+TEST_F(Merge, WordsInCatalogueOrder) {
+  const auto words = mergeWords();
+  ASSERT_EQ(words.size(), std::size(kAll));
+  for (size_t i = 0; i < words.size(); ++i) {
+    EXPECT_EQ(words[i].word, kAll[i].name);
+    TermPtr t = read(std::string(words[i].example).c_str());
+    ASSERT_TRUE(words[i].condition(*t, 0)) << words[i].word;
+    EXPECT_TRUE(words[i].action(*t, nullptr)) << words[i].word;
+  }
+}
+
+std::optional<double> valueAt(const Term& t, double x) {
+  TermPtr c = t.copyTerm();
+  c->calculateTerm(x);
+  if (c->isError() || c->_value == kErrorValue || c->_value == kNoValue) return std::nullopt;
+  if (!std::isfinite(c->_value)) return std::nullopt;
+  return c->_value;
+}
+
+TEST_F(Merge, ResultsKeepTheValueAtRandomPoints) {
+  MathSupport::seedRandom(4242);
+  const char* texts[] = {
+      "3*x+x^2+5*x",       "-(2*x+3*x^2-x)",       "1.5*x*x-x*x+x", "x*x^2*(x+1)",
+      "(x+1)*(-x)*(x+1)^2", "(-x)*x^3*(-x)",        "x^3*(-(x^2))",  "(x^5*(x+1))/(x^2*3)",
+      "(2*x*x)/(x*(x+3))", "((x+1)^3*x)/(x+1)^2", "x/x^3",         "(x^2*x)/(x^2*x)",
+  };
+  for (const char* text : texts) {
+    for (const RuleFns& rule : kAll) {
+      TermPtr t = read(text);
+      if (!((*t).*rule.condition)(0)) continue;
+      TermPtr r = ((*t).*rule.action)(nullptr);
+      int compared = 0;
+      for (int i = 0; i < 20; ++i) {
+        const double x = static_cast<double>(MathSupport::randomFromTo(-300000, 300000)) / 100000;
+        const std::optional<double> a = valueAt(*t, x);
+        const std::optional<double> b = valueAt(*r, x);
+        if (!a || !b) continue;
+        ++compared;
+        EXPECT_NEAR(*a, *b, 1e-9 * std::max(1.0, std::fabs(*a))) << rule.name << " " << text;
+      }
+      EXPECT_GT(compared, 0) << rule.name << " " << text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillo

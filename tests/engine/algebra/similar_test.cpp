@@ -1,0 +1,168 @@
+// The similar-term rules: flattening negative sums in sums, fractions in
+// products and fractions, and powers of powers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "engine/algebra/math_support.h"
+#include "engine/rules/word_tables.h"
+#include "engine/term/term.h"
+#include "tests/engine/term/term_dump.h"
+
+namespace quillo {
+namespace {
+
+using testing::dump;
+using testing::op;
+using testing::read;
+using testing::v;
+using T = TermType;
+
+using Condition = bool (Term::*)(int);
+using Action = TermPtr (Term::*)(Step*);
+
+struct RuleFns {
+  const char* name;
+  Condition condition;
+  Action action;
+};
+constexpr RuleFns kSumMinus{"SimilarSumMinus", &Term::conditionSimilarSumMinus,
+                            &Term::actionSimilarSumMinus};
+constexpr RuleFns kProdFrac{"SimilarProdFrac", &Term::conditionSimilarProdFrac,
+                            &Term::actionSimilarProdFrac};
+constexpr RuleFns kFracNenner{"SimilarFracNenner", &Term::conditionSimilarFracNenner,
+                              &Term::actionSimilarFracNenner};
+constexpr RuleFns kFracZaehler{"SimilarFracZaehler", &Term::conditionSimilarFracZaehler,
+                               &Term::actionSimilarFracZaehler};
+constexpr RuleFns kPow{"SimilarPow", &Term::conditionSimilarPow, &Term::actionSimilarPow};
+constexpr RuleFns kAll[] = {kSumMinus, kProdFrac, kFracNenner, kFracZaehler, kPow};
+
+struct Case {
+  const RuleFns& rule;
+  const char* text;
+  const char* result;  // the exact tree of the action's term
+};
+
+TEST(Similar, Actions) {
+  const Case cases[] = {
+      {kSumMinus, "a-(b-c)", "(+ v:a -v:b v:c)"},
+      {kSumMinus, "x-(y+z)", "(+ v:x -v:y -v:z)"},
+      {kSumMinus, "-(a-(b+c)+d-(e+f))", "-(+ v:a -v:b -v:c v:d -v:e -v:f)"},
+      {kProdFrac, "a*(b/c)*d", "(/ (* v:a v:b v:d) (* v:c))"},
+      {kProdFrac, "(x/2)*(y/3)", "(/ (* v:x v:y) (* i:2 i:3))"},
+      {kProdFrac, "-(a/b)*c", "-(/ (* v:a v:c) (* v:b))"},
+      {kProdFrac, "(-(a/b))*c", "(/ (* -v:a v:c) (* v:b))"},
+      {kProdFrac, "((-a)/b)*c", "(/ (* -v:a v:c) (* v:b))"},
+      {kFracNenner, "a/(b/c)", "(* v:a (/ v:c v:b))"},
+      {kFracNenner, "1/(1/x)", "(* i:1 (/ v:x i:1))"},
+      {kFracNenner, "-(a/(-(b/c)))", "-(* v:a -(/ v:c v:b))"},
+      {kFracZaehler, "(a/b)/c", "(/ v:a (* v:b v:c))"},
+      {kFracZaehler, "(-(a/b))/c", "-(/ v:a (* v:b v:c))"},
+      {kFracZaehler, "-((-(a/b))/c)", "(/ v:a (* v:b v:c))"},
+      {kPow, "(a^b)^c", "(^ v:a (* v:b v:c))"},
+      {kPow, "(x^2)^3", "(^ v:x (* i:2 i:3))"},
+      {kPow, "((x^2)^3)^4", "(^ (^ v:x i:2) (* i:3 i:4))"},
+  };
+  for (const Case& c : cases) {
+    TermPtr t = read(c.text);
+    const std::string before = dump(*t);
+    ASSERT_TRUE(((*t).*c.rule.condition)(0)) << c.rule.name << " " << c.text;
+    TermPtr r = ((*t).*c.rule.action)(nullptr);
+    EXPECT_EQ(dump(*r), c.result) << c.rule.name << " " << c.text;
+    EXPECT_EQ(dump(*t), before) << c.text << ": the input changed";
+  }
+}
+
+TEST(Similar, TheTrivialPassFinishes) {
+  const struct {
+    const RuleFns& rule;
+    const char* text;
+    const char* result;
+  } cases[] = {
+      {kFracNenner, "1/(1/x)", "x"},
+      {kSumMinus, "a-(b-c)", "a-b+c"},
+      {kProdFrac, "(x/2)*(y/3)", "(x*y)/(2*3)"},
+      {kPow, "(x^2)^3", "x^(2*3)"},
+  };
+  for (const auto& c : cases) {
+    TermPtr t = read(c.text);
+    TermPtr r = ((*t).*c.rule.action)(nullptr);
+    EXPECT_EQ(r->transformTermTrivial().termToText(), c.result) << c.text;
+  }
+}
+
+TEST(Similar, WhereNothingIsNested) {
+  const struct {
+    const RuleFns& rule;
+    const char* text;
+  } cases[] = {
+      {kSumMinus, "a+b"},       {kSumMinus, "a*(-(b+c))"}, {kSumMinus, "-(a+b)"},
+      {kProdFrac, "a*b"},       {kProdFrac, "a/b"},        {kProdFrac, "a+b/c"},
+      {kFracNenner, "(a/b)/c"}, {kFracNenner, "a/b"},      {kFracNenner, "a*(b/c)"},
+      {kFracZaehler, "a/(b/c)"}, {kFracZaehler, "(a*b)/c"}, {kPow, "a^(b^c)"},
+      {kPow, "#sq(x^2)^3"},     {kPow, "x^2*x^3"},
+  };
+  for (const auto& c : cases) {
+    TermPtr t = read(c.text);
+    EXPECT_FALSE(((*t).*c.rule.condition)(0)) << c.rule.name << " " << c.text;
+  }
+  // A positive inner sum is the trivial pass's business.
+  TermPtr sum = op(T::Sum, {v("x"), op(T::Sum, {v("y"), v("z")})});
+  EXPECT_FALSE(sum->conditionSimilarSumMinus(0));
+}
+
+TEST(SimilarWords, EveryExampleAppliesToItsOwnRule) {
+  const auto words = similarWords();
+  ASSERT_EQ(words.size(), std::size(kAll));
+  for (size_t i = 0; i < words.size(); ++i) {
+    EXPECT_EQ(words[i].word, kAll[i].name);
+    TermPtr t = read(std::string(words[i].example).c_str());
+    ASSERT_TRUE(words[i].condition(*t, 0)) << words[i].word;
+    EXPECT_EQ(dump(*words[i].action(*t, nullptr)), dump(*((*t).*kAll[i].action)(nullptr)));
+    // Only one similar rule fits each example.
+    for (const RuleFns& other : kAll) {
+      if (&other - kAll != static_cast<std::ptrdiff_t>(i)) {
+        EXPECT_FALSE(((*t).*other.condition)(0)) << words[i].word << " / " << other.name;
+      }
+    }
+  }
+}
+
+std::optional<double> valueAt(const Term& t, double x) {
+  TermPtr c = t.copyTerm();
+  c->calculateTerm(x);
+  if (c->isError() || c->_value == kErrorValue || c->_value == kNoValue) return std::nullopt;
+  if (!std::isfinite(c->_value)) return std::nullopt;
+  return c->_value;
+}
+
+TEST(Similar, ResultsKeepTheValueAtRandomPoints) {
+  MathSupport::seedRandom(777);
+  const char* texts[] = {
+      "x-(x^2-3)+1",        "-(x-(2*x+1))",   "2*(x/3)*(-(x/5))",  "-(x/(x+1))*(x+2)",
+      "(-(x/2))*(3/x)",     "(x+1)/(x/2)",    "-(3/(-(x/(x+1))))", "(x/3)/(x+2)",
+      "(-((x+1)/x))/(-x)",  "(x^2)^3",        "-((x^3)^2)",        "((x+1)^2)^(-1)",
+  };
+  for (const char* text : texts) {
+    for (const RuleFns& rule : kAll) {
+      TermPtr t = read(text);
+      if (!((*t).*rule.condition)(0)) continue;
+      TermPtr r = ((*t).*rule.action)(nullptr);
+      int compared = 0;
+      for (int i = 0; i < 20; ++i) {
+        const double x = static_cast<double>(MathSupport::randomFromTo(-300000, 300000)) / 100000;
+        const std::optional<double> a = valueAt(*t, x);
+        const std::optional<double> b = valueAt(*r, x);
+        if (!a || !b) continue;
+        ++compared;
+        EXPECT_NEAR(*a, *b, 1e-9 * std::max(1.0, std::fabs(*a))) << rule.name << " " << text;
+      }
+      EXPECT_GT(compared, 0) << text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillo

@@ -1,0 +1,210 @@
+// The driver's contract, with fake rules whose words are bound for the test.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "engine/rules/binding.h"
+#include "engine/rules/rule.h"
+#include "engine/rules/step.h"
+#include "engine/rules/timeout.h"
+#include "engine/rules/world.h"
+#include "tests/engine/term/term_dump.h"
+
+namespace quillo {
+namespace {
+
+using testing::read;
+
+std::vector<std::string>& trace() {
+  static std::vector<std::string> t;
+  return t;
+}
+
+// 0 -> 1 -> 2 -> 3
+bool conditionCount(Term& t, int) {
+  return t.isInteger() && t._integer < 3;
+}
+TermPtr actionCount(Term& t, Step*) {
+  return Term::initInteger(t._integer + 1);
+}
+
+// 2+3 -> 5, recording where it was applied
+bool conditionNumbers(Term& t, int) {
+  if (!(t.isSum() || t.isProduct()) || t.isEmpty()) return false;
+  for (const TermPtr& o : t._operands)
+    if (!o->isNumber()) return false;
+  return true;
+}
+TermPtr actionNumbers(Term& t, Step*) {
+  trace().push_back(t.termToText());
+  return Term::initDecimal(t.copyTerm()->calculateTerm(kErrorValue)._value);
+}
+
+// x -> x+1: a wrong transformation
+bool conditionWrong(Term& t, int) {
+  return t.isVariable("x");
+}
+TermPtr actionWrong(Term& t, Step*) {
+  return Term::initOp2(TermType::Sum, 1, t.copyTerm(), Term::init1());
+}
+
+// a=b -> a=b+1: wrong too, but equations are not checked numerically
+bool conditionEquation(Term& t, int) {
+  return t.isEquation() && t.right()->isVariable("b");
+}
+TermPtr actionEquation(Term& t, Step*) {
+  return Term::textToTerm(t.left()->termToText() + "=b+1");
+}
+
+// Always applies, changes nothing that matters.
+bool conditionForever(Term& t, int) {
+  return t.isInteger();
+}
+TermPtr actionForever(Term& t, Step*) {
+  return t.copyTerm();
+}
+
+constexpr RuleWord kFakeWords[] = {
+    {"TestCount", conditionCount, actionCount, "0 -> 1"},
+    {"TestNumbers", conditionNumbers, actionNumbers, "2+3 -> 5"},
+    {"TestWrong", conditionWrong, actionWrong, "x -> x+1"},
+    {"TestEquation", conditionEquation, actionEquation, "a=b -> a=b+1"},
+    {"TestForever", conditionForever, actionForever, "1 -> 1"},
+};
+
+RulePtr fake(const char* word, int actionType, std::set<std::string> flags) {
+  return Rule::initRule(std::string("TEST_") + word, word, actionType, std::move(flags), {}, word,
+                        word, 5);
+}
+
+class Driver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    World::reset();
+    World::resetTime();
+    World::resetBugStore();
+    trace().clear();
+  }
+  void TearDown() override { World::reset(); }
+  ScopedTestWords words{kFakeWords};
+};
+
+TEST_F(Driver, RepeatsOnlyAMultipleRule) {
+  TermPtr once = read("0");
+  EXPECT_TRUE(once->transformTerm(*fake("TestCount", 1, {}), nullptr, 0, false, false));
+  EXPECT_EQ(once->termToText(), "1");
+  TermPtr repeated = read("0");
+  EXPECT_TRUE(
+      repeated->transformTerm(*fake("TestCount", 1, {kRuleMultiple}), nullptr, 0, false, false));
+  EXPECT_EQ(repeated->termToText(), "3");
+}
+
+TEST_F(Driver, AppliesDeepestPlacesFirst) {
+  TermPtr t = read("(2+3)*(4+5)");
+  EXPECT_TRUE(
+      t->transformTerm(*fake("TestNumbers", 1, {kRuleCheckSubterms}), nullptr, 0, false, false));
+  EXPECT_EQ(trace(), (std::vector<std::string>{"2+3", "4+5", "5*9"}));
+  EXPECT_EQ(t->termToText(), "45");
+  trace().clear();
+  TermPtr top = read("(2+3)*(4+5)");
+  EXPECT_FALSE(top->transformTerm(*fake("TestNumbers", 1, {}), nullptr, 0, false, false))
+      << "without descent only the start term is tried";
+  EXPECT_TRUE(trace().empty());
+}
+
+TEST_F(Driver, OneStepPerRuleHoldingTheForms) {
+  RulePtr leaf = fake("TestCount", 2, {kRuleMultiple, kRuleCheckSubterms});
+  RulePtr group =
+      Rule::initRule("TEST_GROUP", "TG", 1, {kRuleMultiple}, {}, std::nullopt, std::nullopt, 5);
+  group->subRules.push_back(leaf);
+  TermPtr t = read("0");
+  StepPtr root = Step::initStep(*t, "GROUP_STEP", true, true);
+  EXPECT_TRUE(t->transformTerm(*group, root.get(), 0, false, true));
+  ASSERT_EQ(root->countSteps(), 1);
+  const Step& step = *root->getLastStep();
+  EXPECT_EQ(step.choice, "TEST_GROUP");
+  EXPECT_EQ(step.getFirstTerm()->termToText(), "0");
+  EXPECT_EQ(step.getLastTerm()->termToText(), "3");
+  EXPECT_EQ(root->getLastTerm()->termToText(), "3");
+}
+
+TEST_F(Driver, NoStepWhenNothingApplies) {
+  TermPtr t = read("5");
+  StepPtr root = Step::initStep(*t, "GROUP_STEP", true, true);
+  EXPECT_FALSE(
+      t->transformTerm(*fake("TestCount", 1, {kRuleMultiple}), root.get(), 0, false, true));
+  EXPECT_EQ(root->subSteps.size(), 1u);
+  EXPECT_FALSE(read("1/0")->checkMathDeep().transformTerm(*fake("TestCount", 1, {}), nullptr, 0,
+                                                          false, false))
+      << "a term in error is never transformed";
+}
+
+TEST_F(Driver, AWrongTransformationGoesToTheBugStore) {
+  TermPtr t = read("x");
+  EXPECT_TRUE(t->transformTerm(*fake("TestWrong", 1, {}), nullptr, 0, false, false));
+  EXPECT_EQ(t->termToText(), "x+1") << "it stands in any case";
+  const std::optional<std::string> bugs = World::getBugStoreText(false);
+  ASSERT_TRUE(bugs);
+  EXPECT_NE(bugs->find("transformTerm"), std::string::npos);
+  EXPECT_NE(bugs->find("TEST_TestWrong"), std::string::npos);
+  EXPECT_NE(bugs->find("x  ≠  x+1"), std::string::npos);
+}
+
+TEST_F(Driver, EquationsAreNotCheckedNumerically) {
+  TermPtr t = read("a=b");
+  EXPECT_TRUE(t->transformTerm(*fake("TestEquation", 1, {}), nullptr, 0, false, false));
+  EXPECT_EQ(t->termToText(), "a=b+1");
+  EXPECT_FALSE(World::getBugStoreText(false));
+}
+
+TEST_F(Driver, StopsAtTheTimeLimit) {
+  // Every look at the clock is five seconds later.
+  auto now = std::chrono::steady_clock::now();
+  World::setClock([&now] {
+    now += std::chrono::seconds(5);
+    return now;
+  });
+  World::resetTime();
+  TermPtr t = read("1");
+  EXPECT_THROW(t->transformTerm(*fake("TestForever", 1, {kRuleMultiple}), nullptr, 0, false, false),
+               TimeoutError);
+  World::setClock(nullptr);
+}
+
+TEST_F(Driver, EveryMemberOfASystemIsAStartTerm) {
+  TermPtr t = read("0_1_5");
+  EXPECT_TRUE(t->transformTerm(*fake("TestCount", 1, {kRuleMultiple}), nullptr, 0, false, false));
+  EXPECT_EQ(t->termToText(), "3_3_5");
+  EXPECT_TRUE(read("a_b")->getStartTermsFor(*Rule::getRule("SLES")).size() == 1);
+  EXPECT_TRUE(read("a")->getStartTermsFor(*Rule::getRule("SLES")).empty());
+}
+
+TEST_F(Driver, Recommendations) {
+  TermPtr bad = read("1/0");
+  bad->checkMathDeep();
+  EXPECT_TRUE(bad->genTermRecommendations({"NORMALIZE", "CALCULATE"}, 1)->subRules.empty());
+  TermPtr t = read("x+1");
+  EXPECT_TRUE(t->genTermRecommendations({"SOLVE_EQ"}, 1)->subRules.empty())
+      << "no equation, no solving";
+}
+
+TEST_F(Driver, NumericalCheck) {
+  const struct {
+    const char* before;
+    const char* after;
+    bool plausible;
+  } cases[] = {
+      {"2*x+3*x", "5*x", true},  {"x+1", "x+2", false},
+      {"#sq(4)", "-2", true},    {"x^2", "-(x^2)", true},
+      {"1/0", "5", true},        {"a*b", "b*a", true},
+      {"100*x", "101*x", false}, {"10000000000+1", "10000000001", true},
+  };
+  for (const auto& c : cases) {
+    TermPtr a = read(c.before);
+    TermPtr b = read(c.after);
+    EXPECT_EQ(Term::testTransformationPre(*a, *b), c.plausible) << c.before << " -> " << c.after;
+  }
+}
+
+}  // namespace
+}  // namespace quillo

@@ -1,0 +1,134 @@
+// The solution step tree: recording terms, nesting, deleting, collapsing.
+#include "engine/rules/step.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/engine/term/term_dump.h"
+
+namespace quillo {
+namespace {
+
+using testing::read;
+
+TEST(Step, RecordsAFormOnlyOnceInARow) {
+  StepPtr s = Step::initStep(*read("x"), "GROUP_STEP", true, true);
+  s->addTerm(*read("x+1"));
+  s->addTerm(*read("1+x"));
+  EXPECT_EQ(s->countTerms(), 2) << "x+1 and 1+x are one form";
+  s->addTerm(*read("-(x+1)"));
+  EXPECT_EQ(s->countTerms(), 3);
+  s->addStep(*read("2"), "N_SIGN", false, false, 0);
+  s->addTerm(*read("-(x+1)"));
+  EXPECT_EQ(s->countTerms(), 4) << "after a nested step the term is recorded again";
+  EXPECT_EQ(s->getFirstTerm()->termToText(), "x");
+  EXPECT_EQ(s->getLastTerm()->termToText(), "-(x+1)");
+  EXPECT_EQ(s->getLastStep()->choice, "N_SIGN");
+}
+
+TEST(Step, TermsAreCopies) {
+  TermPtr t = read("x+1");
+  StepPtr s = Step::initStep(*t, "GROUP_STEP", true, true);
+  t->op(0)->setInteger(5);
+  EXPECT_EQ(s->getFirstTerm()->termToText(), "x+1");
+}
+
+TEST(Step, DecidesTheContextChange) {
+  StepPtr s = Step::initStep(*read("a+b"), "GROUP_STEP", true, true);
+  EXPECT_FALSE(s->addStep(*read("b+a"), "X", false, false, 0)->contextChange)
+      << "it starts from the last term";
+  EXPECT_TRUE(s->addStep(*read("c"), "X", false, false, 0)->contextChange);
+  EXPECT_TRUE(s->addStep(*read("b+a"), "X", true, false, 0)->contextChange) << "asked for";
+  Step* nested = s->addStep(*read("a+b"), "Y", false, false, 0);
+  nested->addTerm(*read("d"));
+  EXPECT_FALSE(s->addStep(*read("d"), "X", false, false, 0)->contextChange)
+      << "it continues from the last nested step";
+  TermPtr highlighted = read("a+b");
+  highlighted->op(0)->_highlight = true;
+  EXPECT_TRUE(s->addStep(*highlighted, "X", false, false, 0)->contextChange);
+  // A system of one member is its member.
+  EXPECT_TRUE(Step::isSame(*Term::initOp1(TermType::System, 1, read("x")), read("x").get()));
+  EXPECT_FALSE(Step::isSame(*read("x"), nullptr));
+}
+
+TEST(Step, DeletesFromAStepOn) {
+  StepPtr s = Step::initStep(*read("x"), "GROUP_STEP", true, true);
+  Step* first = s->addStep(*read("x"), "A", false, false, 0);
+  const std::string firstId = first->stepId;
+  Step* second = s->addStep(*read("x"), "B", false, false, 0);
+  second->stepId = "second";
+  s->addStep(*read("x"), "C", false, false, 0)->stepId = "third";
+  s->addTerm(*read("y"));
+  s->addText("INFO_TIME__0.001");
+  s->deleteStepFrom("second");
+  ASSERT_EQ(s->countSteps(), 1);
+  EXPECT_EQ(s->getLastStep()->stepId, firstId);
+  s->deleteStepFrom("absent");
+  EXPECT_EQ(s->subSteps.size(), 1u) << "everything but the first element";
+  s->deleteAllSteps();
+  EXPECT_EQ(s->subSteps.size(), 1u);
+  EXPECT_EQ(s->findStep(s->stepId), s.get());
+}
+
+TEST(Step, FindsNestedStepsDepthFirst) {
+  StepPtr s = Step::initStep(*read("x"), "GROUP_STEP", true, true);
+  Step* a = s->addStep(*read("x"), "A", false, false, 0);
+  Step* deep = a->addStep(*read("x"), "D", false, false, 0);
+  deep->stepId = "deep";
+  EXPECT_EQ(s->findStep("deep"), deep);
+  EXPECT_EQ(s->findStep("nowhere"), nullptr);
+}
+
+TEST(Step, RemovesTrailingNotifications) {
+  StepPtr s = Step::initStep(*read("x"), "GROUP_STEP", true, true);
+  s->addText("CHECK_SOMETHING");
+  s->addText("INFO_TIME__0.002");
+  s->addText("INFO_TIMEOUT__15.001");
+  EXPECT_TRUE(Step::isNotification(s->subSteps.back()));
+  s->deleteNotifications();
+  EXPECT_EQ(s->subSteps.size(), 2u);
+  EXPECT_FALSE(Step::isNotification(s->subSteps.back()));
+}
+
+TEST(Step, CollapsesAStepThatOnlyWrapsOne) {
+  StepPtr root = Step::initStep(*read("x"), "GROUP_STEP", true, true);
+  Step* wrapper = root->addStep(*read("x"), "NORMALIZE", false, false, 0);
+  Step* inner = wrapper->addStep(*read("x"), "N_MERGE", false, false, 0);
+  inner->addTerm(*read("y"));
+  inner->stepId = "inner";
+  wrapper->addTerm(*read("y"));
+  root->cleanUpSteps(0);
+  ASSERT_EQ(root->countSteps(), 1) << "the root itself never collapses";
+  Step* collapsed = root->getLastStep();
+  EXPECT_EQ(collapsed->choice, "N_MERGE");
+  EXPECT_EQ(collapsed->stepId, "inner");
+  EXPECT_EQ(collapsed->countTerms(), 2);
+
+  // A context-changing inner step with another label stays nested.
+  StepPtr other = Step::initStep(*read("x"), "GROUP_STEP", true, true);
+  Step* w = other->addStep(*read("x"), "SOLVE_EQ", false, false, 0);
+  w->addStep(*read("z"), "SE_PROBE", true, false, 0);
+  other->cleanUpSteps(0);
+  EXPECT_EQ(other->getLastStep()->choice, "SOLVE_EQ");
+}
+
+TEST(Step, ShowsOneLevel) {
+  StepPtr root = Step::initStep(*read("x"), "GROUP_STEP", true, true);
+  Step* a = root->addStep(*read("x"), "A", false, false, 0);
+  Step* b = a->addStep(*read("x"), "B", false, true, 0);
+  a->setShowAttribute(1);
+  EXPECT_TRUE(a->show);
+  EXPECT_FALSE(b->show);
+}
+
+TEST(Step, Listing) {
+  StepPtr root = Step::initStep(*read("x+1"), "GROUP_STEP", true, true);
+  root->addStep(*read("x+1"), "N_SORT", false, false, 0)->addTerm(*read("1+x"));
+  root->addText("INFO_TIME__0.001");
+  const std::string listing = root->stepToString(0);
+  EXPECT_EQ(listing.rfind("\nv (contextChange) GROUP_STEP   -1", 0), 0u) << listing;
+  EXPECT_NE(listing.find("> N_SORT   0"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("\n\tINFO_TIME__0.001"), std::string::npos) << listing;
+}
+
+}  // namespace
+}  // namespace quillo
