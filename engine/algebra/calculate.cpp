@@ -136,7 +136,7 @@ TermPtr Term::calcFraction() {
                  initOp2(TermType::Product, 1, initDecimal(*value), copyZaehler()), rest);
 }
 
-// π -> 3.14159265359, 2*3 -> 6, 1/3 -> 0.333333333333, #sq(2) -> 1.41421356237
+// π -> 3.14159265359, 2*3 -> 6, 1/3 -> 0.333333333333, #sq(2) -> 1.414213562373
 bool Term::conditionCalculate(int) {
   switch (_type) {
     case TermType::Variable:
@@ -245,8 +245,7 @@ TermPtr Term::actionMergeNumbers(Step* step) {
       if (std::fabs(c) > kErrorValue) break;
     }
   } else {
-    c = std::pow(basis()->getFirstLevelNumber(), static_cast<double>(exponent()->_integer)) *
-        _sign;
+    c = std::pow(basis()->getFirstLevelNumber(), static_cast<double>(exponent()->_integer)) * _sign;
   }
   Step* sub = step ? step->addStep(*this, step->choice, false, false, -1) : nullptr;
   resetHigh();

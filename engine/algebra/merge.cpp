@@ -226,8 +226,8 @@ TermPtr Term::actionMergeFrac(Step* step) {
   }
   // x^5/x^2 -> x^(5-2); the own signs of power factors stay with the value.
   TermPtr exponents = initOp1(TermType::Sum, 1, exponentOf(*z));
-  TermPtr merged = initOp2(TermType::Power, powerSign(*z) * powerSign(*n),
-                           z->getBasis()->copyTerm(), exponents);
+  TermPtr merged =
+      initOp2(TermType::Power, powerSign(*z) * powerSign(*n), z->getBasis()->copyTerm(), exponents);
   merged->_highlight = true;
   TermPtr inverse = exponentOf(*n);
   inverse->_sign = -inverse->_sign;

@@ -2,13 +2,17 @@
 // prime factors; their error cases and a check of values at random points.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine/algebra/errors.h"
 #include "engine/algebra/math_support.h"
+#include "engine/rules/rule.h"
 #include "engine/rules/step.h"
 #include "engine/rules/word_tables.h"
+#include "engine/rules/world.h"
 #include "engine/term/term.h"
 #include "tests/engine/term/term_dump.h"
 
@@ -91,9 +95,10 @@ TEST(Calculate, OneLevelOfNumbers) {
 
 TEST(Calculate, LeavesWhatIsNotComputable) {
   const Case cases[] = {
-      {"x", nullptr},       {"2", nullptr},           {"x+3", nullptr},     {"3*x", nullptr},
-      {"2*(x+y)", nullptr}, {"2*(3+x)*(4+x)", nullptr}, {"4/x", nullptr},   {"x^2", nullptr},
-      {"2^x", nullptr},     {"2^(1/2)", nullptr},     {"#sq(x)", nullptr}, {"#ln(2*x)", nullptr},
+      {"x", nullptr},       {"2", nullptr},       {"x+3", nullptr},
+      {"3*x", nullptr},     {"2*(x+y)", nullptr}, {"2*(3+x)*(4+x)", nullptr},
+      {"4/x", nullptr},     {"x^2", nullptr},     {"2^x", nullptr},
+      {"2^(1/2)", nullptr}, {"#sq(x)", nullptr},  {"#ln(2*x)", nullptr},
       {"x=2*3", nullptr},
   };
   for (const Case& c : cases) expectRule(kCalculate, c);
@@ -152,30 +157,19 @@ TEST(Calculate, Modes) {
 
 TEST(MergeNumbers, SumsProductsAndPowers) {
   const Case cases[] = {
-      {"3+x+4", "x+7"},
-      {"3*x*4", "12*x"},
-      {"-(3*x*4)", "-12*x"},
-      {"2*(-3)*x", "(-6)*x"},
-      {"x-2-5", "x-7"},
-      {"2-2+x", "x"},
-      {"1.5+2", "3.5"},
-      {"0.5*4", "2"},
-      {"2^10", "1024"},
-      {"2^3", "8"},
-      {"(-2)^3", "-8"},
-      {"-2^2", "-4"},
-      {"2^0", "1"},
-      {"0^5", "0"},
-      {"7^13", "96889010407"},
+      {"3+x+4", "x+7"}, {"3*x*4", "12*x"}, {"-(3*x*4)", "-12*x"},   {"2*(-3)*x", "(-6)*x"},
+      {"x-2-5", "x-7"}, {"2-2+x", "x"},    {"1.5+2", "3.5"},        {"0.5*4", "2"},
+      {"2^10", "1024"}, {"2^3", "8"},      {"(-2)^3", "-8"},        {"-2^2", "-4"},
+      {"2^0", "1"},     {"0^5", "0"},      {"7^13", "96889010407"},
   };
   for (const Case& c : cases) expectRule(kMergeNumbers, c);
 }
 
 TEST(MergeNumbers, WhatIsNotMerged) {
   const Case cases[] = {
-      {"0^0", nullptr},     {"10^13", nullptr},  {"2^x", nullptr}, {"2^(-1)", nullptr},
-      {"2.5^2", nullptr},   {"2^0.5", nullptr},  {"π+3", nullptr}, {"e*2", nullptr},
-      {"x+3", nullptr},     {"3", nullptr},      {"x^2", nullptr}, {"2*(3+x)", nullptr},
+      {"0^0", nullptr},   {"10^13", nullptr}, {"2^x", nullptr}, {"2^(-1)", nullptr},
+      {"2.5^2", nullptr}, {"2^0.5", nullptr}, {"π+3", nullptr}, {"e*2", nullptr},
+      {"x+3", nullptr},   {"3", nullptr},     {"x^2", nullptr}, {"2*(3+x)", nullptr},
   };
   for (const Case& c : cases) expectRule(kMergeNumbers, c);
 }
@@ -241,6 +235,31 @@ TEST(CalculateWords, EveryExampleAppliesToItsOwnRule) {
   }
 }
 
+TEST(CalculateWords, TheRulesThroughTheDriver) {
+  Rule::initRules();
+  World::resetTime();
+  World::resetBugStore();
+  const struct {
+    const char* rule;
+    const char* text;
+    const char* result;
+  } cases[] = {
+      // Sub-terms first: both sums, then the product.
+      {"CALCULATE", "(2+3)*(4+5)", "45"},
+      {"CALCULATE", "2*(3+x)*y", "(6+2*x)*y"},
+      {"CALCULATE", "x/4+π", "0.25*x+3.14159265359"},
+      {"N_MERGE_NUMBERS", "2+x+3*4*x+5", "x+12*x+7"},
+      {"PRIME_FACTORIZATION", "-12", "-2^2*3"},
+  };
+  for (const auto& c : cases) {
+    TermPtr t = read(c.text);
+    EXPECT_TRUE(t->transformTerm(*Rule::getRule(c.rule), nullptr, 0, false, false)) << c.text;
+    EXPECT_EQ(t->termToText(), c.result) << c.rule << " " << c.text;
+  }
+  EXPECT_FALSE(World::getBugStoreText(false)) << *World::getBugStoreText(false);
+  World::reset();
+}
+
 // The value of a text at x, or nothing when it has none there.
 std::optional<double> valueAt(const Term& t, double x) {
   TermPtr c = t.copyTerm();
@@ -253,8 +272,8 @@ std::optional<double> valueAt(const Term& t, double x) {
 TEST(Calculate, ResultsKeepTheValueAtRandomPoints) {
   MathSupport::seedRandom(20240611);
   const char* texts[] = {
-      "2*(3+x)*x", "(-2)*(3-x)", "x/4", "x/(4*x)", "(x+1)/(2*x*5)", "3+x+4",   "3*x*4",
-      "-(3*x*4)",  "x-2-5",      "π*x*2", "x/(-(2*x))", "2*(x+1)*(-3)", "e+x+1", "0.5*x*4",
+      "2*(3+x)*x", "(-2)*(3-x)", "x/4",   "x/(4*x)",    "(x+1)/(2*x*5)", "3+x+4", "3*x*4",
+      "-(3*x*4)",  "x-2-5",      "π*x*2", "x/(-(2*x))", "2*(x+1)*(-3)",  "e+x+1", "0.5*x*4",
   };
   const RuleFns rules[] = {kCalculate, kMergeNumbers};
   for (const char* text : texts) {

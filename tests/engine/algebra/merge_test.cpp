@@ -3,6 +3,7 @@
 // nested simplification of the new coefficient or exponent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -131,18 +132,12 @@ TEST_F(Merge, TheSumGroupIsTheFirstWithPartners) {
 
 TEST_F(Merge, FactorsWithOneBasis) {
   const Case cases[] = {
-      {"x*y*x^2", "x^3*y"},
-      {"x*x*x", "x^3"},
-      {"(-x)*(-x)", "(-x)^2"},
-      {"(x+1)*(x+1)^2", "(x+1)^3"},
-      {"x^2*x^(-2)*y", "x^0*y"},
-      {"(-(x^2))*x^3", "-x^5"},
-      {"x^3*(-(x^2))", "-x^5"},
-      {"x*y*x*y", "x^2*y*y"},
-      {"x*(-x)", nullptr},
-      {"x*y", nullptr},
-      {"x^2", nullptr},
-      {"x+x", nullptr},
+      {"x*y*x^2", "x^3*y"},      {"x*x*x", "x^3"},
+      {"(-x)*(-x)", "(-x)^2"},   {"(x+1)*(x+1)^2", "(x+1)^3"},
+      {"x^2*x^(-2)*y", "x^0*y"}, {"(-(x^2))*x^3", "-x^5"},
+      {"x^3*(-(x^2))", "-x^5"},  {"x*y*x*y", "x^2*y*y"},
+      {"x*(-x)", nullptr},       {"x*y", nullptr},
+      {"x^2", nullptr},          {"x+x", nullptr},
   };
   for (const Case& c : cases) expectRule(kProd, c);
 }
@@ -212,6 +207,20 @@ TEST_F(Merge, TheFractionPairIsTheFirstMatch) {
   EXPECT_FALSE(t->nenner()->op(2)->_flag);
 }
 
+TEST_F(Merge, RepeatedThroughTheDriver) {
+  const Case cases[] = {
+      {"2*x+3*y+4*x+5*y", "6*x+8*y"},
+      {"x*y*x^2*y", "x^3*y^2"},
+      {"(x^3*y*x)/(x^2*y)", "x^2*y^0"},
+  };
+  const RulePtr merge = Rule::getRule("N_MERGE");
+  for (const Case& c : cases) {
+    TermPtr t = read(c.text);
+    EXPECT_TRUE(t->transformTerm(*merge, nullptr, 0, false, false)) << c.text;
+    EXPECT_EQ(t->termToText(), c.result) << c.text;
+  }
+}
+
 TEST_F(Merge, WordsInCatalogueOrder) {
   const auto words = mergeWords();
   ASSERT_EQ(words.size(), std::size(kAll));
@@ -234,9 +243,9 @@ std::optional<double> valueAt(const Term& t, double x) {
 TEST_F(Merge, ResultsKeepTheValueAtRandomPoints) {
   MathSupport::seedRandom(4242);
   const char* texts[] = {
-      "3*x+x^2+5*x",       "-(2*x+3*x^2-x)",       "1.5*x*x-x*x+x", "x*x^2*(x+1)",
-      "(x+1)*(-x)*(x+1)^2", "(-x)*x^3*(-x)",        "x^3*(-(x^2))",  "(x^5*(x+1))/(x^2*3)",
-      "(2*x*x)/(x*(x+3))", "((x+1)^3*x)/(x+1)^2", "x/x^3",         "(x^2*x)/(x^2*x)",
+      "3*x+x^2+5*x",        "-(2*x+3*x^2-x)",      "1.5*x*x-x*x+x", "x*x^2*(x+1)",
+      "(x+1)*(-x)*(x+1)^2", "(-x)*x^3*(-x)",       "x^3*(-(x^2))",  "(x^5*(x+1))/(x^2*3)",
+      "(2*x*x)/(x*(x+3))",  "((x+1)^3*x)/(x+1)^2", "x/x^3",         "(x^2*x)/(x^2*x)",
   };
   for (const char* text : texts) {
     for (const RuleFns& rule : kAll) {

@@ -2,6 +2,7 @@
 // products and fractions, and powers of powers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -98,11 +99,11 @@ TEST(Similar, WhereNothingIsNested) {
     const RuleFns& rule;
     const char* text;
   } cases[] = {
-      {kSumMinus, "a+b"},       {kSumMinus, "a*(-(b+c))"}, {kSumMinus, "-(a+b)"},
-      {kProdFrac, "a*b"},       {kProdFrac, "a/b"},        {kProdFrac, "a+b/c"},
-      {kFracNenner, "(a/b)/c"}, {kFracNenner, "a/b"},      {kFracNenner, "a*(b/c)"},
+      {kSumMinus, "a+b"},        {kSumMinus, "a*(-(b+c))"}, {kSumMinus, "-(a+b)"},
+      {kProdFrac, "a*b"},        {kProdFrac, "a/b"},        {kProdFrac, "a+b/c"},
+      {kFracNenner, "(a/b)/c"},  {kFracNenner, "a/b"},      {kFracNenner, "a*(b/c)"},
       {kFracZaehler, "a/(b/c)"}, {kFracZaehler, "(a*b)/c"}, {kPow, "a^(b^c)"},
-      {kPow, "#sq(x^2)^3"},     {kPow, "x^2*x^3"},
+      {kPow, "#sq(x^2)^3"},      {kPow, "x^2*x^3"},
   };
   for (const auto& c : cases) {
     TermPtr t = read(c.text);
@@ -141,9 +142,9 @@ std::optional<double> valueAt(const Term& t, double x) {
 TEST(Similar, ResultsKeepTheValueAtRandomPoints) {
   MathSupport::seedRandom(777);
   const char* texts[] = {
-      "x-(x^2-3)+1",        "-(x-(2*x+1))",   "2*(x/3)*(-(x/5))",  "-(x/(x+1))*(x+2)",
-      "(-(x/2))*(3/x)",     "(x+1)/(x/2)",    "-(3/(-(x/(x+1))))", "(x/3)/(x+2)",
-      "(-((x+1)/x))/(-x)",  "(x^2)^3",        "-((x^3)^2)",        "((x+1)^2)^(-1)",
+      "x-(x^2-3)+1",       "-(x-(2*x+1))", "2*(x/3)*(-(x/5))",  "-(x/(x+1))*(x+2)",
+      "(-(x/2))*(3/x)",    "(x+1)/(x/2)",  "-(3/(-(x/(x+1))))", "(x/3)/(x+2)",
+      "(-((x+1)/x))/(-x)", "(x^2)^3",      "-((x^3)^2)",        "((x+1)^2)^(-1)",
   };
   for (const char* text : texts) {
     for (const RuleFns& rule : kAll) {

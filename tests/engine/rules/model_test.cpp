@@ -1,0 +1,173 @@
+// A document: deriving it from its input, recommendations, applying rules
+// with time-out rollback, deleting and folding steps, and its stored form.
+#include "engine/rules/model.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "engine/rules/world.h"
+#include "storage/io.h"
+#include "tests/engine/term/term_dump.h"
+
+namespace quillo {
+namespace {
+
+using testing::read;
+
+std::vector<std::string> offered(const Model& m) {
+  std::vector<std::string> names;
+  for (const RulePtr& r : m.recommendations->subRules) names.push_back(r->name);
+  return names;
+}
+
+std::string lastText(const Step& s) {
+  const std::string* t = std::get_if<std::string>(&s.subSteps.back());
+  return t ? *t : "";
+}
+
+class ModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { World::reset(); }
+  void TearDown() override {
+    World::setClock(nullptr);
+    World::reset();
+  }
+};
+
+TEST_F(ModelTest, IsDerivedFromItsInput) {
+  ModelPtr m = Model::initModel(read("x^2=4"));
+  EXPECT_TRUE(m->term->isSystem());
+  EXPECT_EQ(m->term->opCount(), 1);
+  EXPECT_EQ(m->unknown, "x");
+  EXPECT_EQ(m->step->choice, "GROUP_STEP");
+  EXPECT_TRUE(m->step->contextChange);
+  EXPECT_TRUE(m->step->show);
+  EXPECT_FALSE(m->errors);
+  ASSERT_TRUE(m->recommendations);
+  EXPECT_EQ(Model::initModel(read("a*b+a"))->unknown, "a");
+  EXPECT_EQ(Model::initModel(read("a*b"), "b")->unknown, "b");
+}
+
+TEST_F(ModelTest, InputErrorsOfferNothing) {
+  ModelPtr m = Model::initModel(read("x+5/0"));
+  ASSERT_TRUE(m->errors) << "the system is in error";
+  EXPECT_TRUE(m->term->first()->isError("ERROR_DIV_0")) << "its member holds the code";
+  EXPECT_TRUE(m->recommendations->subRules.empty());
+  EXPECT_TRUE(Model::initModel(read("▯"))->recommendations->subRules.empty()) << "empty input";
+}
+
+TEST_F(ModelTest, ASystemOffersOnlyTheSystemRules) {
+  ModelPtr m = Model::initModel(read("2+3=x_x=y"));
+  for (const std::string& name : offered(*m)) {
+    EXPECT_TRUE(name == "SOLVE_LIN_EQ_SYS" || name == "CALCULATE") << name;
+  }
+  EXPECT_TRUE(m->isCalculate());
+  EXPECT_EQ(offered(*Model::initModel(read("3*x+5*x"))).front(), "NORMALIZE");
+}
+
+TEST_F(ModelTest, AppliesARuleIntoTheStepTree) {
+  ModelPtr m = Model::initModel(read("3*x+5*x+2*3"));
+  EXPECT_TRUE(m->prop("N"));
+  EXPECT_EQ(m->getLastCleanSystem()->termToText(), "8*x+6");
+  EXPECT_EQ(m->term->termToText(), "3*x+5*x+2*3") << "the input is never changed";
+  EXPECT_TRUE(m->modelHasSteps());
+  EXPECT_EQ(lastText(*m->step).rfind("INFO_TIME__", 0), 0u);
+  EXPECT_TRUE(m->step->getLastStep()->show);
+  EXPECT_FALSE(World::getBugStoreText(false)) << "no wrong transformation";
+  EXPECT_FALSE(m->prop("NO_SUCH_RULE"));
+}
+
+TEST_F(ModelTest, ARuleThatDoesNotApplyAddsOnlyTheTime) {
+  ModelPtr m = Model::initModel(read("x"));
+  m->prop("CALCULATE");
+  EXPECT_FALSE(m->modelHasSteps());
+  EXPECT_EQ(m->step->subSteps.size(), 2u);
+  m->prop("CALCULATE");
+  EXPECT_EQ(m->step->subSteps.size(), 2u) << "the old notification went first";
+}
+
+TEST_F(ModelTest, ATimeOutLeavesNoPartialSteps) {
+  auto now = std::chrono::steady_clock::now();
+  World::setClock([&now] {
+    now += std::chrono::seconds(4);
+    return now;
+  });
+  ModelPtr m = Model::initModel(read("3*x+5*x+2*3+4*y+5*y"));
+  m->prop("NORMALIZE");
+  EXPECT_FALSE(m->modelHasSteps());
+  EXPECT_EQ(lastText(*m->step).rfind("INFO_TIMEOUT__", 0), 0u) << lastText(*m->step);
+  World::setClock(nullptr);
+  m->prop("NORMALIZE");
+  EXPECT_TRUE(m->modelHasSteps()) << "the document stays usable";
+}
+
+TEST_F(ModelTest, DeletesAndFoldsSteps) {
+  ModelPtr m = Model::initModel(read("3*x+5*x"));
+  m->prop("NORMALIZE");
+  ASSERT_TRUE(m->modelHasSteps());
+  Step* first = m->step->getLastStep();
+  const bool shown = first->show;
+  m->fold(first->stepId);
+  EXPECT_NE(first->show, shown);
+  m->deleteStepFrom(first->stepId);
+  EXPECT_FALSE(m->modelHasSteps());
+  m->prop("NORMALIZE");
+  m->deleteAllSteps();
+  EXPECT_EQ(m->step->subSteps.size(), 1u);
+}
+
+TEST_F(ModelTest, ChangingTheInput) {
+  ModelPtr m = Model::initModel(read("x+1"));
+  m->replaceTermAtIndex(1, read("y=2"));
+  EXPECT_EQ(m->term->termToText(), "x+1_y=2") << "an index at the count appends";
+  m->replaceTermAtIndex(0, read("a"));
+  EXPECT_EQ(m->term->termToText(), "a_y=2");
+  m->addTerm();
+  m->addTerm();
+  EXPECT_EQ(m->term->termToText(), "a_y=2_▯") << "one empty line at most";
+  m->changeUnknown("y");
+  EXPECT_EQ(m->unknown, "y");
+}
+
+TEST_F(ModelTest, StoredForm) {
+  ModelPtr m = Model::initModel(read("x^2=4"));
+  const std::string xml = m->modelToXML();
+  EXPECT_EQ(xml, "<model>\n\t<term>x^2=4__" + checkNumber("x^2=4") +
+                     "</term>\n\t<unknown>x</unknown>\n</model>");
+  std::unordered_set<std::string> seen;
+  const std::string content = *IO::readTag(xml, "model");
+  ModelPtr back = Model::modelFromXML(content, &seen);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->term->termToText(), "x^2=4");
+  EXPECT_EQ(back->unknown, "x");
+  EXPECT_FALSE(Model::modelFromXML(content, &seen)) << "read once per collection";
+  EXPECT_FALSE(Model::modelFromXML("\n\t<unknown>x</unknown>\n", nullptr));
+  EXPECT_FALSE(Model::modelFromXML("<term>x^2=5__1</term>", nullptr)) << "wrong check number";
+  ModelPtr withWildcard = Model::modelFromXML(
+      "<term>a_▯__" + checkNumber("a_▯") + "</term><unknown></unknown>", nullptr);
+  ASSERT_TRUE(withWildcard);
+  EXPECT_EQ(withWildcard->term->termToText(), "a");
+  EXPECT_EQ(withWildcard->unknown, "a");
+}
+
+TEST_F(ModelTest, CalculationSequence) {
+  const struct {
+    const char* input;
+    const char* sequence;
+  } cases[] = {
+      {"2+3=▯", "2+3  =▯  =5"},
+      {"2+3", "2+3  =▯  =5"},
+      {"7", "7"},
+      {"x+1=2", "x+1=2"},
+      {"a_b", "a_b"},
+  };
+  for (const auto& c : cases) {
+    ModelPtr m = Model::initModel(read(c.input));
+    EXPECT_EQ(m->term->genCalcSequence(true)->termToText(), c.sequence) << c.input;
+  }
+  EXPECT_EQ(Model::initModel(read("2+3"))->term->genCalcSequence(false)->termToText(), "2+3");
+}
+
+}  // namespace
+}  // namespace quillo
