@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cli/commands.h"
+#include "engine/term/term.h"
 #include "engine/rules/world.h"
 #include "storage/paths.h"
 
@@ -160,6 +161,71 @@ TEST(Cli, TheBinaryFindsItsTexts) {
   while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
   EXPECT_EQ(pclose(pipe), 0);
   EXPECT_EQ(out, "Erreur\n");
+}
+
+TEST(Cli, InfoDescribesATerm) {
+  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+  CliRun r = invoke({"info", "x^2+5/0", "--lang", "en"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "text: x^2+5/0\n"
+            "unknown: x\n"
+            "type: 1\n"
+            "grade: 2\n"
+            "vars: x\n"
+            "errors: ERROR_DIV_0\n"
+            "message: Error: You cannot divide by zero.\n"
+            "value: none\n"
+            "drawable: yes\n");
+  const struct {
+    std::vector<std::string> args;
+    const char* line;
+  } cases[] = {
+      {{"info", "x^2-1", "--x", "3"}, "value: 8\n"},
+      {{"info", "x^2-1"}, "value: none\n"},
+      {{"info", "1/4"}, "value: 0.25\n"},
+      {{"info", "a^3+a", "--x", "2"}, "value: 10\n"},  // the unknown is a
+      {{"info", "b*a+a^3"}, "vars: a,b\n"},
+      {{"info", "b*a+a^3"}, "grade: 3\n"},
+      {{"info", "b*a+a^3"}, "drawable: no\n"},
+      {{"info", "#sq(x)"}, "type: 3\n"},
+      {{"info", "x+1"}, "errors: \n"},
+      {{"info", "x+1"}, "message: \n"},
+      {{"info", "5/0+x", "--x", "1"}, "value: error\n"},
+  };
+  for (const auto& c : cases) {
+    CliRun run = invoke(c.args);
+    EXPECT_EQ(run.status, 0) << c.args[1] << ": " << run.err;
+    EXPECT_NE(run.out.find(c.line), std::string::npos) << c.args[1] << "\n" << run.out;
+  }
+  EXPECT_EQ(invoke({"info", "x", "--x", "two"}).status, 2);
+  EXPECT_EQ(invoke({"info", "x+"}).status, 1);
+  World::reset();
+  Paths::reset();
+}
+
+TEST(Cli, EngineCommands) {
+  CliRun apply = invoke({"apply", "3*x+5*x", "NORMALIZE"});
+  EXPECT_EQ(apply.status, 0) << apply.err;
+  EXPECT_NE(apply.out.find("v (contextChange) GROUP_STEP   -1"), std::string::npos) << apply.out;
+  EXPECT_NE(apply.out.find("\nresult: 8*x\nbugs: 0\n"), std::string::npos) << apply.out;
+  CliRun twice = invoke({"apply", "2*3+x", "CALC", "N"});
+  EXPECT_NE(twice.out.find("result: x+6\n"), std::string::npos) << twice.out;
+  EXPECT_EQ(invoke({"apply", "x", "NO_SUCH_RULE"}).status, 2);
+  EXPECT_EQ(invoke({"apply", "x"}).status, 2);
+
+  CliRun recommend = invoke({"recommend", "3*x+5*x"});
+  EXPECT_EQ(recommend.out.rfind("NORMALIZE\n\tN_MERGE\n", 0), 0u) << recommend.out;
+  EXPECT_EQ(invoke({"recommend", "5/0"}).out, "") << "a term in error offers nothing";
+
+  CliRun model = invoke({"model", "x^2=4"});
+  EXPECT_EQ(model.out, "<model>\n\t<term>x^2=4__" + checkNumber("x^2=4") +
+                           "</term>\n\t<unknown>x</unknown>\n</model>\n");
+
+  CliRun rules = invoke({"rules"});
+  EXPECT_NE(rules.out.find("\nNORMALIZE \tN \taType: 1 \tCheck_SubTerms"), std::string::npos);
+  EXPECT_NE(rules.out.find("\n\t\tN_MERGE_SUM \tNMS"), std::string::npos);
+  EXPECT_EQ(invoke({"rules", "x"}).status, 2);
 }
 
 }  // namespace
