@@ -1,0 +1,64 @@
+// Documents over a corpus of terms and equations (bench/corpus.txt):
+// recommendations and NORMALIZE through prop. Targets on one core: median
+// under 100 µs per item for the recommendations, under 200 µs for NORMALIZE.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/rules/model.h"
+
+namespace {
+
+using quillo::Model;
+using quillo::ModelPtr;
+using quillo::Term;
+
+std::vector<ModelPtr> corpusModels() {
+  std::vector<ModelPtr> models;
+  std::ifstream in(QUILLO_BENCH_CORPUS);
+  for (std::string line; std::getline(in, line);) {
+    if (quillo::TermPtr t = Term::textToTerm(line)) models.push_back(Model::initModel(t));
+  }
+  return models;
+}
+
+template <class Work>
+void perItem(benchmark::State& state, Work work) {
+  std::vector<ModelPtr> models = corpusModels();
+  std::vector<double> micros;
+  for (auto _ : state) {
+    for (ModelPtr& m : models) {
+      const auto start = std::chrono::steady_clock::now();
+      work(*m);
+      micros.push_back(
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+              .count());
+    }
+  }
+  std::nth_element(micros.begin(), micros.begin() + static_cast<long>(micros.size() / 2),
+                   micros.end());
+  state.counters["items"] = static_cast<double>(models.size());
+  state.counters["median_us"] = micros[micros.size() / 2];
+  state.counters["max_us"] = *std::max_element(micros.begin(), micros.end());
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(models.size()));
+}
+
+void BM_Recommendations(benchmark::State& state) {
+  perItem(state, [](Model& m) { m.genModelRecommendations(); });
+}
+
+void BM_Normalize(benchmark::State& state) {
+  perItem(state, [](Model& m) {
+    m.deleteAllSteps();
+    m.prop("NORMALIZE");
+  });
+}
+
+BENCHMARK(BM_Recommendations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Normalize)->Unit(benchmark::kMillisecond);
+
+}  // namespace
