@@ -14,6 +14,7 @@
 #include "engine/rules/word_tables.h"
 #include "engine/rules/world.h"
 #include "engine/term/term.h"
+#include "tests/engine/algebra/rule_support.h"
 #include "tests/engine/term/term_dump.h"
 
 namespace quillo {
@@ -22,38 +23,21 @@ namespace {
 using testing::dump;
 using testing::read;
 
-using Condition = bool (Term::*)(int);
-using Action = TermPtr (Term::*)(Step*);
+using testing::RuleFns;
 
-struct RuleFns {
-  Condition condition;
-  Action action;
-};
-constexpr RuleFns kCalculate{&Term::conditionCalculate, &Term::actionCalculate};
-constexpr RuleFns kMergeNumbers{&Term::conditionMergeNumbers, &Term::actionMergeNumbers};
-constexpr RuleFns kPrimes{&Term::conditionPrimeFactorization, &Term::actionPrimeFactorization};
+constexpr RuleFns kCalculate{"Calculate", &Term::conditionCalculate, &Term::actionCalculate};
+constexpr RuleFns kMergeNumbers{"MergeNumbers", &Term::conditionMergeNumbers,
+                                &Term::actionMergeNumbers};
+constexpr RuleFns kPrimes{"PrimeFactorization", &Term::conditionPrimeFactorization,
+                          &Term::actionPrimeFactorization};
 
 struct Case {
   const char* text;
   const char* result;  // nullptr: the condition does not hold
 };
 
-// Applies the rule as the driver would and checks that the input stays as
-// it was.
 void expectRule(const RuleFns& rule, const Case& c) {
-  TermPtr t = read(c.text);
-  const std::string before = dump(*t);
-  if (!c.result) {
-    EXPECT_FALSE(((*t).*rule.condition)(0)) << c.text;
-    return;
-  }
-  ASSERT_TRUE(((*t).*rule.condition)(0)) << c.text;
-  TermPtr r = ((*t).*rule.action)(nullptr);
-  ASSERT_TRUE(r) << c.text;
-  EXPECT_TRUE(r->isOK()) << c.text;
-  EXPECT_EQ(r->termToText(), c.result) << c.text;
-  EXPECT_EQ(dump(*t), before) << c.text << ": the input changed";
-  EXPECT_FALSE(r->isDeepHighlight()) << c.text;
+  testing::expectRule(rule, c.text, c.result);
 }
 
 TEST(Calculate, ComputableOperands) {
@@ -261,35 +245,13 @@ TEST(CalculateWords, TheRulesThroughTheDriver) {
 }
 
 // The value of a text at x, or nothing when it has none there.
-std::optional<double> valueAt(const Term& t, double x) {
-  TermPtr c = t.copyTerm();
-  c->calculateTerm(x);
-  if (c->isError() || c->_value == kErrorValue || c->_value == kNoValue) return std::nullopt;
-  if (!std::isfinite(c->_value)) return std::nullopt;
-  return c->_value;
-}
-
 TEST(Calculate, ResultsKeepTheValueAtRandomPoints) {
-  MathSupport::seedRandom(20240611);
   const char* texts[] = {
       "2*(3+x)*x", "(-2)*(3-x)", "x/4",   "x/(4*x)",    "(x+1)/(2*x*5)", "3+x+4", "3*x*4",
       "-(3*x*4)",  "x-2-5",      "π*x*2", "x/(-(2*x))", "2*(x+1)*(-3)",  "e+x+1", "0.5*x*4",
   };
   const RuleFns rules[] = {kCalculate, kMergeNumbers};
-  for (const char* text : texts) {
-    for (const RuleFns& rule : rules) {
-      TermPtr t = read(text);
-      if (!((*t).*rule.condition)(0)) continue;
-      TermPtr r = ((*t).*rule.action)(nullptr);
-      for (int i = 0; i < 20; ++i) {
-        const double x = static_cast<double>(MathSupport::randomFromTo(-400000, 400000)) / 100000;
-        const std::optional<double> a = valueAt(*t, x);
-        const std::optional<double> b = valueAt(*r, x);
-        if (!a || !b) continue;
-        EXPECT_NEAR(*a, *b, 1e-9 * std::max(1.0, std::fabs(*a))) << text << " at " << x;
-      }
-    }
-  }
+  testing::expectValuesKept(rules, texts, 20240611, 4);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "engine/rules/word_tables.h"
 #include "engine/rules/world.h"
 #include "engine/term/term.h"
+#include "tests/engine/algebra/rule_support.h"
 #include "tests/engine/term/term_dump.h"
 
 namespace quillo {
@@ -25,14 +26,7 @@ using testing::read;
 using testing::v;
 using T = TermType;
 
-using Condition = bool (Term::*)(int);
-using Action = TermPtr (Term::*)(Step*);
-
-struct RuleFns {
-  const char* name;
-  Condition condition;
-  Action action;
-};
+using testing::RuleFns;
 constexpr RuleFns kSum{"MergeSum", &Term::conditionMergeSum, &Term::actionMergeSum};
 constexpr RuleFns kProd{"MergeProd", &Term::conditionMergeProd, &Term::actionMergeProd};
 constexpr RuleFns kFrac{"MergeFrac", &Term::conditionMergeFrac, &Term::actionMergeFrac};
@@ -57,18 +51,7 @@ class Merge : public ::testing::Test {
   }
 
   static void expectRule(const RuleFns& rule, const Case& c) {
-    TermPtr t = read(c.text);
-    const std::string before = dump(*t);
-    if (!c.result) {
-      EXPECT_FALSE(((*t).*rule.condition)(0)) << rule.name << " " << c.text;
-      return;
-    }
-    ASSERT_TRUE(((*t).*rule.condition)(0)) << rule.name << " " << c.text;
-    TermPtr r = ((*t).*rule.action)(nullptr);
-    EXPECT_EQ(r->termToText(), c.result) << rule.name << " " << c.text;
-    EXPECT_TRUE(r->isOK()) << c.text;
-    EXPECT_FALSE(r->isDeepHighlight()) << c.text;
-    EXPECT_EQ(dump(*t), before) << c.text << ": the input changed";
+    testing::expectRule(rule, c.text, c.result);
   }
 
   // The texts of the terms a side step recorded.
@@ -232,38 +215,13 @@ TEST_F(Merge, WordsInCatalogueOrder) {
   }
 }
 
-std::optional<double> valueAt(const Term& t, double x) {
-  TermPtr c = t.copyTerm();
-  c->calculateTerm(x);
-  if (c->isError() || c->_value == kErrorValue || c->_value == kNoValue) return std::nullopt;
-  if (!std::isfinite(c->_value)) return std::nullopt;
-  return c->_value;
-}
-
 TEST_F(Merge, ResultsKeepTheValueAtRandomPoints) {
-  MathSupport::seedRandom(4242);
   const char* texts[] = {
       "3*x+x^2+5*x",        "-(2*x+3*x^2-x)",      "1.5*x*x-x*x+x", "x*x^2*(x+1)",
       "(x+1)*(-x)*(x+1)^2", "(-x)*x^3*(-x)",       "x^3*(-(x^2))",  "(x^5*(x+1))/(x^2*3)",
       "(2*x*x)/(x*(x+3))",  "((x+1)^3*x)/(x+1)^2", "x/x^3",         "(x^2*x)/(x^2*x)",
   };
-  for (const char* text : texts) {
-    for (const RuleFns& rule : kAll) {
-      TermPtr t = read(text);
-      if (!((*t).*rule.condition)(0)) continue;
-      TermPtr r = ((*t).*rule.action)(nullptr);
-      int compared = 0;
-      for (int i = 0; i < 20; ++i) {
-        const double x = static_cast<double>(MathSupport::randomFromTo(-300000, 300000)) / 100000;
-        const std::optional<double> a = valueAt(*t, x);
-        const std::optional<double> b = valueAt(*r, x);
-        if (!a || !b) continue;
-        ++compared;
-        EXPECT_NEAR(*a, *b, 1e-9 * std::max(1.0, std::fabs(*a))) << rule.name << " " << text;
-      }
-      EXPECT_GT(compared, 0) << rule.name << " " << text;
-    }
-  }
+  testing::expectValuesKept(kAll, texts, 4242, 3);
 }
 
 }  // namespace

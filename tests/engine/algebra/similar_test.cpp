@@ -10,6 +10,7 @@
 #include "engine/algebra/math_support.h"
 #include "engine/rules/word_tables.h"
 #include "engine/term/term.h"
+#include "tests/engine/algebra/rule_support.h"
 #include "tests/engine/term/term_dump.h"
 
 namespace quillo {
@@ -21,14 +22,7 @@ using testing::read;
 using testing::v;
 using T = TermType;
 
-using Condition = bool (Term::*)(int);
-using Action = TermPtr (Term::*)(Step*);
-
-struct RuleFns {
-  const char* name;
-  Condition condition;
-  Action action;
-};
+using testing::RuleFns;
 constexpr RuleFns kSumMinus{"SimilarSumMinus", &Term::conditionSimilarSumMinus,
                             &Term::actionSimilarSumMinus};
 constexpr RuleFns kProdFrac{"SimilarProdFrac", &Term::conditionSimilarProdFrac,
@@ -131,38 +125,13 @@ TEST(SimilarWords, EveryExampleAppliesToItsOwnRule) {
   }
 }
 
-std::optional<double> valueAt(const Term& t, double x) {
-  TermPtr c = t.copyTerm();
-  c->calculateTerm(x);
-  if (c->isError() || c->_value == kErrorValue || c->_value == kNoValue) return std::nullopt;
-  if (!std::isfinite(c->_value)) return std::nullopt;
-  return c->_value;
-}
-
 TEST(Similar, ResultsKeepTheValueAtRandomPoints) {
-  MathSupport::seedRandom(777);
   const char* texts[] = {
       "x-(x^2-3)+1",       "-(x-(2*x+1))", "2*(x/3)*(-(x/5))",  "-(x/(x+1))*(x+2)",
       "(-(x/2))*(3/x)",    "(x+1)/(x/2)",  "-(3/(-(x/(x+1))))", "(x/3)/(x+2)",
       "(-((x+1)/x))/(-x)", "(x^2)^3",      "-((x^3)^2)",        "((x+1)^2)^(-1)",
   };
-  for (const char* text : texts) {
-    for (const RuleFns& rule : kAll) {
-      TermPtr t = read(text);
-      if (!((*t).*rule.condition)(0)) continue;
-      TermPtr r = ((*t).*rule.action)(nullptr);
-      int compared = 0;
-      for (int i = 0; i < 20; ++i) {
-        const double x = static_cast<double>(MathSupport::randomFromTo(-300000, 300000)) / 100000;
-        const std::optional<double> a = valueAt(*t, x);
-        const std::optional<double> b = valueAt(*r, x);
-        if (!a || !b) continue;
-        ++compared;
-        EXPECT_NEAR(*a, *b, 1e-9 * std::max(1.0, std::fabs(*a))) << rule.name << " " << text;
-      }
-      EXPECT_GT(compared, 0) << text;
-    }
-  }
+  testing::expectValuesKept(kAll, texts, 777, 3);
 }
 
 }  // namespace

@@ -1,0 +1,79 @@
+// Shared checks for the tests of rule families: applying a condition and its
+// action as the driver would, and comparing values at random points.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <span>
+
+#include "engine/algebra/math_support.h"
+#include "engine/term/term.h"
+#include "tests/engine/term/term_dump.h"
+
+namespace quillo::testing {
+
+using Condition = bool (Term::*)(int);
+using Action = TermPtr (Term::*)(Step*);
+
+struct RuleFns {
+  const char* name;
+  Condition condition;
+  Action action;
+};
+
+// Applies the rule to the text; nullptr as result means the condition must
+// not hold. The input must stay as it was and the result carry no marks.
+inline void expectRule(const RuleFns& rule, const char* text, const char* result) {
+  TermPtr t = read(text);
+  const std::string before = dump(*t);
+  if (!result) {
+    EXPECT_FALSE(((*t).*rule.condition)(0)) << rule.name << " " << text;
+    return;
+  }
+  ASSERT_TRUE(((*t).*rule.condition)(0)) << rule.name << " " << text;
+  TermPtr r = ((*t).*rule.action)(nullptr);
+  ASSERT_TRUE(r) << rule.name << " " << text;
+  EXPECT_EQ(r->termToText(), result) << rule.name << " " << text;
+  EXPECT_TRUE(r->isOK()) << rule.name << " " << text;
+  EXPECT_FALSE(r->isDeepHighlight()) << rule.name << " " << text;
+  EXPECT_EQ(dump(*t), before) << rule.name << " " << text << ": the input changed";
+}
+
+// The value for x, or none where it is undefined.
+inline std::optional<double> valueAt(const Term& t, double x) {
+  TermPtr c = t.copyTerm();
+  c->calculateTerm(x);
+  if (c->isError() || c->_value == kErrorValue || c->_value == kNoValue) return std::nullopt;
+  if (!std::isfinite(c->_value)) return std::nullopt;
+  return c->_value;
+}
+
+// Every action whose condition holds on a text keeps its value at random
+// points in [-range, range).
+inline void expectValuesKept(std::span<const RuleFns> rules, std::span<const char* const> texts,
+                             uint32_t seed, double range) {
+  MathSupport::seedRandom(seed);
+  const auto scaled = static_cast<int64_t>(range * 100000);
+  for (const char* text : texts) {
+    for (const RuleFns& rule : rules) {
+      TermPtr t = read(text);
+      if (!((*t).*rule.condition)(0)) continue;
+      TermPtr r = ((*t).*rule.action)(nullptr);
+      int compared = 0;
+      for (int i = 0; i < 20; ++i) {
+        const double x = static_cast<double>(MathSupport::randomFromTo(-scaled, scaled)) / 100000;
+        const std::optional<double> a = valueAt(*t, x);
+        const std::optional<double> b = valueAt(*r, x);
+        if (!a || !b) continue;
+        ++compared;
+        EXPECT_NEAR(*a, *b, 1e-9 * std::max(1.0, std::fabs(*a)))
+            << rule.name << " " << text << " at " << x;
+      }
+      EXPECT_GT(compared, 0) << rule.name << " " << text << ": never defined";
+    }
+  }
+}
+
+}  // namespace quillo::testing
