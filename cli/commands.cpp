@@ -37,6 +37,11 @@ constexpr const char* kUsage =
     "  apply TEXT RULE [RULE...]\n"
     "                    apply rules in turn; the steps and the result\n"
     "  model TEXT        the stored form of a document of TEXT\n"
+    "  page TEXT [RULE...] [--lang CODE] [--size INDEX] [--tablet] [--out FILE.xhtml]\n"
+    "                    the solution page (XHTML) of a document of TEXT after the\n"
+    "                    rules; size 0 tiny to 4 huge; --out also writes the page\n"
+    "                    and its fonts\n"
+    "  svg TEXT          the formula block of the term as SVG\n"
     "\n"
     "options:\n"
     "  --data-dir DIR    where documents are stored (also QUILLO_DATA_DIR)\n"
@@ -177,6 +182,8 @@ const std::map<std::string, Command>& commands() {
       {"recommend", cli::recommendCommand},
       {"apply", cli::applyCommand},
       {"model", cli::modelCommand},
+      {"page", cli::pageCommand},
+      {"svg", cli::svgCommand},
   };
   return table;
 }
@@ -222,7 +229,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   if (found == commands().end()) return cli::usageError(io, "unknown command " + args[i]);
   const std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
   // Commands that take no options of their own refuse them.
-  if (args[i] != "info" && args[i] != "texts") {
+  if (args[i] != "info" && args[i] != "texts" && args[i] != "page") {
     for (const std::string& a : rest) {
       if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
         return cli::usageError(io, "unknown option " + a);

@@ -1,8 +1,11 @@
-// Engine commands of quillo: info, rules, recommend, apply, model.
+// Engine commands of quillo: info, rules, recommend, apply, model, page.
 #include "cli/engine_commands.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 
@@ -10,6 +13,7 @@
 #include "engine/rules/rule.h"
 #include "engine/rules/world.h"
 #include "engine/term/text_utils.h"
+#include "storage/paths.h"
 #include "storage/texts.h"
 
 namespace quillo::cli {
@@ -185,6 +189,125 @@ int modelCommand(const std::vector<std::string>& args, Io& io) {
   TermPtr term = readOrReport(args[0], io);
   if (!term) return 1;
   io.out << Model::initModel(term)->modelToXML() << "\n";
+  return 0;
+}
+
+namespace {
+
+// The page refers to its fonts as "fonts/<file>", so they go next to it.
+bool writePage(const std::string& page, const std::filesystem::path& file, Io& io) {
+  {
+    std::error_code made;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), made);
+    std::ofstream out(file, std::ios::binary);
+    out << page;
+    if (!out) {
+      io.err << "quillo: cannot write " << file.string() << "\n";
+      return false;
+    }
+  }
+  const std::optional<std::filesystem::path> resources = Paths::resourceDirectory();
+  std::error_code ec;
+  if (!resources || !std::filesystem::is_directory(*resources / "fonts", ec)) {
+    io.err << "quillo: no fonts among the resources\n";
+    return false;
+  }
+  const std::filesystem::path target = file.parent_path() / "fonts";
+  std::filesystem::copy(
+      *resources / "fonts", target,
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+      ec);
+  if (ec) {
+    io.err << "quillo: cannot copy the fonts to " << target.string() << ": " << ec.message()
+           << "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int pageCommand(const std::vector<std::string>& args, Io& io) {
+  std::optional<std::string> text, lang, out;
+  std::optional<int> size;
+  bool tablet = false;
+  std::vector<std::string> rules;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--tablet") {
+      tablet = true;
+    } else if (a == "--lang" || a == "--size" || a == "--out") {
+      if (i + 1 >= args.size()) return usageError(io, a + " needs a value");
+      const std::string& value = args[++i];
+      if (a == "--lang") {
+        lang = value;
+      } else if (a == "--out") {
+        out = value;
+      } else {
+        int index = -1;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), index);
+        if (ec != std::errc() || end != value.data() + value.size() || index < 0 || index > 4) {
+          return usageError(io, "--size takes 0 to 4, not " + value);
+        }
+        size = index;
+      }
+    } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+      return usageError(io, "unknown option " + a);
+    } else if (!text) {
+      text = a;
+    } else {
+      if (!Rule::getRule(a)) return usageError(io, "unknown rule " + a);
+      rules.push_back(a);
+    }
+  }
+  if (!text) return usageError(io, "page needs a term");
+  // The size is for this page only. Choosing it by index stores the
+  // preferences, so they are put back as they were loaded.
+  std::optional<float> chosen;
+  if (size) {
+    World::loadPreferences();
+    const float stored = World::getFTextSizeWithoutFactor();
+    World::setFTextSizeByIndex(*size);
+    chosen = World::getFTextSizeWithoutFactor();
+    World::setFTextSize(stored);
+    World::storePreferences();
+  }
+  if (!chooseLanguage(lang, io)) return 2;
+  if (chosen) World::setFTextSize(*chosen);
+  if (tablet) {
+    // The device is read from the environment; the caller's stays as it was.
+    const char* before = std::getenv("QUILLO_TABLET");
+    const std::optional<std::string> saved =
+        before ? std::optional<std::string>(before) : std::nullopt;
+    setenv("QUILLO_TABLET", "1", 1);
+    World::initDeviceSizes();
+    if (saved) {
+      setenv("QUILLO_TABLET", saved->c_str(), 1);
+    } else {
+      unsetenv("QUILLO_TABLET");
+    }
+  } else {
+    World::initDeviceSizes();
+  }
+  TermPtr term = readOrReport(*text, io);
+  if (!term) return 1;
+  ModelPtr model = Model::initModel(term);
+  for (const std::string& rule : rules) model->prop(rule);
+  World::setTempUnknown(model->unknown);
+  const std::string page = model->modelToHTML();
+  World::setTempUnknown(std::nullopt);
+  if (out && !writePage(page, *out, io)) return 1;
+  io.out << page << "\n";
+  return 0;
+}
+
+int svgCommand(const std::vector<std::string>& args, Io& io) {
+  if (args.size() != 1) return usageError(io, "svg takes exactly one term");
+  TermPtr term = readOrReport(args[0], io);
+  if (!term) return 1;
+  io.out << term->toSVG(std::nullopt, false, true, "#000000", "#FF4826", std::nullopt, false,
+                        std::nullopt)
+         << "\n";
   return 0;
 }
 

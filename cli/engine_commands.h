@@ -24,6 +24,11 @@ int rulesCommand(const std::vector<std::string>& args, Io& io);
 int recommendCommand(const std::vector<std::string>& args, Io& io);
 int applyCommand(const std::vector<std::string>& args, Io& io);
 int modelCommand(const std::vector<std::string>& args, Io& io);
+// The document's page after the rules; with --out also written to a file
+// with the fonts beside it.
+int pageCommand(const std::vector<std::string>& args, Io& io);
+// The formula block of one term, as a page shows it.
+int svgCommand(const std::vector<std::string>& args, Io& io);
 
 // Reads the term or reports on stderr why there is none.
 TermPtr readOrReport(const std::string& text, Io& io);

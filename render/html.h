@@ -1,19 +1,102 @@
-// Building blocks of the HTML pages: for now the definition link that the
-// localised texts carry.
+// Building blocks of the HTML pages: page metrics, the style sheet and the
+// frames, text lines, buttons, formula lines, step headers and indents.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillo {
+
+class Term;
 
 class HTML {
  public:
   HTML() = delete;
 
+  // --- Page metrics (pixels, from the formula size and the device) ---------
+  static int getTextSize();
+  static int getBorder();
+  static int getVSpace();
+  static int getHSpace();
+  static int getButtonRadius();
+  static int getAbsButtonRadius();
+  static int getButtonLrPadding();
+  static int getButtonTbPadding();
+  static int getFixButtonCorrection();
+
+  // --- Colours ---------------------------------------------------------------
+  struct Color {
+    double red, green, blue, alpha;
+  };
+  // "#RGB" or "#RRGGBB"; anything else gives middle grey.
+  static Color colorFromHex(std::string_view hex);
+  static Color getSYS_COLOR_BACK() { return {1.0, 1.0, 1.0, 1.0}; }
+  static std::string_view getTutorMainColor() { return "#FF4826"; }
+  static std::string_view getResultColor(double score);
+
+  // --- Frames: each returns a complete page around the body content ---------
+  static std::string css(std::string_view content);
+  static std::string cssNoMargin(std::string_view content);
+  static std::string cssCentered(std::string_view content);
+  static std::string cssList(std::string_view content);
+
+  // --- Building blocks -------------------------------------------------------
+  // With byRef `text` is a key of the localised texts; otherwise it is
+  // written as given and must already be markup.
+  static std::string text(std::string_view text, bool byRef, bool withLinks);
+  static std::string text(std::string_view text, std::string_view color, bool byRef,
+                          bool withLinks);
+  static std::string buttonAlignedText(std::string_view text, std::string_view color, bool byRef,
+                                       bool withLinks);
+  static std::string indent(int n);
+  static std::string h1(std::string_view text);
   // A link to the definition `target` showing `linkText`; the page acts on
   // its address "D__<target>".
   static std::string inlineLink(std::string_view target, std::string_view linkText);
+  static std::string button(std::string_view color, std::string_view link, std::string_view text);
+  static std::string button(std::string_view color, std::string_view idString,
+                            std::string_view link, std::string_view text);
+  static std::string fixButton(std::string_view color, std::optional<std::string_view> link,
+                               std::string_view text);
+  // A block of the parts, s vertical units below the previous one and
+  // indented by n units.
+  static std::string line(const std::vector<std::string>& parts, int space, int indent);
+  static std::string line(std::string_view content, int space, int indent);
+  static std::string buttons(const std::vector<std::string>& buttons, int space, int indent);
+  static std::string indentAll(std::string_view content, int indentFactor);
+  // The text's "%@" is filled with parameterText.
+  static std::string textLine(std::string_view text, bool byRef, std::string_view parameterText,
+                              bool withLinks, int space, int indent);
+  static std::string textLine(std::string_view text, std::string_view color, bool byRef,
+                              std::string_view parameterText, bool withLinks, int space,
+                              int indent);
+  // The term's formula blocks as a line.
+  static std::string formulaLine(Term& term, const std::optional<std::string>& link, int space,
+                                 int indent, const std::string& color, const std::string& highColor,
+                                 const std::optional<std::string>& preText, bool isPreSpace,
+                                 const std::optional<std::string>& postText);
+  // One recommendation button; `text` is a rule key.
+  static std::string buttonLine(std::string_view link, std::string_view text,
+                                std::string_view color, int space, int indent,
+                                std::optional<std::string_view> stepUnknown);
+  // The header line of a step: fold arrow, labels and delete cross.
+  static std::string step(std::string_view choice, std::string_view stepID, bool showAufklapper,
+                          bool showAufgeklappt, bool auxCalculation, bool canBeDeleted, int space,
+                          int indent, std::optional<std::string_view> stepUnknown);
+  // A step header without controls.
+  static std::string stepEmail(std::string_view choice, bool auxCalculation, int space, int indent);
+  // A tutor's answer: a letter button and the term.
+  static std::string tutorChoiceLine(Term& term, std::string_view letter, std::string_view link,
+                                     const std::string& color, int space, int indent);
+
+  // The rule's label; the labels of "CS_DERIVATION" and "SOLVE_EQ" name the
+  // unknown (the current one when none is given).
+  static std::string ruleText(std::string_view key, bool withLinks,
+                              std::optional<std::string_view> unknown);
+  // Each "%@" of the format in turn is replaced by the next value.
+  static std::string fill(std::string_view format, const std::vector<std::string_view>& values);
 };
 
 }  // namespace quillo

@@ -155,7 +155,8 @@ bool Term::conditionCalculate(int) {
     case TermType::Fraction: {
       if (opCount() != 2) return false;
       const Term& d = *nenner();
-      return d.isFirstLevelComputable() || d.getCalculatableOpCount() > 0;
+      // x/4, x/(2*y); not x/(x+1), whose sum is no product
+      return d.isFirstLevelComputable() || (d.isProduct() && d.getCalculatableOpCount() > 0);
     }
     case TermType::Power:
       return opCount() == 2 && basis()->isFirstLevelComputable() &&

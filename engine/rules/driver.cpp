@@ -74,7 +74,10 @@ bool Term::transformStartTerm(const Rule& rule, Step* superStep, int level, int 
   Step* ruleStep = nullptr;
   bool stepMade = false;
   bool result = false;
+  std::string before;
   for (bool firstPass = true;; firstPass = false) {
+    // A pass that leaves the term as it was would do so again and again.
+    if (!firstPass && termToText(nullptr, true, true) == before) break;
     if (firstPass) {
       if (!isApplyDeepRuleDeepTerm(rule, level)) break;
     } else {
@@ -92,6 +95,7 @@ bool Term::transformStartTerm(const Rule& rule, Step* superStep, int level, int 
             superStep->addStep(from ? *from : *this, rule.name, contextChange, false, startTermNr);
       }
     }
+    before = termToText(nullptr, true, true);
     bool changedInPass = false;
     if (isApplyDeepTerm(rule, level)) changedInPass = transformDeep(rule, ruleStep, level, *this);
     if (!changedInPass) {
@@ -110,7 +114,6 @@ bool Term::transformStartTerm(const Rule& rule, Step* superStep, int level, int 
       ruleStep->addTerm(*this);
       transformTerm(rule, ruleStep, 2, false, false);
     }
-    // A pass that changed nothing would change nothing again.
     if (!changedInPass || !isOK()) break;
   }
   // A step of its own that recorded no change is taken back.

@@ -515,6 +515,74 @@ class Term : public RefCounted {
   std::string description();
   TermPtr termToExpression(Term* parent);
 
+  // --- Layout and SVG (render/) ---------------------------------------------
+  // Formula layout: without `svg` the measuring pass (sets every box), with
+  // it the drawing pass (writes the glyphs). Colours are "#RRGGBB".
+  void drawTerm(std::string* svg, const Pkt& delta, float size, Term* superTerm, bool first,
+                bool superHighlight, const std::string& color, const std::string& highColor,
+                const std::optional<std::string>& preText, bool isPreSpace,
+                const std::optional<std::string>& postText);
+  void computeVerticalBox(const std::string& color, const std::string& highColor);
+  // One glyph at `delta`; useNormHeight off stretches it to the box.
+  void computeDraw(std::string_view glyph, std::string* svg, bool useNormHeight,
+                   const std::string& color, const std::string& highColor);
+  // This operand of superTerm at `delta`, which advances by its width.
+  void subComputeDraw(std::string* svg, Pkt& delta, float size, Term* superTerm, bool first,
+                      const std::string& color, const std::string& highColor);
+  static void addSpace(float units, Pkt& delta, float size);
+  static Pkt genZaehlerDelta(const Box& zaehlerBox, const Box& nennerBox);
+  static Pkt genNennerDelta(const Box& zaehlerBox, const Box& nennerBox);
+  static Pkt genExponentDelta(const Box& basisBox, const Box& exponentBox);
+  void handleVariable(std::string* svg, const std::string& color, const std::string& highColor);
+  void handleNumber(std::string* svg, const std::string& color, const std::string& highColor);
+  void handleSum(std::string* svg, const std::string& color, const std::string& highColor);
+  void handleProduct(std::string* svg, const std::string& color, const std::string& highColor);
+  void handleFraction(std::string* svg, const std::string& color, const std::string& highColor);
+  void handlePower(std::string* svg, const std::string& color, const std::string& highColor);
+  void handleSqrt(std::string* svg, const std::string& color, const std::string& highColor);
+  void handleFunc(std::string* svg, const std::string& color, const std::string& highColor);
+  void handleFunction(std::string* svg, const std::string& color, const std::string& highColor);
+  void handleDerivation(std::string* svg, const std::string& color, const std::string& highColor);
+  void handleMeta(std::string* svg, const std::string& color, const std::string& highColor);
+  bool startsWithNumber() const;
+  // The shown text of a number, without its sign.
+  std::string genNumberText() const;
+  // The box's size after a layout; 0 before.
+  float getWidth() const;
+  float getHeight() const;
+
+  // Formula blocks of a document (one per system member) as page lines.
+  std::string toSVG(const std::optional<std::string>& link, bool withSingleLinks, bool hasSteps,
+                    const std::string& color, const std::string& highColor,
+                    const std::optional<std::string>& preText, bool isPreSpace,
+                    const std::optional<std::string>& postText);
+  void singleTermToSVG(std::string& svg, const std::string& color, const std::string& highColor,
+                       const std::optional<std::string>& preText, bool isPreSpace,
+                       const std::optional<std::string>& postText);
+  void addText(std::string& svg, std::string_view text, const std::string& color);
+  void drawLine(std::string* svg, const Pkt& von, const Pkt& bis, float width, const Pkt& delta,
+                bool highlight, const std::string& color, const std::string& highColor);
+
+  // The input line: the HTML document, the cursor and the row's extent.
+  struct SVGLine {
+    std::string html;
+    int32_t cursor = 0;
+    float cursorX = 0;
+    float width = 0;
+    std::optional<double> startX;  // absent when the placeholder is shown
+  };
+  static SVGLine toSVGLine(Term& expression, int32_t cursor, float cursorTouchX,
+                           bool chooseTouchCursor, int32_t vorne, int32_t equalLinks,
+                           int32_t equalRechts, int32_t hinten);
+  static void drawSVGSymbol(std::string& svg, std::string_view name, float size,
+                            const std::string& color, Pkt& delta);
+  static void drawSVGText(std::string& svg, std::string_view text, float size,
+                          const std::string& color, Pkt& delta);
+  static void drawSVGOperation(std::string& svg, std::string_view opName, float size,
+                               const std::string& color, Pkt& delta);
+  static void drawSVGCursor(std::string& svg, float position, float size);
+  // --- End of layout and SVG ------------------------------------------------
+
  private:
   // Overwrites this node with a fresh node's state, keeping layout fields and
   // value, as replaceByTerm does with a newly built term.

@@ -13,6 +13,7 @@
 #include "engine/term/term.h"
 #include "engine/rules/world.h"
 #include "storage/paths.h"
+#include "storage/texts.h"
 
 namespace quillo {
 namespace {
@@ -226,6 +227,99 @@ TEST(Cli, EngineCommands) {
   EXPECT_NE(rules.out.find("\nNORMALIZE \tN \taType: 1 \tCheck_SubTerms"), std::string::npos);
   EXPECT_NE(rules.out.find("\n\t\tN_MERGE_SUM \tNMS"), std::string::npos);
   EXPECT_EQ(invoke({"rules", "x"}).status, 2);
+}
+
+TEST(Cli, SvgWritesTheFormulaBlock) {
+  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+  CliRun svg = invoke({"svg", "x^2-1/2"});
+  EXPECT_EQ(svg.status, 0) << svg.err;
+  EXPECT_EQ(svg.err, "");
+  EXPECT_NE(svg.out.find("<div class='_formula'>\n\t\t<svg xmlns='http://www.w3.org/2000/svg'"),
+            std::string::npos)
+      << svg.out;
+  EXPECT_EQ(svg.out.find("<a "), std::string::npos) << "no link";
+  EXPECT_NE(svg.out.find("font-style:normal; font-size:15; fill:#000000;'>2</text>"),
+            std::string::npos)
+      << svg.out;
+  EXPECT_NE(svg.out.find(">2</text>"), std::string::npos);
+  EXPECT_NE(svg.out.find("<line "), std::string::npos) << "the fraction bar";
+  EXPECT_EQ(invoke({"svg"}).status, 2);
+  EXPECT_EQ(invoke({"svg", "x+"}).status, 1);
+  Paths::reset();
+}
+
+TEST(Cli, PageWritesTheDocumentPage) {
+  char pattern[] = "/tmp/quillo-page-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+  auto page = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"--data-dir", dir.string(), "page"});
+    return invoke(args);
+  };
+
+  CliRun solved = page({"3*x+5*x", "NORMALIZE", "--lang", "de"});
+  ASSERT_EQ(solved.status, 0) << solved.err;
+  EXPECT_TRUE(solved.out.starts_with("<html xmlns='http://www.w3.org/1999/xhtml'>")) << solved.out;
+  EXPECT_TRUE(solved.out.ends_with("\n</body>\n</html>\n"));
+  EXPECT_NE(solved.out.find("href='SX__"), std::string::npos) << "the applied step";
+  EXPECT_NE(solved.out.find("<div class='_text'>" + Text::getText("NORMALIZE", true) + "</div>"),
+            std::string::npos)
+      << "German labels";
+  EXPECT_NE(solved.out.find("\nmargin-left:8px;\n"), std::string::npos);
+
+  // Device and size are this page's only.
+  CliRun tablet = page({"x+1", "--tablet", "--size", "4"});
+  ASSERT_EQ(tablet.status, 0) << tablet.err;
+  EXPECT_NE(tablet.out.find("\nmargin-left:16px;\n"), std::string::npos);
+  EXPECT_NE(tablet.out.find("\nfont-size:40px;\nfill:#000000;\n"), std::string::npos);  // 31.25*1.3
+  World::reset();
+  CliRun plain = page({"x+1"});
+  EXPECT_NE(plain.out.find("\nmargin-left:8px;\n"), std::string::npos);
+  EXPECT_NE(plain.out.find("\nfont-size:20px;\nfill:#000000;\n"), std::string::npos);
+
+  // With --out the page and its fonts are written side by side.
+  const std::filesystem::path file = dir / "out" / "page.xhtml";
+  std::filesystem::create_directories(file.parent_path());
+  CliRun written = page({"x+1", "--out", file.string()});
+  ASSERT_EQ(written.status, 0) << written.err;
+  std::ifstream in(file);
+  std::stringstream content;
+  content << in.rdbuf();
+  EXPECT_EQ(content.str() + "\n", written.out);
+  for (const auto& entry : std::filesystem::directory_iterator(
+           std::filesystem::path(QUILLO_BUILD_RESOURCES) / "fonts")) {
+    EXPECT_TRUE(std::filesystem::exists(file.parent_path() / "fonts" / entry.path().filename()))
+        << entry.path().filename();
+  }
+  CliRun unwritable = page({"x", "--out", (dir / "missing" / "p.xhtml").string()});
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_EQ(unwritable.out, "");
+
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } errors[] = {
+      {{}, 2},
+      {{"x", "NO_SUCH_RULE"}, 2},
+      {{"x", "--size", "5"}, 2},
+      {{"x", "--size", "big"}, 2},
+      {{"x", "--lang", "it"}, 2},
+      {{"x", "--lang"}, 2},
+      {{"x", "--colour", "red"}, 2},
+      {{"x+"}, 1},
+  };
+  for (const auto& e : errors) {
+    CliRun r = page(e.args);
+    EXPECT_EQ(r.status, e.status) << (e.args.empty() ? "" : e.args.back());
+    EXPECT_EQ(r.out, "");
+  }
+  // Other commands still refuse options.
+  EXPECT_EQ(invoke({"model", "x", "--tablet"}).status, 2);
+
+  World::reset();
+  Paths::reset();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -79,6 +79,7 @@ TEST(Calculate, OneLevelOfNumbers) {
 
 TEST(Calculate, LeavesWhatIsNotComputable) {
   const Case cases[] = {
+      {"x/(x+1)", nullptr},  // a sum below the bar is no product
       {"x", nullptr},       {"2", nullptr},       {"x+3", nullptr},
       {"3*x", nullptr},     {"2*(x+y)", nullptr}, {"2*(3+x)*(4+x)", nullptr},
       {"4/x", nullptr},     {"x^2", nullptr},     {"2^x", nullptr},

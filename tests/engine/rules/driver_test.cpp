@@ -56,12 +56,20 @@ TermPtr actionEquation(Term& t, Step*) {
   return Term::textToTerm(t.left()->termToText() + "=b+1");
 }
 
-// Always applies, changes nothing that matters.
+// Always applies and gives the same term again.
 bool conditionForever(Term& t, int) {
   return t.isInteger();
 }
 TermPtr actionForever(Term& t, Step*) {
   return t.copyTerm();
+}
+
+// 1 -> 2 -> 3 -> … without end
+bool conditionGrow(Term& t, int) {
+  return t.isInteger();
+}
+TermPtr actionGrow(Term& t, Step*) {
+  return Term::initInteger(t._integer + 1);
 }
 
 constexpr RuleWord kFakeWords[] = {
@@ -70,6 +78,7 @@ constexpr RuleWord kFakeWords[] = {
     {"TestWrong", conditionWrong, actionWrong, "x -> x+1"},
     {"TestEquation", conditionEquation, actionEquation, "a=b -> a=b+1"},
     {"TestForever", conditionForever, actionForever, "1 -> 1"},
+    {"TestGrow", conditionGrow, actionGrow, "1 -> 2"},
 };
 
 RulePtr fake(const char* word, int actionType, std::set<std::string> flags) {
@@ -166,9 +175,18 @@ TEST_F(Driver, StopsAtTheTimeLimit) {
   });
   World::resetTime();
   TermPtr t = read("1");
-  EXPECT_THROW(t->transformTerm(*fake("TestForever", 1, {kRuleMultiple}), nullptr, 0, false, false),
+  EXPECT_THROW(t->transformTerm(*fake("TestGrow", 1, {kRuleMultiple}), nullptr, 0, false, false),
                TimeoutError);
   World::setClock(nullptr);
+}
+
+TEST_F(Driver, ARepetitionThatChangesNothingStops) {
+  // Without a clock that moves, only the unchanged term can end this.
+  TermPtr t = read("1");
+  EXPECT_TRUE(t->transformTerm(*fake("TestForever", 1, {kRuleMultiple}), nullptr, 0, false, false))
+      << "the action ran, which counts as a change";
+  EXPECT_EQ(t->termToText(), "1");
+  EXPECT_FALSE(World::getTimeOut());
 }
 
 TEST_F(Driver, EveryMemberOfASystemIsAStartTerm) {

@@ -1,0 +1,163 @@
+// The input line: the raw token row being typed, drawn glyph by glyph with
+// its automatic brackets and cursor, as a complete small HTML document.
+#include <cmath>
+#include <vector>
+
+#include "engine/rules/world.h"
+#include "engine/term/term.h"
+#include "engine/term/utf8.h"
+#include "render/form.h"
+#include "render/geometry.h"
+#include "render/layout_internal.h"
+#include "render/svg.h"
+#include "storage/texts.h"
+
+namespace quillo {
+
+namespace {
+
+const std::string kBlack = "#000000";
+const std::string kAuto = "#888888";
+
+std::string_view tokenGlyph(const Term& t) {
+  switch (t._type) {
+    case TermType::BracketOpen:
+      return "(";
+    case TermType::BracketClose:
+      return ")";
+    case TermType::Sum:
+      return "+";
+    case TermType::Subtraction:
+      return "-";
+    case TermType::Product:
+      return "\u2219";
+    case TermType::Fraction:
+      return "/";
+    case TermType::Power:
+      return "^";
+    case TermType::Sqrt:
+      return "\u221A";
+    case TermType::Ln:
+      return "ln";
+    case TermType::Lg:
+      return "lg";
+    case TermType::Sin:
+      return "sin";
+    case TermType::Cos:
+      return "cos";
+    case TermType::Tan:
+      return "tan";
+    default:
+      return {};
+  }
+}
+
+void repeat(std::string& svg, int count, std::string_view glyph, float size, Pkt& p) {
+  for (int i = 0; i < count; ++i) Term::drawSVGSymbol(svg, glyph, size, kAuto, p);
+}
+
+}  // namespace
+
+void Term::drawSVGSymbol(std::string& svg, std::string_view name, float size,
+                         const std::string& color, Pkt& delta) {
+  const Form* f = Form::getForm(name);
+  if (!f) {
+    const std::vector<std::string_view> chars = layout::characters(name);
+    if (chars.size() > 1) {
+      for (std::string_view c : chars) drawSVGSymbol(svg, c, size, color, delta);
+    }
+    return;
+  }
+  const double k = size / Form::kDesignSize;
+  if (f->text != " ") {
+    SVG::appendGlyph(svg, name == "(" || name == ")", f->text, delta.x, delta.y + k * f->versatz,
+                     f->style, size, color);
+  }
+  delta.x += k * f->box->width();
+}
+
+void Term::drawSVGText(std::string& svg, std::string_view text, float size,
+                       const std::string& color, Pkt& delta) {
+  for (std::string_view c : layout::characters(text)) drawSVGSymbol(svg, c, size, color, delta);
+}
+
+void Term::drawSVGOperation(std::string& svg, std::string_view opName, float size,
+                            const std::string& color, Pkt& delta) {
+  addSpace(layout::kSpaceOp, delta, size);
+  drawSVGSymbol(svg, opName, size, color, delta);
+  addSpace(layout::kSpaceOp, delta, size);
+}
+
+void Term::drawSVGCursor(std::string& svg, float position, float /*size*/) {
+  svg += SVG::svgLine(position, 0, position, World::isIPad() ? 27 : 20, "#20A0FF", 2);
+}
+
+Term::SVGLine Term::toSVGLine(Term& expression, int32_t cursor, float cursorTouchX,
+                              bool chooseTouchCursor, int32_t vorne, int32_t equalLinks,
+                              int32_t equalRechts, int32_t hinten) {
+  const float F = World::getFontM();
+  Pkt p(0, F * 145.0 / 288, F / 2.3 + 2, 0);
+  SVGLine result;
+  std::string svg;
+  if (!expression.containsPrimitive() || expression.isWildcard()) {
+    p.y -= 2;
+    const std::string text = Text::getText("NEW_TERM_FIRST");
+    svg += SVG::svgText(text, p.x - 2, F * 0.33 + p.y, F * 0.85, "#BBBBBB");
+    result.cursor = 0;
+    result.cursorX = static_cast<float>(p.x);
+    p.x += static_cast<double>(utf8::length(text)) * F * 0.5;
+  } else {
+    repeat(svg, vorne, "(", F, p);
+    result.startX = p.x;
+    std::vector<double> gapEnds;
+    gapEnds.reserve(expression._operands.size());
+    for (const TermPtr& token : expression._operands) {
+      const Term& t = *token;
+      if (t.isEquation()) {
+        repeat(svg, equalLinks, ")", F, p);
+        drawSVGOperation(svg, "=", F, kBlack, p);
+        repeat(svg, equalRechts, "(", F, p);
+      } else if (t.isNumber()) {
+        drawSVGText(svg, t._variable, F, kBlack, p);
+      } else if (t.isVariable()) {
+        drawSVGSymbol(svg, t.isWildcard() ? "\u25AF" : t._variable, F, kBlack, p);
+        if (!t.isEmpty()) drawSVGText(svg, t.first()->_variable, F, kBlack, p);
+        for (int i = 0; i < t._derivation; ++i) drawSVGSymbol(svg, "'", F, kBlack, p);
+      } else if (const std::string_view g = tokenGlyph(t); !g.empty()) {
+        drawSVGSymbol(svg, g, F, kBlack, p);
+      }
+      addSpace(layout::kSpaceFunc, p, F);
+      gapEnds.push_back(p.x);
+    }
+    const int n = static_cast<int>(gapEnds.size());
+    if (!chooseTouchCursor) {
+      if (cursor >= 1 && cursor <= n) {
+        result.cursor = cursor;
+        result.cursorX = static_cast<float>(gapEnds[static_cast<size_t>(cursor - 1)] - F / 18);
+      } else {
+        result.cursor = 0;
+        result.cursorX = static_cast<float>(*result.startX);
+      }
+    } else {
+      double best = std::min(std::fabs(static_cast<double>(cursorTouchX)), 1000.0);
+      result.cursor = 0;
+      result.cursorX = static_cast<float>(*result.startX);
+      for (int i = 0; i < n; ++i) {
+        const double d = std::fabs(cursorTouchX - gapEnds[static_cast<size_t>(i)]);
+        if (d < best) {
+          best = d;
+          result.cursor = i + 1;
+          result.cursorX = static_cast<float>(gapEnds[static_cast<size_t>(i)]);
+        }
+      }
+    }
+    repeat(svg, hinten, ")", F, p);
+  }
+  drawSVGCursor(svg, result.cursorX, F);
+  result.width = static_cast<float>(p.x);
+  result.html = SVG::cssInputLine(
+      SVG::cssSVG(svg, static_cast<int>(p.x + 3), static_cast<int>(F), std::nullopt, 0));
+  return result;
+}
+
+}  // namespace quillo

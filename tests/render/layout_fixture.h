@@ -1,0 +1,49 @@
+// Test fixture: a glyph table of round numbers (every glyph 100 units wide
+// unless listed, baseline on the axis) and helpers that lay a term out.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/rules/world.h"
+#include "engine/term/term.h"
+#include "render/form.h"
+#include "render/geometry.h"
+#include "tests/render/svg_parse.h"
+
+namespace quillo::test {
+
+inline std::string roundGlyphTable() {
+  std::string t;
+  for (char c = ' '; c <= '~'; ++c) {
+    if (c == '_' || c == '-' || c == '\'' || c == '(' || c == ')') continue;
+    t += std::string(1, c) + "_" + std::string(1, c) + "_" +
+         ((c >= 'a' && c <= 'z') ? "italic" : "normal") + "_0_100\n";
+  }
+  t += "-_\u2212_normal_0_100\n'_\u2032_normal_0_40\n(_(_normal_0_60\n)_)_normal_0_60\n"
+       "\u2219_\u2219_normal_0_40\n\u2794_\u2794_normal_0_100\n\u03C0_\u03C0_italic_0_100\n"
+       "\u25AF_\u25AF_normal_0_100\n\u221A_\u221A_normal_0_100\nln_ln_normal_0_200\n"
+       "lg_lg_normal_0_200\nsin_sin_normal_0_300\ncos_cos_normal_0_300\ntan_tan_normal_0_300\n";
+  return t;
+}
+
+class RenderLayout : public ::testing::Test {
+ protected:
+  void SetUp() override { Form::initFontsFromText(roundGlyphTable()); }
+  void TearDown() override { World::reset(); }
+
+  // Both passes at the origin; the parsed drawing.
+  static Parsed lay(Term& t, float size, const std::string& color = "#000000") {
+    t.drawTerm(nullptr, Pkt(), size, nullptr, true, false, color, "#FF4826", std::nullopt, false,
+               std::nullopt);
+    std::string svg;
+    t.drawTerm(&svg, Pkt(), size, nullptr, true, false, color, "#FF4826", std::nullopt, false,
+               std::nullopt);
+    Parsed p = parseXml(svg);
+    EXPECT_TRUE(p.ok) << svg;
+    return p;
+  }
+};
+
+}  // namespace quillo::test

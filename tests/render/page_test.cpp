@@ -1,0 +1,754 @@
+// The solution page: metrics, frames and building blocks, the document page
+// with its problem, steps and recommendations, and the link codes. Every page
+// is parsed as XML, and structure is checked through XPath on the result.
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine/rules/model.h"
+#include "engine/rules/rule.h"
+#include "engine/rules/step.h"
+#include "engine/rules/world.h"
+#include "render/html.h"
+#include "storage/paths.h"
+#include "storage/texts.h"
+
+namespace quillo {
+namespace {
+
+// A parsed page; an empty document when the text is not well-formed XML.
+class Xml {
+ public:
+  explicit Xml(const std::string& text)
+      : doc_(xmlReadMemory(text.data(), static_cast<int>(text.size()), "page.xhtml", "UTF-8",
+                           XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+             xmlFreeDoc) {}
+
+  bool ok() const { return doc_ != nullptr; }
+
+  // The string values of the nodes the expression selects; "h" is the XHTML
+  // namespace, "s" the SVG one.
+  std::vector<std::string> values(const char* xpath) const {
+    std::vector<std::string> out;
+    if (!doc_) return out;
+    std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(
+        xmlXPathNewContext(doc_.get()), xmlXPathFreeContext);
+    xmlXPathRegisterNs(context.get(), BAD_CAST "h", BAD_CAST "http://www.w3.org/1999/xhtml");
+    xmlXPathRegisterNs(context.get(), BAD_CAST "s", BAD_CAST "http://www.w3.org/2000/svg");
+    std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> result(
+        xmlXPathEvalExpression(BAD_CAST xpath, context.get()), xmlXPathFreeObject);
+    EXPECT_NE(result, nullptr) << xpath;
+    if (!result || !result->nodesetval) return out;
+    for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+      xmlChar* content = xmlNodeGetContent(result->nodesetval->nodeTab[i]);
+      out.emplace_back(content ? reinterpret_cast<const char*>(content) : "");
+      xmlFree(content);
+    }
+    return out;
+  }
+
+  size_t count(const char* xpath) const { return values(xpath).size(); }
+
+ private:
+  std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc_;
+};
+
+// Building blocks are fragments; they must be well-formed inside a body.
+bool fragmentOk(const std::string& fragment) {
+  return Xml("<div xmlns='http://www.w3.org/1999/xhtml'>" + fragment + "</div>").ok();
+}
+
+TermPtr read(const char* text) {
+  ReadResult r = Term::readText(text);
+  EXPECT_TRUE(r) << text << ": " << r.error;
+  return r.term;
+}
+
+// A step built by hand, so that every flag of the tree is under test.
+StepPtr makeStep(std::string choice, std::string id, bool show, bool contextChange,
+                 int32_t startTermNr) {
+  auto step = std::make_unique<Step>();
+  step->choice = std::move(choice);
+  step->stepId = std::move(id);
+  step->show = show;
+  step->contextChange = contextChange;
+  step->startTermNr = startTermNr;
+  return step;
+}
+
+class PageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    World::reset();
+    Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+    World::setLanguage(1);
+    World::setFTextSize(25);
+  }
+  void TearDown() override {
+    World::reset();
+    Paths::reset();
+  }
+
+  // A document of the text with its own recommendations instead of the
+  // engine's: rule name -> sub-rule names.
+  static ModelPtr document(
+      const char* text,
+      const std::vector<std::pair<std::string, std::vector<std::string>>>& recommendations) {
+    ModelPtr model = Model::initModel(read(text));
+    model->errors = nullptr;
+    model->recommendations = Rule::initRule("");
+    for (const auto& [name, subs] : recommendations) {
+      model->recommendations->addRecommendation(name, std::nullopt);
+      for (const std::string& sub : subs) model->recommendations->addRecommendation(name, sub);
+    }
+    return model;
+  }
+
+  static std::string page(const Model& model) {
+    const std::string out = model.modelToHTML();
+    EXPECT_TRUE(Xml(out).ok()) << out;
+    return out;
+  }
+};
+
+// --- Metrics, frames, building blocks -------------------------------------------
+
+TEST_F(PageTest, MetricsFollowTheFormulaSizeAndTheDevice) {
+  struct Metrics {
+    int text, border, vSpace, hSpace, radius, absRadius, lrPadding, tbPadding, fixCorrection;
+  };
+  auto measure = [] {
+    return Metrics{
+        HTML::getTextSize(),        HTML::getBorder(),          HTML::getVSpace(),
+        HTML::getHSpace(),          HTML::getButtonRadius(),    HTML::getAbsButtonRadius(),
+        HTML::getButtonLrPadding(), HTML::getButtonTbPadding(), HTML::getFixButtonCorrection()};
+  };
+  auto expectMetrics = [](const Metrics& got, const Metrics& want, const char* device) {
+    EXPECT_EQ(got.text, want.text) << device;
+    EXPECT_EQ(got.border, want.border) << device;
+    EXPECT_EQ(got.vSpace, want.vSpace) << device;
+    EXPECT_EQ(got.hSpace, want.hSpace) << device;
+    EXPECT_EQ(got.radius, want.radius) << device;
+    EXPECT_EQ(got.absRadius, want.absRadius) << device;
+    EXPECT_EQ(got.lrPadding, want.lrPadding) << device;
+    EXPECT_EQ(got.tbPadding, want.tbPadding) << device;
+    EXPECT_EQ(got.fixCorrection, want.fixCorrection) << device;
+  };
+  // Phone at 25: 21.25, 6.25, 12.5, 4.17, 3.125, -10 all truncate.
+  expectMetrics(measure(), {21, 8, 6, 12, 4, 3, 12, 3, -10}, "phone");
+  // Tablet at 20 draws at 26: 22.1, 6.5, 13, 4.33, 3.25; -10.4 truncates
+  // towards zero.
+  setenv("QUILLO_TABLET", "1", 1);
+  World::initDeviceSizes();
+  unsetenv("QUILLO_TABLET");
+  World::setFTextSize(20);
+  expectMetrics(measure(), {22, 16, 6, 13, 4, 4, 13, 3, -10}, "tablet");
+}
+
+TEST_F(PageTest, PageFrameHoldsTheStyleSheetAndTheContent) {
+  const std::string out = HTML::css(HTML::h1("Title"));
+  Xml xml(out);
+  ASSERT_TRUE(xml.ok()) << out;
+  EXPECT_EQ(xml.values("/h:html/h:body/h:div[@class='_h1']"), std::vector<std::string>{"Title"});
+  EXPECT_EQ(xml.values("/h:html/h:body/@onload"),
+            std::vector<std::string>{"document.body.style.webkitTouchCallout='none'; "
+                                     "document.body.style.KhtmlUserSelect='none';"});
+  EXPECT_TRUE(out.ends_with("</div>\n\n</body>\n</html>"));
+
+  const std::vector<std::string> sheets = xml.values("/h:html/h:head/h:style");
+  ASSERT_EQ(sheets.size(), 1u);
+  const std::string& sheet = sheets[0];
+  // The rules in their order, each declaration on its own line.
+  size_t at = 0;
+  for (const char* selector :
+       {"\nbody {\n", "\n._h1 {\n", "\n._formula {\n", "\n._text {\n", "\n._inlineLink {\n",
+        "\n._pfeilDelete {\n", "\n._fixButton {\n", "\n._button {\n"}) {
+    const size_t found = sheet.find(selector, at);
+    ASSERT_NE(found, std::string::npos) << selector;
+    at = found;
+  }
+  auto block = [&](const std::string& selector) {
+    const size_t from = sheet.find("\n" + selector + " {\n");
+    return sheet.substr(from, sheet.find('}', from) - from);
+  };
+  const struct {
+    const char* selector;
+    const char* declaration;
+  } declarations[] = {
+      {"body", "\nmargin-left:8px;\nmargin-right:8px;\n"},
+      {"body", "\nbackground-color:#FFFFFF;\ncolor:#888888;\n"},
+      {"._h1", "\nfont-size:21px;\ncolor:#FF4826;\n"},
+      {"._formula", "\nfont-size:25px;\nfill:#000000;\n"},
+      {"._text", "\nfont-size:21px;\ncolor:#888888;\n"},
+      {"._inlineLink", "\nfont-style:italic;\n"},
+      {"._pfeilDelete", "\ncolor:#20A0FF;\n"},
+      {"._fixButton", "\nwidth:36px;\npadding-top:1px;\npadding-bottom:1px;\n"},
+      {"._fixButton",
+       "\nborder-radius:4px;\nborder-width:1px;\nborder-color:#BBBBBB;\n"
+       "margin-top:-10px;\n"},
+      {"._button", "\npadding-left:12px;\npadding-right:12px;\npadding-top:1px;\n"},
+  };
+  for (const auto& d : declarations) {
+    EXPECT_NE(block(d.selector).find(d.declaration), std::string::npos)
+        << d.selector << d.declaration << "\n"
+        << block(d.selector);
+  }
+  EXPECT_NE(block("._text").find("Helvetica;\n"), std::string::npos);
+
+  // Every face the page asks for is shipped with it.
+  const std::regex url("url\\('fonts/([^']+)'\\)");
+  int faces = 0;
+  for (auto it = std::sregex_iterator(sheet.begin(), sheet.end(), url);
+       it != std::sregex_iterator(); ++it, ++faces) {
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(QUILLO_SOURCE_RESOURCES) / "fonts" /
+                                        (*it)[1].str()))
+        << (*it)[1].str();
+  }
+  EXPECT_GT(faces, 0);
+}
+
+TEST_F(PageTest, OtherFramesDifferInTheirBody) {
+  const struct {
+    std::string page;
+    const char* body;
+  } frames[] = {
+      {HTML::cssNoMargin("x"),
+       "body {\nbackground-color:transparent;\npadding:0px;\nmargin:0px;\n}"},
+      {HTML::cssCentered("x"),
+       "body {\nbackground-color:transparent;\npadding:4px 0px 2px 3px;\nmargin:0px;\n}"},
+      {HTML::cssList("x"), "body {\nbackground-color:transparent;\npadding-top:2px;\n}"},
+  };
+  for (const auto& f : frames) {
+    Xml xml(f.page);
+    EXPECT_TRUE(xml.ok()) << f.page;
+    EXPECT_NE(f.page.find(f.body), std::string::npos) << f.page;
+    EXPECT_EQ(xml.values("/h:html/h:body"), std::vector<std::string>{"x\n\n"});
+    EXPECT_EQ(xml.count("//h:style"), 1u);
+  }
+}
+
+TEST_F(PageTest, BuildingBlocksWriteTheirTemplates) {
+  const struct {
+    std::string got;
+    std::string want;
+  } cases[] = {
+      {HTML::text("plain", false, false), "\n\t<div class='_text'>plain</div>"},
+      {HTML::text("ERROR_DIV_0", true, false),
+       "\n\t<div class='_text'>You cannot divide by zero.</div>"},
+      {HTML::text("ERROR_SQRT_UNDEF", true, false),
+       "\n\t<div class='_text'>The square root of a negative number is not defined.</div>"},
+      {HTML::text("ERROR_SQRT_UNDEF", true, true),
+       "\n\t<div class='_text'>The <a class='_inlineLink' href='D__DEF_SQUARE_ROOT'>square "
+       "root</a> of a negative number is not defined.</div>"},
+      {HTML::text("t", "#FF4826", false, false),
+       "\n\t<div class='_text' style='color:#FF4826'>t</div>"},
+      {HTML::buttonAlignedText("t", "#1878C0", false, false),
+       "\n\t<div class='_text' "
+       "style='color:#1878C0;margin-top:3px;vertical-align:middle;'>t</div>"},
+      {HTML::indent(2),
+       "\n\n<div style='display:inline-block;vertical-align:middle;margin-left:24px;'/>"},
+      {HTML::h1("H"), "\n\n<div class='_h1'>H</div>"},
+      {HTML::inlineLink("DEF_X", "x"), "<a class='_inlineLink' href='D__DEF_X'>x</a>"},
+      {HTML::button("#20A0FF", "P__N", "Go"),
+       "\n\t<a class='_button' style='color:#20A0FF' href='P__N'>Go</a> "},
+      {HTML::button("#888888", "1234567", "CU__x__1234567", "Go"),
+       "\n\t<a id='1234567' class='_button' style='color:#888888' href='CU__x__1234567'>Go</a> "},
+      {HTML::fixButton("#888888", "L", "A"),
+       "\n\t<a class='_fixButton' style='color:#888888' href='L'>A</a> "},
+      {HTML::fixButton("#888888", std::nullopt, "A"),
+       "\n\t<div class='_fixButton' style='color:#888888'>A</div> "},
+      {HTML::line("c", 2, 1), "\n\n<div style='margin-top:12px;margin-left:12px;'>c\n</div>"},
+      {HTML::line("c", 2, 0), "\n\n<div style='margin-top:12px;'>c\n</div>"},
+      {HTML::line("c", 0, 1), "\n\n<div style='margin-left:12px;'>c\n</div>"},
+      {HTML::line(std::vector<std::string>{"a", "b"}, 0, 0), "\n\n<div>ab\n</div>"},
+      {HTML::indentAll("c", 4), "\n\n<div style='margin-left:48px;'>c</div>"},
+      {HTML::textLine("in %@ s", false, "0.5", false, 2, 0),
+       "\n\n<div style='margin-top:12px;'>\n\t<div class='_text'>in 0.5 s</div>\n</div>"},
+      {HTML::textLine("t", "#FF4826", false, "", false, 0, 0),
+       "\n\n<div>\n\t<div class='_text' style='color:#FF4826'>t</div>\n</div>"},
+      {HTML::buttons({"A", "B"}, 1, 0),
+       "\n\n<div style='margin-top:6px;'>A" + HTML::indent(1) + "B" + HTML::indent(1) + "\n</div>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.got, c.want);
+    EXPECT_TRUE(fragmentOk(c.got)) << c.got;
+  }
+}
+
+TEST_F(PageTest, TutorChoiceLineLinksLetterAndFormula) {
+  TermPtr term = read("b");
+  const std::string line = HTML::tutorChoiceLine(*term, "A", "TC__1", "#FF4826", 2, 0);
+  Xml xml("<div xmlns='http://www.w3.org/1999/xhtml'>" + line + "</div>");
+  ASSERT_TRUE(xml.ok()) << line;
+  EXPECT_EQ(xml.values("/h:div/h:div[@style='margin-top:12px;']/h:div[1]/h:a[@class='_fixButton']"
+                       "[@href='TC__1']"),
+            std::vector<std::string>{"A"});
+  EXPECT_EQ(xml.count("/h:div/h:div/h:div[2][contains(@style,'margin-left:12px')]"), 1u);
+  // The formula is one link as well, in the given colour.
+  EXPECT_EQ(xml.values("/h:div/h:div/h:div[3]//s:a/@*[local-name()='href']"),
+            std::vector<std::string>{"TC__1"});
+  const std::vector<std::string> style = xml.values("/h:div/h:div/h:div[3]//s:text[.='b']/@style");
+  ASSERT_EQ(style.size(), 1u);
+  EXPECT_NE(style[0].find("fill:#FF4826"), std::string::npos) << style[0];
+}
+
+TEST_F(PageTest, ResultColourAndHexColours) {
+  EXPECT_EQ(HTML::getResultColor(0.0), "#FF4826");
+  EXPECT_EQ(HTML::getResultColor(0.4999), "#FF4826");
+  EXPECT_EQ(HTML::getResultColor(0.5), "#FFA000");
+  EXPECT_EQ(HTML::getResultColor(0.7499), "#FFA000");
+  EXPECT_EQ(HTML::getResultColor(0.75), "#38C038");
+  EXPECT_EQ(HTML::getTutorMainColor(), "#FF4826");
+
+  const struct {
+    const char* hex;
+    double red, green, blue;
+  } colors[] = {
+      {"#F80", 1.0, 8 / 15.0, 0.0},
+      {"#FF4826", 15 / 16.0 + 15 / 240.0, 4 / 16.0 + 8 / 240.0, 2 / 16.0 + 6 / 240.0},
+      {"#ff4826", 15 / 16.0 + 15 / 240.0, 4 / 16.0 + 8 / 240.0, 2 / 16.0 + 6 / 240.0},
+      {"FF4826", 0.5, 0.5, 0.5},
+      {"#FF48", 0.5, 0.5, 0.5},
+      {"#GG0000", 0.5, 0.5, 0.5},
+      {"", 0.5, 0.5, 0.5},
+  };
+  for (const auto& c : colors) {
+    const HTML::Color color = HTML::colorFromHex(c.hex);
+    EXPECT_DOUBLE_EQ(color.red, c.red) << c.hex;
+    EXPECT_DOUBLE_EQ(color.green, c.green) << c.hex;
+    EXPECT_DOUBLE_EQ(color.blue, c.blue) << c.hex;
+    EXPECT_DOUBLE_EQ(color.alpha, 1.0) << c.hex;
+  }
+}
+
+// --- Step headers --------------------------------------------------------------
+
+TEST_F(PageTest, StepHeaderHasArrowLabelsAndCross) {
+  World::setTempUnknown("z");
+  const std::string aux = Text::getText("AUX_CALCULATION", true);
+  const struct {
+    std::string header;
+    std::vector<std::string> links, titles, texts;
+  } cases[] = {
+      {HTML::step("NORMALIZE", "17", true, true, false, true, 3, 0, std::nullopt),
+       {"SF__17", "SX__17"},
+       {"fold", "delete"},
+       {Text::getText("NORMALIZE")}},
+      {HTML::step("NORMALIZE", "17", true, false, true, false, 0, 0, std::nullopt),
+       {"SF__17"},
+       {"unfold"},
+       {Text::getText("AUX_CALCULATION"), Text::getText("NORMALIZE")}},
+      {HTML::step("N_MERGE", "5", false, false, false, false, 0, 0, std::nullopt),
+       {},
+       {},
+       {Text::getText("N_MERGE")}},
+      // The label of solving names the step's unknown, else the current one.
+      {HTML::step("SOLVE_EQ", "5", false, false, false, false, 0, 0, "a"),
+       {},
+       {},
+       {HTML::fill(Text::getText("SOLVE_EQ"), {"a"})}},
+      {HTML::step("SOLVE_EQ", "5", false, false, false, false, 0, 0, std::nullopt),
+       {},
+       {},
+       {HTML::fill(Text::getText("SOLVE_EQ"), {"z"})}},
+      {HTML::stepEmail("NORMALIZE", true, 0, 0),
+       {},
+       {},
+       {Text::getText("AUX_CALCULATION"), Text::getText("NORMALIZE")}},
+  };
+  for (const auto& c : cases) {
+    Xml xml("<div xmlns='http://www.w3.org/1999/xhtml'>" + c.header + "</div>");
+    ASSERT_TRUE(xml.ok()) << c.header;
+    EXPECT_EQ(xml.values("//h:a[@class='_pfeilDelete']/@href"), c.links) << c.header;
+    EXPECT_EQ(xml.values("//h:a[@class='_pfeilDelete']/@title"), c.titles) << c.header;
+    EXPECT_EQ(xml.values("//h:div[@class='_text']"), c.texts) << c.header;
+  }
+  const std::string shown = HTML::step("N", "17", true, true, false, true, 3, 0, std::nullopt);
+  EXPECT_NE(shown.find("title='fold'>&#9660;</a>"), std::string::npos);
+  EXPECT_NE(shown.find("title='delete'>&#10005;</a>"), std::string::npos);
+  EXPECT_TRUE(shown.starts_with("\n\n<div style='margin-top:18px;'>")) << shown;
+  // The cross keeps its distance from the label.
+  EXPECT_NE(shown.find("</div>" + HTML::indent(1) + "\n\t<a class='_pfeilDelete' href='SX__17'"),
+            std::string::npos);
+  const std::string folded = HTML::step("N", "17", true, false, false, false, 0, 0, std::nullopt);
+  EXPECT_NE(folded.find("title='unfold'>&#9654;</a>"), std::string::npos);
+}
+
+// --- Recommendations ----------------------------------------------------------
+
+TEST_F(PageTest, SingleEquationOffersSolvingAndAChangeOfUnknown) {
+  ModelPtr model = document("x+y+b=3", {{"NORMALIZE", {"N_MERGE"}}, {"SOLVE_EQ", {"N_SORT"}}});
+  World::setTempUnknown(model->unknown);
+  Xml xml(page(*model));
+  ASSERT_TRUE(xml.ok());
+  const std::vector<std::string> links = xml.values("//h:a[@class='_button']/@href");
+  ASSERT_EQ(links.size(), 6u);
+  EXPECT_EQ(links[0], "TS__1");
+  EXPECT_EQ(links[1], "P__NORMALIZE");
+  EXPECT_EQ(links[2], "P__N_MERGE");
+  EXPECT_EQ(links[3], "P__SOLVE_EQ");
+  EXPECT_EQ(links[5], "P__N_SORT");
+  // CU, the variables other than the unknown (sorted), the element id.
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(links[4], m, std::regex("CU__b_y__([0-9]{7})"))) << links[4];
+  const int id = std::stoi(m[1].str());
+  EXPECT_GE(id, 1000000);
+  EXPECT_LE(id, 9999996);
+  EXPECT_EQ(xml.values("//h:a[starts-with(@href,'CU__')]/@id"), std::vector<std::string>{m[1]});
+  EXPECT_EQ(xml.values("//h:a[starts-with(@href,'CU__')]"),
+            std::vector<std::string>{Text::getText("CHANGE_UNKNOWN")});
+  EXPECT_EQ(xml.values("//h:a[starts-with(@href,'CU__')]/@style"),
+            std::vector<std::string>{"color:#888888"});
+  // The solve button, one indent, the change-unknown button: one row.
+  EXPECT_EQ(xml.count("//h:div[@style='margin-top:12px;']/h:a[@href='P__SOLVE_EQ']"
+                      "/following-sibling::*[1][self::h:div and "
+                      "contains(@style,'margin-left:12px')]"
+                      "/following-sibling::*[1][starts-with(@href,'CU__')]"),
+            1u);
+  EXPECT_EQ(xml.values("//h:a[@href='P__SOLVE_EQ']"),
+            std::vector<std::string>{HTML::fill(Text::getText("SOLVE_EQ"), {"x"})});
+  EXPECT_EQ(xml.values("//h:a[@href='P__SOLVE_EQ']/@style"),
+            std::vector<std::string>{"color:#20A0FF"});
+  // Sub-recommendations are lines of their own, indented by two units.
+  EXPECT_EQ(xml.values("//h:div[@style='margin-top:12px;margin-left:24px;']/h:a/@href"),
+            (std::vector<std::string>{"P__N_MERGE", "P__N_SORT"}));
+
+  // Each page draws a new element id.
+  std::string other;
+  for (int i = 0; i < 5 && other.empty(); ++i) {
+    const std::vector<std::string> again =
+        Xml(model->modelToHTML()).values("//h:a[starts-with(@href,'CU__')]/@id");
+    ASSERT_EQ(again.size(), 1u);
+    if (again[0] != m[1].str()) other = again[0];
+  }
+  EXPECT_FALSE(other.empty());
+}
+
+TEST_F(PageTest, ChangeOfUnknownOnlyForOneEquationWithOtherVariables) {
+  const struct {
+    const char* text;
+    bool solve;
+    const char* variables;  // the CU field, empty for no button
+  } cases[] = {
+      {"x+y=3", true, "y"},      {"a*x+b=0", true, "a_b"},
+      {"x=3", true, ""},          // only the unknown: nothing to change to
+      {"2=3", true, ""},          // no variables
+      {"x+y", false, ""},         // not an equation: no solving at all
+      {"x+y=3_x-y=1", true, ""},  // a system never changes its unknown
+  };
+  for (const auto& c : cases) {
+    ModelPtr model = document(c.text, {{"SOLVE_EQ", {}}, {"CALCULATE", {}}});
+    World::setTempUnknown(model->unknown);
+    Xml xml(page(*model));
+    EXPECT_EQ(xml.count("//h:a[@href='P__SOLVE_EQ']"), c.solve ? 1u : 0u) << c.text;
+    const std::vector<std::string> cu = xml.values("//h:a[starts-with(@href,'CU__')]/@href");
+    if (*c.variables) {
+      ASSERT_EQ(cu.size(), 1u) << c.text;
+      EXPECT_TRUE(cu[0].starts_with(std::string("CU__") + c.variables + "__")) << cu[0];
+    } else {
+      EXPECT_TRUE(cu.empty()) << c.text;
+    }
+    EXPECT_EQ(xml.count("//h:a[@href='P__CALCULATE']"), 1u) << c.text;
+  }
+}
+
+TEST_F(PageTest, ProblemsOfTheInputReplaceTheButtons) {
+  const struct {
+    std::vector<std::string> codes;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {{"PROBLEM_LGS_UNDER_DETERMINED"}, {"PROBLEM_LGS_UNDER_DETERMINED"}},
+      {{"PROBLEM_LGS_OVER_DETERMINED"}, {"PROBLEM_LGS_OVER_DETERMINED"}},
+      {{"PROBLEM_NO_LGS"}, {"ERROR_NO_RECOMMENDATIONS_NO_LGS"}},
+      {{"PROBLEM_NO_LGS", "PROBLEM_LGS_OVER_DETERMINED"},
+       {"ERROR_NO_RECOMMENDATIONS_NO_LGS", "PROBLEM_LGS_OVER_DETERMINED"}},
+      {{"ERROR_DIV_0"}, {}},  // other errors: no buttons and no text
+  };
+  for (const auto& c : cases) {
+    ModelPtr model = document("x+y=3_x-y=1", {{"SOLVE_LIN_EQ_SYS", {}}});
+    model->errors = makeRef<ErrorSet>();
+    model->errors->codes.insert(c.codes.begin(), c.codes.end());
+    const std::string recommendations = model->recommendationsToHTML(model->getInitialSystem());
+    Xml xml("<div xmlns='http://www.w3.org/1999/xhtml'>" + recommendations + "</div>");
+    ASSERT_TRUE(xml.ok()) << recommendations;
+    EXPECT_EQ(xml.count("//h:a[@class='_button']"), 0u) << c.codes[0];
+    std::vector<std::string> texts;
+    for (const std::string& key : c.texts) texts.push_back(Text::getText(key));
+    EXPECT_EQ(xml.values("//h:div[@style='margin-top:6px;']/h:div[@class='_text']"), texts)
+        << c.codes[0];
+    EXPECT_TRUE(Xml(page(*model)).ok());
+  }
+}
+
+// --- The document page ---------------------------------------------------------
+
+TEST_F(PageTest, NewDocumentShowsNoProblem) {
+  ModelPtr model = Model::initModel(Term::initWildcard());
+  ASSERT_TRUE(model->isEmpty());
+  Xml xml(page(*model));
+  EXPECT_EQ(xml.count("//h:div[@class='_formula']"), 0u);
+  EXPECT_EQ(xml.count("//h:a"), 0u);
+  EXPECT_EQ(model->problemToHTML(model->getInitialSystem()), "");
+}
+
+TEST_F(PageTest, InputWithoutStepsEndsWithPlaceholderOrAddButton) {
+  ModelPtr model = document("x+1", {});
+  World::setTermIndex(0);
+  Xml editing(page(*model));
+  EXPECT_EQ(editing.values("//h:a[@class='_button']/@href"), std::vector<std::string>{"TS__1"});
+  EXPECT_EQ(editing.values("//h:a[@href='TS__1']"),
+            std::vector<std::string>{Text::getText("NEW_TERM_SECOND")});
+  EXPECT_EQ(editing.count("//h:div[@style='margin-top:6px;']/h:a[@href='TS__1']"), 1u);
+
+  // The member behind the last one is being typed: its placeholder instead.
+  World::setTermIndex(1);
+  Xml typing(page(*model));
+  EXPECT_EQ(typing.count("//h:a[@class='_button']"), 0u);
+  EXPECT_EQ(typing.values("//h:div[@class='_text' and starts-with(@style,'color:#1878C0;')]"),
+            std::vector<std::string>{Text::getText("NEW_TERM_FIRST")});
+
+  // A wildcard at the end is drawn by the formulas themselves.
+  model->term->_operands.push_back(Term::initWildcard());
+  World::setTermIndex(0);
+  Xml wildcard(page(*model));
+  EXPECT_EQ(wildcard.count("//h:a[@class='_button']"), 0u);
+}
+
+// --- The step tree -------------------------------------------------------------
+
+// The formulas of a page, named by the one variable each of them shows.
+struct Formula {
+  bool equalSign;
+  std::string color;
+  std::string x;  // where the variable starts
+};
+
+class PageSteps : public PageTest {
+ protected:
+  // A document of "a" with the given root step.
+  static ModelPtr withSteps(StepPtr root) {
+    ModelPtr model = document("a", {});
+    model->step = std::move(root);
+    return model;
+  }
+
+  static void add(Step& step, const char* term) { step.subSteps.emplace_back(read(term)); }
+
+  static std::optional<Formula> formula(const Xml& xml, const std::string& variable) {
+    const std::string block = "//h:div[@class='_formula'][.//s:text[.='" + variable + "']]";
+    const std::vector<std::string> x =
+        xml.values((block + "//s:text[.='" + variable + "']/@x").c_str());
+    if (x.empty()) return std::nullopt;
+    EXPECT_EQ(x.size(), 1u) << variable;
+    const std::vector<std::string> style =
+        xml.values((block + "//s:text[.='" + variable + "']/@style").c_str());
+    const std::smatch m = [&] {
+      std::smatch match;
+      std::regex_search(style[0], match, std::regex("fill:(#[0-9A-F]{6})"));
+      return match;
+    }();
+    return Formula{xml.count((block + "//s:text[.='=']").c_str()) > 0, m[1].str(), x[0]};
+  }
+};
+
+TEST_F(PageSteps, FoldedStepShowsItsHeaderOnly) {
+  for (bool shown : {false, true}) {
+    StepPtr root = makeStep("GROUP_STEP", "1", true, true, -1);
+    add(*root, "a");
+    StepPtr inner = makeStep("NORMALIZE", "11", shown, false, 0);
+    for (const char* t : {"a", "b", "c", "d"}) add(*inner, t);
+    root->subSteps.emplace_back(std::move(inner));
+    add(*root, "d");
+    ModelPtr model = withSteps(std::move(root));
+    Xml xml(page(*model));
+    ASSERT_TRUE(xml.ok());
+    EXPECT_EQ(xml.values("//h:a[@class='_pfeilDelete']/@href"),
+              (std::vector<std::string>{"SF__11", "SX__11"}));
+    EXPECT_EQ(xml.values("//h:a[@href='SF__11']/@title"),
+              std::vector<std::string>{shown ? "fold" : "unfold"});
+    EXPECT_EQ(xml.values("//h:a[@href='SF__11']"),
+              std::vector<std::string>{shown ? "\u25BC" : "\u25B6"});
+    // The neighbouring terms a and d belong to the enclosing step.
+    ASSERT_TRUE(formula(xml, "a"));
+    ASSERT_TRUE(formula(xml, "d"));
+    EXPECT_EQ(xml.count("//h:div[@class='_formula']"), shown ? 4u : 2u) << shown;
+    if (shown) {
+      // The body is indented by four units, each formula after "= ".
+      for (const char* inside : {"b", "c"}) {
+        EXPECT_EQ(xml.count((std::string("//h:div[@style='margin-left:48px;']"
+                                         "//h:div[@class='_formula']//s:text[.='") +
+                             inside + "']")
+                                .c_str()),
+                  1u)
+            << inside;
+        EXPECT_TRUE(formula(xml, inside)->equalSign) << inside;
+      }
+    } else {
+      EXPECT_FALSE(formula(xml, "b"));
+      EXPECT_EQ(xml.count("//h:div[@style='margin-left:48px;']"), 0u);
+    }
+  }
+}
+
+TEST_F(PageSteps, WhatMakesAStepFoldableAndDeletable) {
+  const struct {
+    bool contextChange;
+    std::vector<const char*> terms;
+    int32_t startTermNr;
+    bool foldable, deletable;
+  } cases[] = {
+      {false, {"a", "b"}, 0, false, true},  // two neighbours only
+      {false, {"a", "b", "c"}, 0, true, true},
+      {true, {"b"}, 0, true, true},
+      {true, {}, 1, false, false},
+      {false, {"a", "b", "c"}, 2, true, false},  // not from the start term
+  };
+  for (const auto& c : cases) {
+    StepPtr root = makeStep("GROUP_STEP", "1", true, true, -1);
+    add(*root, "a");
+    StepPtr inner = makeStep("NORMALIZE", "11", true, c.contextChange, c.startTermNr);
+    for (const char* t : c.terms) add(*inner, t);
+    root->subSteps.emplace_back(std::move(inner));
+    Xml xml(page(*withSteps(std::move(root))));
+    EXPECT_EQ(xml.count("//h:a[@href='SF__11']"), c.foldable ? 1u : 0u) << c.terms.size();
+    EXPECT_EQ(xml.count("//h:a[@href='SX__11']"), c.deletable ? 1u : 0u) << c.terms.size();
+  }
+}
+
+TEST_F(PageSteps, FormulasLineUpBehindTheirEqualSigns) {
+  StepPtr root = makeStep("GROUP_STEP", "1", true, true, -1);
+  add(*root, "a");
+  StepPtr inner = makeStep("N_MERGE", "11", true, true, 0);
+  add(*inner, "b");
+  add(*inner, "c");
+  root->subSteps.emplace_back(std::move(inner));
+  add(*root, "d");
+  ModelPtr model = withSteps(std::move(root));
+  Xml xml(page(*model));
+  ASSERT_TRUE(xml.ok());
+  // The problem a reserves the width of "= "; the later formulas draw it.
+  const std::optional<Formula> a = formula(xml, "a"), d = formula(xml, "d");
+  ASSERT_TRUE(a && d);
+  EXPECT_FALSE(a->equalSign);
+  EXPECT_TRUE(d->equalSign);
+  EXPECT_EQ(a->x, d->x);
+  EXPECT_EQ(xml.count("/h:html/h:body/h:div[@style='margin-top:18px;']"
+                      "//h:div[@class='_formula']//s:text[.='a']"),
+            1u)
+      << "the problem block is a line of three units";
+  // Inside a context change the first formula is drawn as well, aligned.
+  const std::optional<Formula> b = formula(xml, "b"), c = formula(xml, "c");
+  ASSERT_TRUE(b && c);
+  EXPECT_FALSE(b->equalSign);
+  EXPECT_TRUE(c->equalSign);
+  EXPECT_EQ(b->x, c->x);
+  EXPECT_EQ(b->color, "#000000") << "one level deep is no auxiliary calculation";
+}
+
+TEST_F(PageSteps, AuxiliaryCalculationsAreGrey) {
+  StepPtr root = makeStep("GROUP_STEP", "1", true, true, -1);
+  add(*root, "a");
+  StepPtr first = makeStep("NORMALIZE", "11", true, false, 0);
+  add(*first, "a");
+  StepPtr aux = makeStep("N_MERGE", "12", true, true, -1);
+  add(*aux, "b");
+  StepPtr deeper = makeStep("N_SORT", "13", true, false, -1);
+  for (const char* t : {"b", "e", "f"}) add(*deeper, t);
+  aux->subSteps.emplace_back(std::move(deeper));
+  StepPtr plain = makeStep("N_SORT", "14", true, false, -1);
+  for (const char* t : {"b", "g", "h"}) add(*plain, t);
+  first->subSteps.emplace_back(std::move(aux));
+  first->subSteps.emplace_back(std::move(plain));
+  add(*first, "h");
+  root->subSteps.emplace_back(std::move(first));
+  add(*root, "h");
+  Xml xml(page(*withSteps(std::move(root))));
+  ASSERT_TRUE(xml.ok());
+  const struct {
+    const char* variable;
+    const char* color;
+  } cases[] = {
+      {"b", "#888888"},  // in the context change two levels deep
+      {"e", "#888888"},  // below it
+      {"g", "#000000"},  // beside it
+  };
+  for (const auto& c : cases) {
+    const std::optional<Formula> f = formula(xml, c.variable);
+    ASSERT_TRUE(f) << c.variable;
+    EXPECT_EQ(f->color, c.color) << c.variable;
+  }
+  // Headers of the first two levels keep three units of space, deeper none.
+  EXPECT_EQ(xml.count("//h:div[@style='margin-top:18px;'][h:a[@href='SF__11']]"), 1u);
+  EXPECT_EQ(xml.count("//h:div[@style='margin-top:18px;'][h:a[@href='SF__12']]"), 1u);
+  EXPECT_EQ(xml.count("//h:div[not(@style)][h:a[@href='SF__13']]"), 1u);
+  EXPECT_EQ(xml.values("//h:div[h:a[@href='SF__12']]/h:div[@class='_text'][1]"),
+            std::vector<std::string>{Text::getText("AUX_CALCULATION")});
+}
+
+TEST_F(PageSteps, NotificationsShowTheirTexts) {
+  StepPtr root = makeStep("GROUP_STEP", "1", true, true, -1);
+  add(*root, "a");
+  StepPtr inner = makeStep("NORMALIZE", "11", false, false, 0);
+  add(*inner, "a");
+  add(*inner, "b");
+  root->subSteps.emplace_back(std::move(inner));
+  for (const char* text : {"INFO_TIME__0.125", "INFO_TIMEOUT__3", "ERROR_DIV_0", "OTHER__x"}) {
+    root->subSteps.emplace_back(std::string(text));
+  }
+  Xml xml(page(*withSteps(std::move(root))));
+  ASSERT_TRUE(xml.ok());
+  EXPECT_EQ(xml.values("/h:html/h:body/h:div[@style='margin-top:12px;']/h:div[@class='_text']"),
+            (std::vector<std::string>{HTML::fill(Text::getText("INFO_TIME"), {"0.125"}),
+                                      HTML::fill(Text::getText("INFO_TIMEOUT"), {"3"}),
+                                      Text::getText("ERROR_DIV_0")}));
+}
+
+// --- Pages of real documents -----------------------------------------------------
+
+TEST_F(PageTest, EnginePagesAreWellFormedAndSpeakTheLinkVocabulary) {
+  const std::regex code(
+      "P__[A-Z0-9_]*[A-Z0-9]|CU__[^_]+(_[^_]+)*__[0-9]{7}|TS__[0-9]+|SF__[0-9]+|SX__[0-9]+|"
+      "D__[A-Z0-9_]*[A-Z0-9]");
+  const struct {
+    const char* text;
+    std::vector<const char*> rules;
+  } documents[] = {
+      {"3*x+5*x+2*x", {"NORMALIZE"}},
+      {"2*3+x", {"CALC", "N"}},
+      {"x^2+5/0", {}},
+      {"x+y=3_x-y=1", {}},
+      {"x+y=3", {}},
+      {"1/4+a<b", {}},
+  };
+  for (const auto& d : documents) {
+    ReadResult r = Term::readText(d.text);
+    if (!r) continue;  // a text the reader refuses has no page
+    ModelPtr model = Model::initModel(r.term);
+    for (const char* rule : d.rules) model->prop(rule);
+    World::setTempUnknown(model->unknown);
+    for (int index : {0, 1}) {
+      World::setTermIndex(index);
+      Xml xml(page(*model));
+      ASSERT_TRUE(xml.ok()) << d.text;
+      std::vector<std::string> links = xml.values("//@href");
+      for (const std::string& link : xml.values("//s:a/@*[local-name()='href']")) {
+        links.push_back(link);
+      }
+      EXPECT_FALSE(links.empty()) << d.text;
+      for (const std::string& link : links) {
+        EXPECT_TRUE(std::regex_match(link, code)) << d.text << ": " << link;
+      }
+    }
+    World::setTempUnknown(std::nullopt);
+  }
+}
+
+}  // namespace
+}  // namespace quillo
