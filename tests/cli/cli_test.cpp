@@ -292,7 +292,11 @@ TEST(Cli, PageWritesTheDocumentPage) {
     EXPECT_TRUE(std::filesystem::exists(file.parent_path() / "fonts" / entry.path().filename()))
         << entry.path().filename();
   }
-  CliRun unwritable = page({"x", "--out", (dir / "missing" / "p.xhtml").string()});
+  // Missing folders are made; a file in the way of one is an error.
+  CliRun nested = page({"x", "--out", (dir / "new" / "folder" / "p.xhtml").string()});
+  EXPECT_EQ(nested.status, 0) << nested.err;
+  std::ofstream(dir / "plain-file") << "x";
+  CliRun unwritable = page({"x", "--out", (dir / "plain-file" / "p.xhtml").string()});
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_EQ(unwritable.out, "");
 
