@@ -37,6 +37,8 @@ constexpr const char* kUsage =
     "  apply TEXT RULE [RULE...]\n"
     "                    apply rules in turn; the steps and the result\n"
     "  model TEXT        the stored form of a document of TEXT\n"
+    "  serve [--port N] [--no-browser]\n"
+    "                    the web application on 127.0.0.1\n"
     "  page TEXT [RULE...] [--lang CODE] [--size INDEX] [--tablet] [--out FILE.xhtml]\n"
     "                    the solution page (XHTML) of a document of TEXT after the\n"
     "                    rules; size 0 tiny to 4 huge; --out also writes the page\n"
@@ -184,6 +186,7 @@ const std::map<std::string, Command>& commands() {
       {"model", cli::modelCommand},
       {"page", cli::pageCommand},
       {"svg", cli::svgCommand},
+      {"serve", cli::serveCommand},
   };
   return table;
 }
@@ -229,7 +232,7 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   if (found == commands().end()) return cli::usageError(io, "unknown command " + args[i]);
   const std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
   // Commands that take no options of their own refuse them.
-  if (args[i] != "info" && args[i] != "texts" && args[i] != "page") {
+  if (args[i] != "info" && args[i] != "texts" && args[i] != "page" && args[i] != "serve") {
     for (const std::string& a : rest) {
       if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
         return cli::usageError(io, "unknown option " + a);

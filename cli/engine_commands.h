@@ -23,6 +23,7 @@ int infoCommand(const std::vector<std::string>& args, Io& io);
 int rulesCommand(const std::vector<std::string>& args, Io& io);
 int recommendCommand(const std::vector<std::string>& args, Io& io);
 int applyCommand(const std::vector<std::string>& args, Io& io);
+int serveCommand(const std::vector<std::string>& args, Io& io);
 int modelCommand(const std::vector<std::string>& args, Io& io);
 // The document's page after the rules; with --out also written to a file
 // with the fonts beside it.

@@ -3,6 +3,7 @@
 // form.
 #include "engine/rules/model.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/rules/timeout.h"
@@ -18,20 +19,22 @@ ModelHooks& hooks() {
   return h;
 }
 
-void call(const std::function<void()>& f) {
-  if (f) f();
+bool isCurrent(const Model& model) {
+  const std::vector<ModelPtr>& models = World::getModels();
+  return !models.empty() && models.back().get() == &model;
 }
 
-// Until documents live in a workspace, a document that computes makes its
+// The engine reads the unknown of the current document. A document that is
+// not the current one (being read, or made before it is added) makes its
 // unknown the engine's unknown for the time it works.
 // Scopes nest: the outermost one sets the unknown and clears it again.
 class UnknownScope {
  public:
-  explicit UnknownScope(const std::string& unknown) {
-    if (depth()++ == 0) World::setTempUnknown(unknown);
+  explicit UnknownScope(const Model& model) : active_(!isCurrent(model)) {
+    if (active_ && depth()++ == 0) World::setTempUnknown(model.unknown);
   }
   ~UnknownScope() {
-    if (--depth() == 0) World::setTempUnknown(std::nullopt);
+    if (active_ && --depth() == 0) World::setTempUnknown(std::nullopt);
   }
   UnknownScope(const UnknownScope&) = delete;
   UnknownScope& operator=(const UnknownScope&) = delete;
@@ -41,6 +44,7 @@ class UnknownScope {
     static int d = 0;
     return d;
   }
+  bool active_;
 };
 
 std::string notification(const char* key, double seconds) {
@@ -66,6 +70,10 @@ void Model::setHooks(ModelHooks h) {
   hooks() = std::move(h);
 }
 
+const ModelHooks& Model::getHooks() {
+  return hooks();
+}
+
 void Model::modelChanged(std::optional<std::string> unknownName) {
   term->transformTermTrivial();
   if (!term->isSystem()) term = Term::initOp1(TermType::System, 1, term);
@@ -88,17 +96,17 @@ void Model::replaceTermAtIndex(int index, TermPtr member) {
 
 void Model::addTerm() {
   if (!term->hasSystemWildcard()) term->insert(Term::initWildcard());
-  call(hooks().refreshInputLine);
-  call(hooks().refreshPage);
+  World::updateInputLine();
+  World::updateModel();
 }
 
 void Model::changeUnknown(std::string name) {
   modelChanged(std::move(name));
-  call(hooks().refreshPage);
+  World::updateModel();
 }
 
 void Model::checkMath() {
-  const UnknownScope scope(unknown);
+  const UnknownScope scope(*this);
   term->_errors = nullptr;
   term->checkMathDeep();
   errors = term->_errors;
@@ -129,7 +137,7 @@ bool Model::isCalculate() const {
 }
 
 bool Model::isModelDrawable() const {
-  const UnknownScope scope(unknown);
+  const UnknownScope scope(*this);
   TermPtr reduced = term->copyTerm();
   reduced->reduceWildcards(0, true);
   return reduced->isDrawable();
@@ -155,7 +163,7 @@ void Model::genModelRecommendations() {
   World::resetTime();
   recommendations = Rule::initRule("");
   if (errors || isEmpty()) return;
-  const UnknownScope scope(unknown);
+  const UnknownScope scope(*this);
   TermPtr last = getLastCleanSystem();
   if (!last) return;
   TermPtr reduced = term->copyTerm();
@@ -181,7 +189,7 @@ bool Model::prop(std::string_view ruleName) {
   const RulePtr rule = Rule::getRule(ruleName);
   if (!rule) return false;
   World::resetBugStore();
-  const UnknownScope scope(unknown);
+  const UnknownScope scope(*this);
   TermPtr last = getLastCleanSystem();
   TermPtr work = last->isSystem() && last->opCount() == 1 ? last->first()->copyTerm() : last;
   World::resetTime();
@@ -199,12 +207,9 @@ bool Model::prop(std::string_view ruleName) {
   step->cleanUpSteps(0);
   if (Step* newest = step->getLastStep()) newest->setShowAttribute(1);
   genModelRecommendations();
-  if (modelHasSteps()) call(hooks().hideKeyboard);
-  call(hooks().refreshPage);
-  if (const std::optional<std::string> bugs = World::getBugStoreText(false);
-      bugs && hooks().sendBugReport) {
-    hooks().sendBugReport(*bugs);
-  }
+  if (modelHasSteps()) World::hideKeyboard();
+  World::updateModel();
+  World::sendBugReport();
   return true;
 }
 
@@ -212,7 +217,7 @@ void Model::deleteStepFrom(std::string_view stepId) {
   step->deleteStepFrom(stepId);
   errors = nullptr;
   genModelRecommendations();
-  call(hooks().refreshPage);
+  World::updateModel();
 }
 
 void Model::deleteAllSteps() {
@@ -220,12 +225,12 @@ void Model::deleteAllSteps() {
   errors = nullptr;
   step->deleteAllSteps();
   genModelRecommendations();
-  call(hooks().refreshPage);
+  World::updateModel();
 }
 
 void Model::fold(std::string_view stepId) {
   if (Step* s = step->findStep(stepId)) s->show = !s->show;
-  call(hooks().refreshPage);
+  World::updateModel();
 }
 
 std::string Term::termToXml(bool isSigned, std::string_view indent) {
@@ -252,6 +257,14 @@ ModelPtr Model::modelFromXML(std::string_view content,
   ModelPtr model = initModel(std::move(input), std::move(unknownName));
   model->term->removeWildcardsFromSystem(-1);
   return model;
+}
+
+bool Model::addModelFromMail(std::string_view signedText) {
+  TermPtr input = Term::signedTextToTerm(signedText, nullptr);
+  if (!input) return false;
+  World::addModel(initModel(std::move(input)));
+  World::showHideKeyboard();
+  return true;
 }
 
 TermPtr Term::genCalcSequence(bool full) {

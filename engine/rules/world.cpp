@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "engine/rules/model.h"
 #include "engine/term/text_utils.h"
 #include "storage/io.h"
 #include "storage/texts.h"
@@ -34,8 +35,6 @@ constexpr int32_t kDefaultDecimals = 2;
 constexpr int32_t kDefaultRadDeg = 1;
 constexpr const char* kDefaultEMail = "test";
 constexpr const char* kPreferencesName = "PREFERENCES";
-
-const std::string kDefaultUnknown = "x";
 
 SteadyClock::time_point systemNow() {
   return SteadyClock::now();
@@ -131,6 +130,7 @@ std::string fixedText(float value) {
 
 void World::reset() {
   state() = State{};
+  resetDocuments();
 }
 
 // --- The unknown ---
@@ -141,9 +141,11 @@ void World::setTempUnknown(std::optional<std::string> name) {
 
 const std::string& World::getUnknown() {
   if (state().tempUnknown) return *state().tempUnknown;
-  // There are no documents yet; until the workspace holds them, the unknown
-  // of the current document is "x".
-  return kDefaultUnknown;
+  // The list, not getModel(): the current document asks while it is being
+  // derived, before its recommendations exist.
+  const std::vector<ModelPtr>& models = getModels();
+  if (models.empty()) getModel();
+  return getModels().back()->unknown;
 }
 
 // --- The current line ---
@@ -319,6 +321,10 @@ void World::loadPreferences() {
 
 void World::setClock(Clock clock) {
   state().clock = std::move(clock);
+}
+
+std::chrono::steady_clock::time_point World::clockNow() {
+  return now();
 }
 
 void World::resetTime() {

@@ -1,16 +1,25 @@
 // Process-wide state of the engine, reached through class-level operations:
-// the unknown, the current line, the time-out clock, the bug store and the
-// user's preferences.
+// the unknown, the current line, the time-out clock, the bug store, the
+// user's preferences and the documents.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/term/ref.h"
+
 namespace quillo {
+
+class Model;
+class Term;
+using ModelPtr = std::unique_ptr<Model>;
+using TermPtr = Ref<Term>;
 
 class World {
  public:
@@ -112,6 +121,104 @@ class World {
   // Called when the page and the input line must be drawn again (language or
   // text size changed). Nothing is called until a front end sets a handler.
   static void setRefreshHandler(std::function<void()> handler);
+
+  // ===== Documents (workspace.cpp) ==========================================
+  // The documents with the current (last) one, the line being edited, the
+  // definitions history, the mails, the links of the "quillo" scheme and the
+  // start-up. The front end's screens are the hooks of Model::setHooks.
+
+  // In this order: device sizes, preferences, fonts, rules, texts, mode 1,
+  // the documents (an empty list when reading them fails).
+  static void initWorld();
+
+  // 1 is the calculator; the page is refreshed only in mode 1.
+  static void setAppModus(int32_t mode);
+  static int32_t getAppModus();
+
+  static const std::vector<ModelPtr>& getModels();
+  // The last document; on an empty list a document with a wildcard input is
+  // added first. Recommendations still missing are computed.
+  static Model& getModel();
+  static Term& getModelTerm();
+  static void addModel(ModelPtr model);
+  // False, and nothing changes, when the index is past the end.
+  static bool insertModel(ModelPtr model, int index);
+  static bool deleteModelAtIndex(int index);
+  static bool deleteLastModel();
+  // Moves that document to the end; an empty last document is dropped.
+  static bool selectModelById(int index);
+  // With more than one document, drops the empty ones except the last.
+  static void deleteEmptyModels();
+  // After every change of the list: line 0, consistent input, page, input
+  // line, and the documents stored.
+  static void modelExchanged();
+
+  // The "MODELS" document. Nothing is written before loadModels has run, so
+  // that a process which never read the documents cannot overwrite them.
+  static bool storeModels();
+  static void loadModels();
+
+  // The delayed save, driven by the caller's loop: startSaveModelTimer sets
+  // it due two seconds from now (World clock), saveIfDue saves once it is
+  // due, saveModelDelayed cancels it and saves at once (shutdown).
+  static void startSaveModelTimer();
+  static bool saveIfDue();
+  static bool saveModelDelayed();
+  static bool isSavePending();
+
+  // Page and input line of the current document (in mode 1 for the page).
+  static void updateModel();
+  static void updateInputLine();
+  // The member shown in the input line; none for a new empty line.
+  static TermPtr getInputLineTerm();
+  static void selectTerm(int position);
+  static void updateFromInputLine(TermPtr term);
+  static void makeConsistent();
+  static void hideKeyboard();
+  // Hidden when the current document has steps, shown otherwise.
+  static void showHideKeyboard();
+  static void TutorShowSolution(TermPtr term);
+
+  // The definitions history.
+  static void initDefinitions();
+  static void addDefinitionURL(std::string page);
+  static bool isPreviousDefinition();
+  static bool isNextDefinition();
+  // The page to show; none at the end of the history.
+  static std::optional<std::string> previousDefinition();
+  static std::optional<std::string> nextDefinition();
+  // The page of a definition key, or the address itself for "http://" pages;
+  // none for an address being recorded (the browser shows it already).
+  static std::optional<std::string> showDefinition(std::string_view page, bool isNew);
+  // The contents page, recorded.
+  static std::optional<std::string> homeDefinition();
+  static const std::vector<std::string>& getDefinitions();
+  static int getDefinitionIndex();
+
+  // Mails are mailto: links handed to the front end. Each returns its link.
+  static void setFeedbackAddress(std::string address);
+  static const std::string& getFeedbackAddress();
+  // None when the bug store is empty.
+  static std::optional<std::string> sendBugReport();
+  // Shows the problem notice ("ASSERT_ERROR") with the link to report it.
+  static std::string sendProblemMail(std::string_view text);
+  // Opens the feedback mail.
+  static std::string sendFeedbackMail(std::string_view text);
+
+  // The link that opens the current document's input in the application.
+  static std::string termToLink();
+  // Adds a document from a link written by termToLink; false when the link
+  // is refused or its signed text fails its check.
+  static bool addTermFromUrl(std::string_view url);
+  // The last link opened; none before the first.
+  static std::optional<std::string> getLastUrl();
+
+ private:
+  // Part of reset(): an empty workspace in mode 0, no hooks.
+  static void resetDocuments();
+  // Now on the World clock (setClock).
+  static std::chrono::steady_clock::time_point clockNow();
+  // ===== End of documents ===================================================
 };
 
 }  // namespace quillo

@@ -167,9 +167,11 @@ int Term::variableCount() const {
 }
 
 std::string Term::determineUnknown() const {
-  genFktTypes();
-  if (_vars->empty() || _vars->count("x")) return "x";
-  return _vars->begin()->first;
+  // The placeholder of an unfinished input is never the unknown: 3+4=▯ has
+  // no variable and is solved for x.
+  const std::vector<std::string> names = getAllVars();
+  if (names.empty() || std::find(names.begin(), names.end(), "x") != names.end()) return "x";
+  return names.front();
 }
 
 int32_t Term::getFktType() const {

@@ -110,6 +110,8 @@ TEST_F(Queries, VariablesAndTheUnknown) {
   EXPECT_EQ(read("2+3")->determineUnknown(), "x");
   EXPECT_EQ(read("a+b*y")->determineUnknown(), "a");
   EXPECT_EQ(read("z+x")->determineUnknown(), "x");
+  EXPECT_EQ(read("3+4=▯")->determineUnknown(), "x") << "the placeholder is no unknown";
+  EXPECT_EQ(read("▯*b")->determineUnknown(), "b");
   TermPtr t = read("b*Y+a+x+▯+π");
   EXPECT_EQ(t->getAllVars(), (std::vector<std::string>{"Y", "a", "b", "x"}));
   EXPECT_EQ(t->getAllVarsSorted(true, false, false), (std::vector<std::string>{"a", "b", "Y"}));

@@ -1,0 +1,139 @@
+// The documents list, drawn as formulas, and the add-document panel.
+#include "app/documents_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/event_log.h"
+#include "app/main_view_controller.h"
+#include "engine/rules/model.h"
+#include "engine/rules/world.h"
+#include "render/html.h"
+#include "storage/texts.h"
+
+namespace quillo {
+
+namespace {
+
+constexpr int kMinRowHeight = 44;
+constexpr int kFormulaLeft = 10;
+
+DocumentRow drawRow(Model& model, int modelIndex) {
+  Term& term = model.getInitialSystem();
+  DocumentRow row;
+  row.modelIndex = modelIndex;
+  const std::string svg = term.toSVG(std::nullopt, false, true, "#000000", "#000000", std::nullopt,
+                                     false, std::nullopt);
+  row.formula = HTML::cssNoMargin(svg);
+  const float height = term.getHeight();
+  row.height = std::max(kMinRowHeight, static_cast<int>(std::lround(height)));
+  row.left = kFormulaLeft;
+  // Short formulas are centred in the row, taller ones hang from its top.
+  row.top = height < kMinRowHeight ? static_cast<int>(std::lround(22 - height / 2)) : 1;
+  return row;
+}
+
+}  // namespace
+
+int DocumentsController::tableViewWidth() {
+  return World::isIPad() ? 550 : 280;
+}
+
+int DocumentsController::modelsIndex(int row) const {
+  return static_cast<int>(World::getModels().size()) - 1 - row;
+}
+
+DocumentsList DocumentsController::reload() {
+  World::deleteEmptyModels();
+  DocumentsList list;
+  list.title = Text::getText("FORMULAS_LABEL");
+  list.segments = {Text::getText("FORMULAS_PROBLEMS"), Text::getText("FORMULAS_EXERCISES")};
+  list.segment = 0;
+  list.editing = editing_;
+  list.editButton = Text::getText(editing_ ? "DONE" : "EDIT");
+  list.deleteButton = Text::getText("DELETE");
+  list.helpVisible = !editing_;
+  list.width = tableViewWidth();
+  const std::vector<ModelPtr>& models = World::getModels();
+  rowCount_ = static_cast<int>(models.size());
+  for (int row = 0; row < rowCount_; ++row) {
+    const int index = modelsIndex(row);
+    list.rows.push_back(drawRow(*models[static_cast<size_t>(index)], index));
+  }
+  return list;
+}
+
+ViewAction DocumentsController::withList() {
+  main_.pending().documents = reload();
+  return main_.finish();
+}
+
+ViewAction DocumentsController::didSelectRow(int row) {
+  World::setAppModus(1);
+  main_.pending().drawer = "none";
+  const int index = modelsIndex(row);
+  if (row >= 0 && index >= 0) World::selectModelById(index);
+  main_.showHideKeyboard();
+  return withList();
+}
+
+ViewAction DocumentsController::deleteRow(int row) {
+  const int index = modelsIndex(row);
+  if (row >= 0 && index >= 0) World::deleteModelAtIndex(index);
+  main_.showHideKeyboard();
+  return withList();
+}
+
+ViewAction DocumentsController::moveRow(int fromRow, int toRow) {
+  const int count = static_cast<int>(World::getModels().size());
+  const int from = modelsIndex(fromRow);
+  const int to = modelsIndex(toRow);
+  if (fromRow != toRow && from >= 0 && from < count && to >= 0 && to < count) {
+    // The workspace hands out no document, so the moved one is made again from its
+    // input and unknown (what the stored documents keep as well); its steps go.
+    const Model& moved = *World::getModels()[static_cast<size_t>(from)];
+    ModelPtr copy = Model::initModel(moved.getInitialSystem().copyTerm(), moved.unknown);
+    World::deleteModelAtIndex(from);
+    World::insertModel(std::move(copy), to);
+    main_.showHideKeyboard();
+  }
+  return withList();
+}
+
+ViewAction DocumentsController::setEditing(bool editing) {
+  editing_ = editing;
+  return withList();
+}
+
+ViewAction DocumentsController::addModel() {
+  World::addModel(Model::initModel(Term::initWildcard()));
+  World::updateModel();
+  main_.showKeyboard();
+  main_.pending().drawer = "none";
+  return withList();
+}
+
+ViewAction DocumentsController::showHelp() {
+  EventLog::logEvent("GUI_Help");
+  main_.showDefinition("HELP_PROBLEM_LIST_VIEW");
+  return main_.finish();
+}
+
+std::string AddModelController::text() const {
+  return Text::getText("NEW_TERM_FIRST");
+}
+
+int AddModelController::revealWidth() {
+  return World::isIPad() ? 448 : 320;
+}
+
+ViewAction AddModelController::panelRevealed() {
+  if (World::getAppModus() == 1) {
+    World::addModel(Model::initModel(Term::initWildcard()));
+    main_.showKeyboard();
+  }
+  main_.pending().drawer = "none";
+  return main_.finish();
+}
+
+}  // namespace quillo

@@ -1,0 +1,126 @@
+// The main screen: the current document's page, the one-line input field and the
+// navigation bar. Every user action comes in as a call and goes out as a ViewAction.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/definitions_controller.h"
+#include "app/documents_controller.h"
+#include "app/settings_controller.h"
+#include "app/unknowns_controller.h"
+#include "app/view_action.h"
+
+namespace quillo {
+
+// The texts of the share sheet.
+class ShareController {
+ public:
+  ShareController() = delete;
+  // "SHARE_TWITTER" with the product name.
+  static std::string defaultText();
+  static std::string twitterText() { return defaultText(); }
+  static std::string facebookText();
+  // The mail body with the link to the current term; empty without a document.
+  static std::string mailText();
+};
+
+// The share sheet's text per target: "twitter", "facebook", "message", "mail", "copy",
+// "airdrop", "print" and "camera"; none where only the picture is shared.
+class ActivityProvider {
+ public:
+  ActivityProvider() = delete;
+  static std::optional<std::string> itemForActivityType(std::string_view activityType);
+  static std::string placeholderItem() { return ""; }
+  static std::string subjectForActivityType(std::string_view activityType);
+};
+
+class MainViewController {
+ public:
+  // Registers itself as the screens of the workspace; only one exists at a time.
+  MainViewController();
+  ~MainViewController();
+  MainViewController(const MainViewController&) = delete;
+  MainViewController& operator=(const MainViewController&) = delete;
+
+  // The first display: the page, the input field and the keyboard rule.
+  ViewAction load();
+
+  // A link of the page, with the page's vertical scroll position when it was followed.
+  ViewAction webView(std::string_view request, int scrollY);
+  // The busy text the browser shows while the link runs; none for quick links.
+  static std::optional<std::string> busyText(std::string_view request);
+
+  // The input field's text becomes the edited member; text the reader refuses
+  // leaves the document as it is and comes back as inputError.
+  ViewAction inputLine(std::string_view text);
+
+  // A pinch or Ctrl-wheel: positive velocity enlarges the text.
+  ViewAction handlePinch(double velocity);
+
+  // --- Navigation bar --------------------------------------------------------
+  ViewAction showDocuments();
+  ViewAction addModel();
+  // The choice sheet of addModel: 0 empty document, 1 from the last result.
+  ViewAction actionSheet(int buttonIndex);
+  ViewAction addEmptyModel();
+  ViewAction addLastModel();
+  ViewAction showSharing();
+  // The share sheet's answer for one target; completed ones get the success notice.
+  ViewAction activityCompleted(std::string_view activityType, bool completed);
+  ViewAction showSettings();
+  ViewAction showHelp();
+  ViewAction showAbout();
+  ViewAction showAGB();
+  ViewAction showUnknowns(std::vector<std::string> names, std::string idString);
+  ViewAction showMailViewWithText(std::string_view html, std::string_view subject,
+                                  std::string_view to);
+  // The answer to a notice: button 1 of the problem notice sends the report.
+  ViewAction alertView(int tag, int buttonIndex);
+
+  // --- Keyboard ----------------------------------------------------------------
+  void showKeyboard();
+  void hideKeyboard();
+  // Hidden when the current document has steps, shown when it has none.
+  void showHideKeyboard();
+  bool isKeyboardVisible() const { return keyboardVisible_; }
+
+  // --- For the panels ----------------------------------------------------------
+  DocumentsController& documents() { return documents_; }
+  AddModelController& addModelPanel() { return addModel_; }
+  DefinitionsController& definitions() { return definitions_; }
+  SettingsViewController& settings() { return settings_; }
+  // The chooser opened last; none before.
+  UnknownsController* unknowns() { return unknowns_ ? &*unknowns_ : nullptr; }
+
+  // Shows a definition in the viewer, recorded in the history.
+  void showDefinition(std::string_view key);
+  // The page must be drawn again / the input field filled again.
+  void setNeedsPage() { pageDirty_ = true; }
+  void setNeedsInput() { inputDirty_ = true; }
+  // What is collected so far, for the panels to add to.
+  ViewAction& pending() { return pending_; }
+  // Hands over what was collected, with the page and the field built once.
+  ViewAction finish();
+
+  int getScrollTarget() const { return scrollTarget_; }
+  // The link of the problem report waiting behind the problem notice.
+  const std::optional<std::string>& getErrorMessage() const { return errorMessage_; }
+
+ private:
+  ViewAction pending_;
+  bool pageDirty_ = false;
+  bool inputDirty_ = false;
+  bool keyboardVisible_ = false;
+  int scrollTarget_ = -1;
+  std::optional<std::string> errorMessage_;
+  DocumentsController documents_;
+  AddModelController addModel_;
+  DefinitionsController definitions_;
+  SettingsViewController settings_;
+  std::optional<UnknownsController> unknowns_;
+};
+
+}  // namespace quillo

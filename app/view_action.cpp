@@ -1,0 +1,135 @@
+// JSON form of the view records, and merging of actions collected during one request.
+#include "app/view_action.h"
+
+#include <nlohmann/json.hpp>
+
+namespace quillo {
+
+namespace {
+
+using nlohmann::json;
+
+template <typename T>
+void put(json& j, const char* name, const std::optional<T>& value) {
+  if (value) j[name] = *value;
+}
+
+template <typename T>
+void take(std::optional<T>& target, std::optional<T>& source) {
+  if (source) target = std::move(source);
+}
+
+json noticeJSON(const Notice& n) {
+  json j = {{"title", n.title}, {"message", n.message}, {"buttons", n.buttons}, {"tag", n.tag}};
+  put(j, "link", n.link);
+  return j;
+}
+
+json chooserJSON(const UnknownsChooser& c) {
+  json j = {{"title", c.title},     {"names", c.names}, {"anchorId", c.anchorId},
+            {"popover", c.popover}, {"width", c.width}, {"height", c.height}};
+  put(j, "doneButton", c.doneButton);
+  return j;
+}
+
+json definitionsJSON(const DefinitionsView& d) {
+  json j = {{"canGoBack", d.canGoBack}, {"canGoForward", d.canGoForward}, {"canShare", d.canShare}};
+  put(j, "page", d.page);
+  put(j, "url", d.url);
+  put(j, "doneButton", d.doneButton);
+  return j;
+}
+
+json documentsJSON(const DocumentsList& d) {
+  json rows = json::array();
+  for (const DocumentRow& r : d.rows) {
+    rows.push_back({{"modelIndex", r.modelIndex},
+                    {"formula", r.formula},
+                    {"height", r.height},
+                    {"left", r.left},
+                    {"top", r.top}});
+  }
+  return {{"title", d.title},
+          {"segments", d.segments},
+          {"segment", d.segment},
+          {"editButton", d.editButton},
+          {"editing", d.editing},
+          {"helpVisible", d.helpVisible},
+          {"deleteButton", d.deleteButton},
+          {"width", d.width},
+          {"rows", rows}};
+}
+
+json settingsJSON(const SettingsPage& s) {
+  json rows = json::array();
+  for (const SettingsRow& r : s.rows) {
+    json row = {{"section", r.section},
+                {"row", r.row},
+                {"id", r.id},
+                {"label", r.label},
+                {"hidden", r.hidden}};
+    put(row, "value", r.value);
+    if (r.slider) {
+      row["slider"] = {{"value", *r.slider}, {"min", r.sliderMin}, {"max", r.sliderMax}};
+    }
+    if (!r.flags.empty()) {
+      row["flags"] = r.flags;
+      row["flagOpacity"] = r.flagOpacity;
+    }
+    rows.push_back(std::move(row));
+  }
+  return {{"title", s.title}, {"doneButton", s.doneButton}, {"rows", rows}};
+}
+
+json shareJSON(const ShareSheet& s) {
+  return {{"subject", s.subject},
+          {"text", s.text},
+          {"mailUrl", s.mailUrl},
+          {"link", s.link},
+          {"excluded", s.excluded}};
+}
+
+}  // namespace
+
+void ViewAction::merge(ViewAction later) {
+  take(page, later.page);
+  take(scrollTo, later.scrollTo);
+  take(spinner, later.spinner);
+  take(keyboardVisible, later.keyboardVisible);
+  take(inputText, later.inputText);
+  take(inputError, later.inputError);
+  take(choiceSheet, later.choiceSheet);
+  take(chooser, later.chooser);
+  take(definitions, later.definitions);
+  take(documents, later.documents);
+  take(settings, later.settings);
+  take(share, later.share);
+  take(notice, later.notice);
+  take(openUrl, later.openUrl);
+  take(drawer, later.drawer);
+  hidePopovers = hidePopovers || later.hidePopovers;
+}
+
+std::string toJSON(const ViewAction& a) {
+  json j = json::object();
+  put(j, "page", a.page);
+  put(j, "scrollTo", a.scrollTo);
+  put(j, "spinner", a.spinner);
+  put(j, "keyboardVisible", a.keyboardVisible);
+  put(j, "inputText", a.inputText);
+  put(j, "inputError", a.inputError);
+  if (a.choiceSheet) j["choiceSheet"] = {{"buttons", a.choiceSheet->buttons}};
+  if (a.chooser) j["chooser"] = chooserJSON(*a.chooser);
+  if (a.definitions) j["definitions"] = definitionsJSON(*a.definitions);
+  if (a.documents) j["documents"] = documentsJSON(*a.documents);
+  if (a.settings) j["settings"] = settingsJSON(*a.settings);
+  if (a.share) j["share"] = shareJSON(*a.share);
+  if (a.notice) j["notice"] = noticeJSON(*a.notice);
+  put(j, "openUrl", a.openUrl);
+  put(j, "drawer", a.drawer);
+  if (a.hidePopovers) j["hidePopovers"] = true;
+  // Texts from documents may hold broken UTF-8; replace rather than throw.
+  return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace quillo

@@ -1,0 +1,124 @@
+// What a screen controller asks the browser to do after a user action: a plain
+// record that the web layer sends on as JSON. Absent fields mean "leave as is".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillo {
+
+// A small alert with localised title and message.
+struct Notice {
+  std::string title;
+  std::string message;
+  std::vector<std::string> buttons;  // shown texts, first is the cancel button
+  int tag = 0;                       // 0 when the answer needs no handling
+  std::optional<std::string> link;   // what the action button opens
+};
+
+// The chooser of the unknown, anchored at a page element.
+struct UnknownsChooser {
+  std::string title;
+  std::vector<std::string> names;
+  std::string anchorId;
+  bool popover = false;  // tablet: popover of the given size; else full screen
+  int width = 0;
+  int height = 0;
+  std::optional<std::string> doneButton;  // phone only
+};
+
+// The choice sheet of the add button; the index of the chosen button goes back.
+struct ChoiceSheet {
+  std::vector<std::string> buttons;
+};
+
+// The definitions viewer: either a page to show or an address loaded in it.
+struct DefinitionsView {
+  std::optional<std::string> page;
+  std::optional<std::string> url;
+  bool canGoBack = false;
+  bool canGoForward = false;
+  bool canShare = false;  // the page shown came from an address
+  std::optional<std::string> doneButton;
+};
+
+// One row of the documents list.
+struct DocumentRow {
+  int modelIndex = 0;  // position in the workspace's list
+  std::string formula;
+  int height = 0;  // row height
+  int left = 0;    // formula position inside the row
+  int top = 0;
+};
+
+struct DocumentsList {
+  std::string title;
+  std::vector<std::string> segments;
+  int segment = 0;
+  std::string editButton;
+  bool editing = false;
+  bool helpVisible = true;
+  std::string deleteButton;
+  int width = 0;
+  std::vector<DocumentRow> rows;
+};
+
+struct SettingsRow {
+  int section = 0;
+  int row = 0;
+  std::string id;  // what the browser sends back
+  std::string label;
+  std::optional<std::string> value;
+  std::optional<double> slider;  // current position
+  double sliderMin = 0;
+  double sliderMax = 0;
+  bool hidden = false;
+  std::vector<std::string> flags;  // language buttons, in order
+  std::vector<double> flagOpacity;
+};
+
+struct SettingsPage {
+  std::string title;
+  std::string doneButton;
+  std::vector<SettingsRow> rows;
+};
+
+// The share sheet: texts per target and the screenshot of the page.
+struct ShareSheet {
+  std::string subject;
+  std::string text;
+  std::string mailUrl;
+  std::string link;
+  std::vector<std::string> excluded;
+};
+
+struct ViewAction {
+  std::optional<std::string> page;  // the main page to load
+  // Only with a page: -1 scrolls to the end of the page, else to this y.
+  std::optional<int> scrollTo;
+  // The busy indicator text while the action runs; a loaded page stops it.
+  std::optional<std::string> spinner;
+  std::optional<bool> keyboardVisible;
+  std::optional<std::string> inputText;   // content of the text field
+  std::optional<std::string> inputError;  // why the field's text was not taken
+  std::optional<ChoiceSheet> choiceSheet;
+  std::optional<UnknownsChooser> chooser;
+  std::optional<DefinitionsView> definitions;
+  std::optional<DocumentsList> documents;
+  std::optional<SettingsPage> settings;
+  std::optional<ShareSheet> share;
+  std::optional<Notice> notice;
+  std::optional<std::string> openUrl;  // in the user's browser or mail program
+  // "documents" or "addModel" reveal a drawer, "none" closes drawer and panels.
+  std::optional<std::string> drawer;
+  bool hidePopovers = false;
+
+  // Takes over every field that `later` sets.
+  void merge(ViewAction later);
+};
+
+// The record as a JSON object text; absent fields are left out.
+std::string toJSON(const ViewAction& action);
+
+}  // namespace quillo

@@ -1,0 +1,230 @@
+// `quillo serve`: the local web application. The server hands every request
+// to the screen controllers on its one engine thread and sends their answer to
+// the browser as JSON; pages are fetched separately, as XHTML.
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "app/main_view_controller.h"
+#include "cli/engine_commands.h"
+#include "engine/rules/world.h"
+#include "platform/server.h"
+#include "storage/paths.h"
+
+namespace quillo::cli {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kXhtml = "application/xhtml+xml; charset=utf-8";
+
+// The pages of the last answer; the browser fetches them by their version.
+struct Pages {
+  std::string page;
+  std::string definition;
+  int version = 0;
+};
+
+Response jsonAnswer(ViewAction action, Pages& pages) {
+  if (action.page) {
+    pages.page = std::move(*action.page);
+    action.page = std::to_string(++pages.version);
+  }
+  if (action.definitions && action.definitions->page) {
+    pages.definition = std::move(*action.definitions->page);
+    action.definitions->page = std::to_string(++pages.version);
+  }
+  Response r;
+  r.contentType = "application/json; charset=utf-8";
+  r.body = toJSON(action);
+  return r;
+}
+
+// The body of a browser call; an unreadable one is an empty object.
+json body(const Request& request) {
+  json j = json::parse(request.body, nullptr, false);
+  return j.is_object() ? j : json::object();
+}
+
+int intField(const json& j, const char* key, int fallback) {
+  const auto it = j.find(key);
+  return it != j.end() && it->is_number() ? it->get<int>() : fallback;
+}
+
+double numberField(const json& j, const char* key, double fallback) {
+  const auto it = j.find(key);
+  return it != j.end() && it->is_number() ? it->get<double>() : fallback;
+}
+
+std::string textField(const json& j, const char* key) {
+  const auto it = j.find(key);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+ViewAction navigate(MainViewController& main, const json& j) {
+  const std::string action = textField(j, "action");
+  if (action == "documents") return main.showDocuments();
+  if (action == "add") return main.addModel();
+  if (action == "choice") return main.actionSheet(intField(j, "index", -1));
+  if (action == "addEmpty") return main.addEmptyModel();
+  if (action == "addLast") return main.addLastModel();
+  if (action == "share") return main.showSharing();
+  if (action == "settings") return main.showSettings();
+  if (action == "help") return main.showHelp();
+  if (action == "about") return main.showAbout();
+  if (action == "agb") return main.showAGB();
+  return {};
+}
+
+ViewAction documents(MainViewController& main, const json& j) {
+  const std::string action = textField(j, "action");
+  const int row = intField(j, "row", -1);
+  DocumentsController& list = main.documents();
+  if (action == "select") return list.didSelectRow(row);
+  if (action == "delete") return list.deleteRow(row);
+  if (action == "move") return list.moveRow(row, intField(j, "to", row));
+  if (action == "edit") return list.setEditing(!list.isEditing());
+  if (action == "add") return list.addModel();
+  if (action == "help") return list.showHelp();
+  return {};
+}
+
+ViewAction definitions(MainViewController& main, const json& j) {
+  const std::string action = textField(j, "action");
+  DefinitionsController& viewer = main.definitions();
+  if (action == "back") return viewer.previousDefinition();
+  if (action == "forward") return viewer.nextDefinition();
+  if (action == "home") return viewer.homeDefinition();
+  if (action == "open") return viewer.followLink(textField(j, "code"));
+  if (action == "browser") return viewer.openInSafari();
+  return {};
+}
+
+bool hasDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
+// Opens the address in the user's browser, without waiting for it.
+void openBrowser(const std::string& url) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+}
+
+}  // namespace
+
+int serveCommand(const std::vector<std::string>& args, Io& io) {
+  Server::Config config;
+  bool openIt = true;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--no-browser") {
+      openIt = false;
+    } else if (args[i] == "--port" && i + 1 < args.size()) {
+      const int port = std::atoi(args[++i].c_str());
+      if (port < 0 || port > 65535) return usageError(io, "--port takes a port number");
+      config.port = static_cast<uint16_t>(port);
+    } else {
+      return usageError(io, "serve takes --port N and --no-browser");
+    }
+  }
+  const std::optional<std::filesystem::path> resources = Paths::resourceDirectory();
+  if (!resources) {
+    io.err << "quillo: no resource directory\n";
+    return 1;
+  }
+  config.webDir = (*resources / "web").string();
+  config.fontsDir = (*resources / "fonts").string();
+  config.indexFile = "index.html";
+
+  // The address with its token is printed once, below; the server's own
+  // start line would be a second copy.
+  config.log = [](std::string_view line) {
+    if (line.rfind("quillo: serving at", 0) != 0) std::cerr << line << "\n";
+  };
+  // The stop signals are taken by sigwait below, so every thread leaves them.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  World::initWorld();
+  Server server(config);
+  std::unique_ptr<MainViewController> main;
+  Pages pages;
+
+  auto route = [&](const char* path, std::function<ViewAction(const json&)> work) {
+    server.post(path, [&server, &pages, work](const Request& request) {
+      const json j = body(request);
+      return server.post([&, j] { return jsonAnswer(work(j), pages); });
+    });
+  };
+  server.get("/page", [&](const Request&) {
+    return server.post([&] {
+      Response r;
+      r.contentType = kXhtml;
+      r.body = pages.page;
+      return r;
+    });
+  });
+  server.get("/definition", [&](const Request&) {
+    return server.post([&] {
+      Response r;
+      r.contentType = kXhtml;
+      r.body = pages.definition;
+      return r;
+    });
+  });
+  route("/api/start", [&](const json& j) {
+    const std::string language = textField(j, "language");
+    if (!language.empty()) World::setPreferredSystemLanguage(language);
+    if (!main) main = std::make_unique<MainViewController>();
+    return main->load();
+  });
+  route("/api/link", [&](const json& j) {
+    return main->webView(textField(j, "code"), intField(j, "scrollY", 0));
+  });
+  route("/api/input", [&](const json& j) { return main->inputLine(textField(j, "text")); });
+  route("/api/zoom", [&](const json& j) { return main->handlePinch(numberField(j, "delta", 0)); });
+  route("/api/nav", [&](const json& j) { return navigate(*main, j); });
+  route("/api/documents", [&](const json& j) { return documents(*main, j); });
+  route("/api/definitions", [&](const json& j) { return definitions(*main, j); });
+  route("/api/settings", [&](const json& j) {
+    return main->settings().perform(textField(j, "id"), numberField(j, "value", 0));
+  });
+  route("/api/unknown", [&](const json& j) {
+    UnknownsController* chooser = main->unknowns();
+    return chooser ? chooser->didSelectRow(intField(j, "row", -1)) : ViewAction{};
+  });
+  route("/api/notice", [&](const json& j) {
+    return main->alertView(intField(j, "tag", 0), intField(j, "index", 0));
+  });
+  server.onTick([] { World::saveIfDue(); });
+  server.onShutdown([&main] {
+    World::saveModelDelayed();
+    main.reset();
+  });
+
+  if (!server.start()) {
+    io.err << "quillo: the server could not start\n";
+    return 1;
+  }
+  io.out << "Quillo is running at " << server.url() << "\n" << std::flush;
+  if (openIt && hasDisplay()) openBrowser(server.url());
+  int signal = 0;
+  while (sigwait(&stopSignals, &signal) != 0) {
+  }
+  server.stop();
+  return 0;
+}
+
+}  // namespace quillo::cli

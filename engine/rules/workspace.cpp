@@ -1,0 +1,488 @@
+// The documents held by World: the list with the current document, the input
+// line, the stored documents and their delayed save, the definitions history,
+// the mails, the links of the "quillo" scheme and the start-up.
+#include <exception>
+#include <map>
+#include <unordered_set>
+
+#include "engine/rules/model.h"
+#include "engine/rules/rule.h"
+#include "engine/rules/world.h"
+#include "engine/term/term.h"
+#include "render/form.h"
+#include "render/html.h"
+#include "storage/io.h"
+#include "storage/texts.h"
+
+namespace quillo {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr const char* kModelsName = "MODELS";
+constexpr const char* kUserDefaultsName = "USER_DEFAULTS";
+constexpr const char* kScheme = "quillo";
+constexpr std::chrono::seconds kSaveDelay{2};
+constexpr size_t kMaxLinkParts = 20;
+// No address was given for the maker; the front end's setting replaces it.
+constexpr const char* kDefaultFeedbackAddress = "feedback@example.org";
+constexpr const char* kBuildDate = __DATE__;
+
+struct Documents {
+  std::vector<ModelPtr> models;
+  int32_t appMode = 0;
+  std::vector<std::string> definitions;
+  int definitionIndex = -1;
+  std::optional<SteadyClock::time_point> saveDue;
+  bool loaded = false;
+  std::string feedbackAddress = kDefaultFeedbackAddress;
+  std::optional<std::string> lastUrl;
+};
+
+// Never destroyed: the documents hold terms whose pool must outlive them.
+Documents& docs() {
+  static Documents* d = new Documents;
+  return *d;
+}
+
+void call(const std::function<void()>& f) {
+  if (f) f();
+}
+
+bool validIndex(int index) {
+  return index >= 0 && static_cast<size_t>(index) < docs().models.size();
+}
+
+// Percent-encodes every byte outside `keep` and the unreserved characters.
+std::string percentEncode(std::string_view text, std::string_view keep) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                            (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' ||
+                            c == '~';
+    if (unreserved || (byte < 0x80 && keep.find(c) != std::string_view::npos)) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0x0F];
+    }
+  }
+  return out;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// None for a "%" that is not followed by two hex digits.
+std::optional<std::string> percentDecode(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
+    }
+    if (i + 2 >= text.size()) return std::nullopt;
+    const int high = hexValue(text[i + 1]);
+    const int low = hexValue(text[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return out;
+}
+
+// A mail body keeps its line breaks as CR LF.
+std::string mailBody(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i] == '\n' ? std::string("\r\n") : std::string(1, text[i]);
+  }
+  return percentEncode(out, "");
+}
+
+std::string mailto(std::string_view address, std::string_view subject, std::string_view body) {
+  return "mailto:" + percentEncode(address, "@") + "?subject=" + percentEncode(subject, "") +
+         "&body=" + mailBody(body);
+}
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  size_t from = 0;
+  for (size_t at = text.find(separator); at != std::string_view::npos;
+       at = text.find(separator, from)) {
+    parts.push_back(text.substr(from, at - from));
+    from = at + 1;
+  }
+  parts.push_back(text.substr(from));
+  return parts;
+}
+
+void record(const std::string& page) {
+  Documents& d = docs();
+  d.definitions.resize(static_cast<size_t>(d.definitionIndex + 1));
+  if (d.definitionIndex >= 0 && d.definitions.back() == page) return;
+  d.definitions.push_back(page);
+  d.definitionIndex = static_cast<int>(d.definitions.size()) - 1;
+}
+
+}  // namespace
+
+void World::resetDocuments() {
+  docs() = Documents{};
+  Model::setHooks({});
+}
+
+// --- Start-up ---
+
+void World::initWorld() {
+  initDeviceSizes();
+  loadPreferences();
+  Form::initFonts();
+  Rule::initRules();
+  Text::loadTexts();
+  setAppModus(1);
+  try {
+    loadModels();
+  } catch (const std::exception&) {
+    // Unreadable documents: start with none.
+    docs().models.clear();
+    docs().loaded = true;
+  }
+}
+
+void World::setAppModus(int32_t mode) {
+  docs().appMode = mode;
+}
+
+int32_t World::getAppModus() {
+  return docs().appMode;
+}
+
+// --- The list ---
+
+const std::vector<ModelPtr>& World::getModels() {
+  return docs().models;
+}
+
+Model& World::getModel() {
+  Documents& d = docs();
+  if (d.models.empty()) {
+    // The new document is current while it is derived, so the engine reads
+    // its unknown and no other document is made meanwhile.
+    auto model = std::make_unique<Model>();
+    model->term = Term::initOp1(TermType::System, 1, Term::initWildcard());
+    model->unknown = "x";  // what modelChanged gives an input of wildcards
+    d.models.push_back(std::move(model));
+    d.models.back()->modelChanged(std::nullopt);
+    modelExchanged();
+  }
+  Model& current = *d.models.back();
+  if (!current.recommendations) current.genModelRecommendations();
+  return current;
+}
+
+Term& World::getModelTerm() {
+  return *getModel().term;
+}
+
+void World::addModel(ModelPtr model) {
+  if (!model) return;
+  docs().models.push_back(std::move(model));
+  modelExchanged();
+}
+
+bool World::insertModel(ModelPtr model, int index) {
+  std::vector<ModelPtr>& models = docs().models;
+  if (!model || index < 0 || static_cast<size_t>(index) > models.size()) return false;
+  models.insert(models.begin() + index, std::move(model));
+  modelExchanged();
+  return true;
+}
+
+bool World::deleteModelAtIndex(int index) {
+  if (!validIndex(index)) return false;
+  docs().models.erase(docs().models.begin() + index);
+  modelExchanged();
+  return true;
+}
+
+bool World::deleteLastModel() {
+  if (docs().models.empty()) return false;
+  docs().models.pop_back();
+  modelExchanged();
+  return true;
+}
+
+bool World::selectModelById(int index) {
+  if (!validIndex(index)) return false;
+  std::vector<ModelPtr>& models = docs().models;
+  ModelPtr selected = std::move(models[static_cast<size_t>(index)]);
+  models.erase(models.begin() + index);
+  if (!models.empty() && models.back()->isEmpty()) models.pop_back();
+  models.push_back(std::move(selected));
+  modelExchanged();
+  return true;
+}
+
+void World::deleteEmptyModels() {
+  const std::vector<ModelPtr>& models = docs().models;
+  if (models.size() <= 1) return;
+  for (int i = static_cast<int>(models.size()) - 2; i >= 0; --i) {
+    if (models[static_cast<size_t>(i)]->isEmpty()) deleteModelAtIndex(i);
+  }
+}
+
+void World::modelExchanged() {
+  setTermIndex(0);
+  makeConsistent();
+  updateModel();
+  updateInputLine();
+  storeModels();
+}
+
+// --- Stored documents ---
+
+bool World::storeModels() {
+  const Documents& d = docs();
+  if (!d.loaded) return false;
+  std::string content;
+  for (size_t i = 0; i < d.models.size(); ++i) {
+    if (i > 0) content += '\n';
+    if (!d.models[i]->isEmpty()) content += d.models[i]->modelToXML();
+  }
+  return IO::storePersistent(kModelsName, content);
+}
+
+void World::loadModels() {
+  Documents& d = docs();
+  // Nothing is stored while reading: a document made in between (the
+  // engine asking for the unknown) must not overwrite the file.
+  d.loaded = false;
+  d.models.clear();
+  std::vector<ModelPtr> loaded;
+  std::unordered_set<std::string> checkNumbers;
+  if (const std::optional<std::string> text = IO::loadPersistent(kModelsName)) {
+    for (const std::string& content : IO::readTagContents(*text, "model")) {
+      if (ModelPtr model = Model::modelFromXML(content, &checkNumbers)) {
+        loaded.push_back(std::move(model));
+      }
+    }
+  }
+  d.models = std::move(loaded);
+  d.loaded = true;
+  updateModel();
+}
+
+void World::startSaveModelTimer() {
+  docs().saveDue = clockNow() + kSaveDelay;
+}
+
+bool World::saveIfDue() {
+  const std::optional<SteadyClock::time_point>& due = docs().saveDue;
+  if (!due || clockNow() < *due) return false;
+  saveModelDelayed();
+  return true;
+}
+
+bool World::saveModelDelayed() {
+  docs().saveDue.reset();
+  return storeModels();
+}
+
+bool World::isSavePending() {
+  return docs().saveDue.has_value();
+}
+
+// --- Page and input line ---
+
+void World::updateModel() {
+  if (docs().appMode != 1) return;
+  call(Model::getHooks().refreshPage);
+}
+
+void World::updateInputLine() {
+  call(Model::getHooks().refreshInputLine);
+}
+
+TermPtr World::getInputLineTerm() {
+  const Term& system = getModelTerm();
+  const int index = getTermIndex();
+  if (index < 0 || index >= system.opCount()) return nullptr;
+  return system.op(index);
+}
+
+void World::selectTerm(int position) {
+  getModel().deleteAllSteps();
+  if (position == getTermIndex()) return;
+  setTermIndex(position);
+  makeConsistent();
+  updateInputLine();
+  updateModel();
+}
+
+void World::updateFromInputLine(TermPtr term) {
+  if (!term) return;
+  term->reduceWildcards(0, false);
+  getModel().replaceTermAtIndex(getTermIndex(), std::move(term));
+  startSaveModelTimer();
+  updateModel();
+}
+
+void World::makeConsistent() {
+  Model& model = getModel();
+  const int index = getTermIndex();
+  const int removed = model.term->removeWildcardsFromSystem(index);
+  if (removed >= 0 && removed < index) {
+    setTermIndex(index - 1);
+    model.modelChanged(std::nullopt);
+  }
+}
+
+void World::hideKeyboard() {
+  call(Model::getHooks().hideKeyboard);
+}
+
+void World::showHideKeyboard() {
+  if (getModel().modelHasSteps()) {
+    hideKeyboard();
+  } else {
+    call(Model::getHooks().showKeyboard);
+  }
+}
+
+void World::TutorShowSolution(TermPtr term) {
+  if (!term) return;
+  setAppModus(1);
+  addModel(Model::initModel(std::move(term)));
+  updateModel();
+}
+
+// --- Definitions history ---
+
+void World::initDefinitions() {
+  docs().definitions.clear();
+  docs().definitionIndex = -1;
+}
+
+void World::addDefinitionURL(std::string page) {
+  record(page);
+}
+
+bool World::isPreviousDefinition() {
+  return docs().definitionIndex > 0;
+}
+
+bool World::isNextDefinition() {
+  const Documents& d = docs();
+  return static_cast<size_t>(d.definitionIndex + 1) < d.definitions.size();
+}
+
+std::optional<std::string> World::previousDefinition() {
+  if (!isPreviousDefinition()) return std::nullopt;
+  Documents& d = docs();
+  --d.definitionIndex;
+  return showDefinition(d.definitions[static_cast<size_t>(d.definitionIndex)], false);
+}
+
+std::optional<std::string> World::nextDefinition() {
+  if (!isNextDefinition()) return std::nullopt;
+  Documents& d = docs();
+  ++d.definitionIndex;
+  return showDefinition(d.definitions[static_cast<size_t>(d.definitionIndex)], false);
+}
+
+std::optional<std::string> World::showDefinition(std::string_view page, bool isNew) {
+  const std::string key(page);
+  if (isNew) record(key);
+  if (key.starts_with("http://")) {
+    if (isNew) return std::nullopt;
+    return key;
+  }
+  const std::string headline = Text::getText(HTML::fill("%@-%@", {key, "title"}));
+  std::string body = Text::getTextWikipedia(key);
+  if (key == "QUILLO_ABOUT") body = HTML::fill(body, {QUILLO_VERSION, kBuildDate});
+  return HTML::css(HTML::h1(headline) + HTML::textLine(body, false, "", true, 0, 0));
+}
+
+std::optional<std::string> World::homeDefinition() {
+  return showDefinition("QUILLO_CONTENT", true);
+}
+
+const std::vector<std::string>& World::getDefinitions() {
+  return docs().definitions;
+}
+
+int World::getDefinitionIndex() {
+  return docs().definitionIndex;
+}
+
+// --- Mails ---
+
+void World::setFeedbackAddress(std::string address) {
+  docs().feedbackAddress = std::move(address);
+}
+
+const std::string& World::getFeedbackAddress() {
+  return docs().feedbackAddress;
+}
+
+std::optional<std::string> World::sendBugReport() {
+  // A mail body is plain text, so the report is not escaped for a page.
+  const std::optional<std::string> report = getBugStoreText(false);
+  if (!report) return std::nullopt;
+  return sendProblemMail(*report);
+}
+
+std::string World::sendProblemMail(std::string_view text) {
+  std::string link = mailto(getFeedbackAddress(), "Quillo_problem", text);
+  if (const auto& show = Model::getHooks().showNotice) show("ASSERT_ERROR", link);
+  return link;
+}
+
+std::string World::sendFeedbackMail(std::string_view text) {
+  std::string link = mailto(getFeedbackAddress(), "Quillo_feedback", text);
+  if (const auto& open = Model::getHooks().openUrl) open(link);
+  return link;
+}
+
+// --- Links ---
+
+std::string World::termToLink() {
+  const std::string signedText = getModelTerm().termToSignedText(true);
+  // "=" stays as it is: the reader splits the link there.
+  const std::string escaped = percentEncode(signedText, "!$'()*,;=:@/?");
+  return HTML::fill("<a href=\"%@://?term=%@\">%@</a>", {kScheme, escaped, signedText});
+}
+
+bool World::addTermFromUrl(std::string_view url) {
+  const size_t colon = url.find(':');
+  if (colon == std::string_view::npos || url.substr(0, colon) != kScheme) return false;
+  const std::vector<std::string_view> parts = split(url, '=');
+  if (parts.size() < 2 || parts.size() > kMaxLinkParts) return false;
+  if (parts.front() != HTML::fill("%@://?term", {kScheme})) return false;
+  std::string termText(parts[1]);
+  for (size_t i = 2; i < parts.size(); ++i) {
+    termText += '=';
+    termText += parts[i];
+  }
+  const std::optional<std::string> decoded = percentDecode(termText);
+  if (!decoded) return false;
+  docs().lastUrl = std::string(url);
+  IO::storeDict({{"url", std::string(url)}}, kUserDefaultsName);
+  return Model::addModelFromMail(*decoded);
+}
+
+std::optional<std::string> World::getLastUrl() {
+  return docs().lastUrl;
+}
+
+}  // namespace quillo

@@ -1,0 +1,324 @@
+// The browser side of the main screen: it reports every link and every input
+// to the server and shows what the server answers. The screens' logic lives on
+// the server; nothing here decides about documents.
+'use strict';
+
+const XLINK = 'http://www.w3.org/1999/xlink';
+const $ = (id) => document.getElementById(id);
+let inputTimer = null;
+
+async function call(path, body) {
+  const response = await fetch(path, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(body || {}),
+    credentials: 'same-origin',
+  });
+  if (!response.ok) throw new Error(`${path}: ${response.status}`);
+  return response.json();
+}
+
+// Runs an action, with the busy indicator when the server says the work takes
+// a while (it says so in the answer of a quick first call).
+async function act(path, body, spinnerText) {
+  let timer = null;
+  if (spinnerText) timer = setTimeout(() => showSpinner(spinnerText), 150);
+  try {
+    apply(await call(path, body));
+  } catch (e) {
+    showNotice({ title: 'Quillo', message: String(e.message), buttons: ['OK'] });
+  } finally {
+    if (timer) clearTimeout(timer);
+    hideSpinner();
+  }
+}
+
+function showSpinner(text) {
+  $('spinner-text').textContent = text;
+  $('spinner').hidden = false;
+}
+function hideSpinner() { $('spinner').hidden = true; }
+
+// --- The page ----------------------------------------------------------------
+
+let pendingScroll = null;
+
+function loadPage(version, scrollTo) {
+  pendingScroll = scrollTo === undefined ? keepScroll() : scrollTo;
+  $('page').src = `/page?v=${encodeURIComponent(version)}`;
+}
+
+function keepScroll() {
+  const win = $('page').contentWindow;
+  return win ? Math.round(win.scrollY) : 0;
+}
+
+function linkTarget(anchor) {
+  return anchor.getAttribute('href') || anchor.getAttributeNS(XLINK, 'href') || '';
+}
+
+// Every link of the page comes here before anything is loaded.
+function onPageClick(event) {
+  const anchor = event.target.closest ? event.target.closest('a') : null;
+  if (!anchor) return;
+  event.preventDefault();
+  const href = linkTarget(anchor);
+  const code = href.split('/').pop();
+  const scrollY = keepScroll();
+  const anchorBox = anchor.getBoundingClientRect();
+  act('/api/link', { code, scrollY, anchor: { x: anchorBox.left, y: anchorBox.top } },
+      code.startsWith('P__') ? $('spinner-text').dataset.calculating : null);
+}
+
+$('page').addEventListener('load', () => {
+  const doc = $('page').contentDocument;
+  if (!doc) return;
+  doc.addEventListener('click', onPageClick, true);
+  doc.addEventListener('wheel', (e) => {
+    if (!e.ctrlKey) return;
+    e.preventDefault();
+    act('/api/zoom', { delta: e.deltaY < 0 ? 1 : -1 });
+  }, { passive: false });
+  const win = $('page').contentWindow;
+  if (pendingScroll === -1) win.scrollTo(0, doc.documentElement.scrollHeight);
+  else if (pendingScroll !== null) win.scrollTo(0, pendingScroll);
+  pendingScroll = null;
+});
+
+// --- Applying the server's answer --------------------------------------------
+
+function apply(a) {
+  if (a.spinnerText) $('spinner-text').dataset.calculating = a.spinnerText;
+  if (a.drawer === 'none' || a.hidePopovers) closeAll();
+  if (a.page !== undefined) loadPage(a.page, a.scrollTo);
+  if (a.keyboardVisible !== undefined) $('input-area').hidden = !a.keyboardVisible;
+  if (a.inputText !== undefined && document.activeElement !== $('term')) $('term').value = a.inputText;
+  $('input-error').textContent = a.inputError || '';
+  if (a.documents) showDocuments(a.documents);
+  if (a.drawer === 'addModel') showAddPanel();
+  if (a.choiceSheet) showChoice(a.choiceSheet);
+  if (a.chooser) showChooser(a.chooser);
+  if (a.definitions) showDefinitions(a.definitions);
+  if (a.settings) showSettings(a.settings);
+  if (a.share) showShare(a.share);
+  if (a.notice) showNotice(a.notice);
+  if (a.openUrl) window.open(a.openUrl, '_blank', 'noopener');
+}
+
+function closeAll() {
+  for (const id of ['documents', 'add-panel', 'overlay', 'panel']) $(id).hidden = true;
+  $('panel').className = 'panel';
+}
+
+function openPanel(popoverBox) {
+  const panel = $('panel');
+  panel.replaceChildren();
+  panel.className = popoverBox ? 'panel popover' : 'panel';
+  if (popoverBox) {
+    Object.assign(panel.style, popoverBox);
+  } else {
+    panel.removeAttribute('style');
+  }
+  $('overlay').hidden = false;
+  panel.hidden = false;
+  return panel;
+}
+
+function element(tag, text, attributes) {
+  const e = document.createElement(tag);
+  if (text !== undefined && text !== null) e.textContent = text;
+  for (const [k, v] of Object.entries(attributes || {})) e.setAttribute(k, v);
+  return e;
+}
+
+function button(text, onClick) {
+  const b = element('button', text);
+  b.addEventListener('click', onClick);
+  return b;
+}
+
+// A formula drawn by the server, shown in its own frame as XHTML.
+function formulaFrame(xhtml, width, height) {
+  const frame = element('iframe', null, { width: String(width), height: String(height) });
+  frame.src = URL.createObjectURL(new Blob([xhtml], { type: 'application/xhtml+xml' }));
+  return frame;
+}
+
+function showDocuments(list) {
+  const drawer = $('documents');
+  drawer.replaceChildren(element('h2', list.title));
+  const tools = element('div', null, { class: 'buttons' });
+  tools.append(button(list.editButton, () => act('/api/documents', { action: 'edit' })));
+  if (list.helpVisible) tools.append(button('?', () => act('/api/documents', { action: 'help' })));
+  drawer.append(tools);
+  list.rows.forEach((row, i) => {
+    const line = element('div', null, { class: 'row', 'data-row': String(i) });
+    line.style.height = `${row.height}px`;
+    const frame = formulaFrame(row.formula, list.width - 40, row.height);
+    frame.style.marginLeft = `${row.left}px`;
+    line.append(frame);
+    line.addEventListener('click', () => act('/api/documents', { action: 'select', row: i }));
+    if (list.editing) {
+      line.append(button(list.deleteButton, (e) => {
+        e.stopPropagation();
+        act('/api/documents', { action: 'delete', row: i });
+      }));
+      if (i > 0) {
+        line.append(button('\u25B2', (e) => {
+          e.stopPropagation();
+          act('/api/documents', { action: 'move', row: i, to: i - 1 });
+        }));
+      }
+    }
+    drawer.append(line);
+  });
+  drawer.append(button('+', () => act('/api/documents', { action: 'add' })));
+  $('overlay').hidden = false;
+  drawer.hidden = false;
+}
+
+function showAddPanel() {
+  const panel = $('add-panel');
+  panel.replaceChildren(button('+', () => act('/api/nav', { action: 'addEmpty' })));
+  $('overlay').hidden = false;
+  panel.hidden = false;
+}
+
+function showChoice(sheet) {
+  const panel = openPanel({ left: '30%', right: '30%', top: '20%' });
+  const buttons = element('div', null, { class: 'buttons' });
+  sheet.buttons.forEach((text, index) => buttons.append(button(text, () => {
+    closeAll();
+    act('/api/nav', { action: 'choice', index });
+  })));
+  panel.append(buttons);
+}
+
+function showChooser(chooser) {
+  const anchor = findInPage(chooser.anchorId);
+  const box = chooser.popover && anchor
+      ? { left: `${anchor.left}px`, top: `${anchor.bottom + 40}px`, width: `${chooser.width}px`,
+          height: `${chooser.height}px` }
+      : null;
+  const panel = openPanel(box);
+  panel.append(element('h2', chooser.title));
+  chooser.names.forEach((name, row) => {
+    panel.append(button(name, () => {
+      closeAll();
+      act('/api/unknown', { row });
+    }));
+  });
+  if (chooser.doneButton) panel.append(button(chooser.doneButton, closeAll));
+}
+
+function findInPage(id) {
+  const doc = $('page').contentDocument;
+  const e = doc && doc.getElementById(id);
+  return e ? e.getBoundingClientRect() : null;
+}
+
+function showDefinitions(view) {
+  const panel = openPanel(null);
+  const tools = element('div', null, { class: 'buttons' });
+  const back = button('\u25C0', () => act('/api/definitions', { action: 'back' }));
+  back.disabled = !view.canGoBack;
+  const forward = button('\u25B6', () => act('/api/definitions', { action: 'forward' }));
+  forward.disabled = !view.canGoForward;
+  tools.append(back, forward, button('\u2302', () => act('/api/definitions', { action: 'home' })));
+  if (view.doneButton) tools.append(button(view.doneButton, closeAll));
+  panel.append(tools);
+  if (view.url) {
+    window.open(view.url, '_blank', 'noopener');
+    return;
+  }
+  const frame = element('iframe', null, { class: 'definition' });
+  frame.src = `/definition?v=${Date.now()}`;
+  frame.addEventListener('load', () => {
+    frame.contentDocument.addEventListener('click', (event) => {
+      const anchor = event.target.closest ? event.target.closest('a') : null;
+      if (!anchor) return;
+      event.preventDefault();
+      act('/api/definitions', { action: 'open', code: linkTarget(anchor).split('/').pop() });
+    }, true);
+  });
+  panel.append(frame);
+}
+
+function showSettings(settings) {
+  const panel = openPanel(null);
+  panel.append(element('h2', settings.title));
+  for (const row of settings.rows) {
+    if (row.hidden) continue;
+    panel.append(element('label', row.label + (row.value ? `: ${row.value}` : '')));
+    if (row.slider !== undefined) {
+      const slider = element('input', null, { type: 'range', min: String(row.sliderMin),
+                                              max: String(row.sliderMax), step: '1' });
+      slider.value = String(row.slider);
+      slider.dataset.id = row.id;
+      slider.addEventListener('change', () => act('/api/settings', { id: row.id, value: Number(slider.value) }));
+      panel.append(slider);
+    } else if (row.flags && row.flags.length) {
+      const flags = element('div', null, { class: 'flags buttons' });
+      const languages = ['lang_us', 'lang_de', 'lang_fr', 'lang_es'];
+      row.flags.forEach((flag, index) => {
+        const b = button(flag, () => act('/api/settings', { id: languages[index] || row.id, value: index }));
+        if ((row.flagOpacity || [])[index] < 1) b.classList.add('dim');
+        flags.append(b);
+      });
+      panel.append(flags);
+    } else {
+      panel.append(button(row.label, () => act('/api/settings', { id: row.id })));
+    }
+  }
+  panel.append(button(settings.doneButton, () => { closeAll(); act('/api/settings', { id: 'done' }); }));
+}
+
+function showShare(share) {
+  const panel = openPanel(null);
+  panel.append(element('h2', share.subject));
+  panel.append(element('p', share.text));
+  const link = element('input', null, { type: 'text', readonly: 'readonly' });
+  link.value = share.link;
+  panel.append(link);
+  const buttons = element('div', null, { class: 'buttons' });
+  buttons.append(button('Mail', () => window.open(share.mailUrl, '_blank', 'noopener')));
+  buttons.append(button('Copy', () => navigator.clipboard && navigator.clipboard.writeText(share.link)));
+  if (navigator.share) buttons.append(button('Share', () => navigator.share({ title: share.subject, text: share.text, url: share.link })));
+  buttons.append(button('OK', closeAll));
+  panel.append(buttons);
+}
+
+function showNotice(notice) {
+  const panel = openPanel({ left: '25%', right: '25%', top: '25%' });
+  panel.append(element('h2', notice.title));
+  panel.append(element('p', notice.message));
+  const buttons = element('div', null, { class: 'buttons' });
+  (notice.buttons && notice.buttons.length ? notice.buttons : ['OK']).forEach((text, index) => {
+    buttons.append(button(text, () => {
+      closeAll();
+      if (notice.tag) act('/api/notice', { tag: notice.tag, index });
+    }));
+  });
+  panel.append(buttons);
+}
+
+// --- The bar and the input field ----------------------------------------------
+
+for (const b of document.querySelectorAll('#bar button[data-nav]')) {
+  b.addEventListener('click', () => act('/api/nav', { action: b.dataset.nav }));
+}
+$('overlay').addEventListener('click', closeAll);
+
+// The field is read shortly after the last key, as the keyboard would be.
+$('term').addEventListener('input', () => {
+  clearTimeout(inputTimer);
+  inputTimer = setTimeout(() => act('/api/input', { text: $('term').value }), 150);
+});
+
+window.addEventListener('keydown', (e) => {
+  if (!e.ctrlKey || (e.key !== '+' && e.key !== '-' && e.key !== '=')) return;
+  e.preventDefault();
+  act('/api/zoom', { delta: e.key === '-' ? -1 : 1 });
+});
+
+act('/api/start', { width: window.innerWidth, language: navigator.language });
