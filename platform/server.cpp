@@ -350,7 +350,8 @@ Response Server::dispatch(MHD_Connection* connection, Pending& pending, std::str
 void Server::addCommonHeaders(void* raw, bool setCookie, bool dynamic) const {
   auto* response = static_cast<MHD_Response*>(raw);
   MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
-  MHD_add_response_header(response, "X-Frame-Options", "DENY");
+  // The main screen shows the page in a frame of its own; no other site may.
+  MHD_add_response_header(response, "X-Frame-Options", "SAMEORIGIN");
   MHD_add_response_header(response, "Referrer-Policy", "no-referrer");
   MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL,
                           dynamic ? "no-store" : "no-cache");
