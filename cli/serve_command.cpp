@@ -14,6 +14,7 @@
 #include "engine/rules/world.h"
 #include "platform/server.h"
 #include "storage/paths.h"
+#include "storage/texts.h"
 
 namespace quillo::cli {
 
@@ -187,8 +188,19 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
   route("/api/start", [&](const json& j) {
     const std::string language = textField(j, "language");
     if (!language.empty()) World::setPreferredSystemLanguage(language);
+    // A window of 768 and more gets the tablet's layout and sizes.
+    World::setTablet(intField(j, "width", 0) >= 768);
     if (!main) main = std::make_unique<MainViewController>();
     return main->load();
+  });
+  // The busy text, known before a recommendation is sent.
+  server.get("/api/texts", [&](const Request&) {
+    return server.post([] {
+      Response r;
+      r.contentType = "application/json; charset=utf-8";
+      r.body = json{{"calculating", Text::getText("SPINNER_CALCULATING")}}.dump();
+      return r;
+    });
   });
   route("/api/link", [&](const json& j) {
     return main->webView(textField(j, "code"), intField(j, "scrollY", 0));

@@ -88,7 +88,6 @@ $('page').addEventListener('load', () => {
 // --- Applying the server's answer --------------------------------------------
 
 function apply(a) {
-  if (a.spinnerText) $('spinner-text').dataset.calculating = a.spinnerText;
   if (a.drawer === 'none' || a.hidePopovers) closeAll();
   if (a.page !== undefined) loadPage(a.page, a.scrollTo);
   if (a.keyboardVisible !== undefined) $('input-area').hidden = !a.keyboardVisible;
@@ -321,4 +320,7 @@ window.addEventListener('keydown', (e) => {
   act('/api/zoom', { delta: e.key === '-' ? -1 : 1 });
 });
 
-act('/api/start', { width: window.innerWidth, language: navigator.language });
+act('/api/start', { width: window.innerWidth, language: navigator.language }).then(async () => {
+  const texts = await (await fetch('/api/texts', { credentials: 'same-origin' })).json();
+  $('spinner-text').dataset.calculating = texts.calculating;
+});

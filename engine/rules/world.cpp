@@ -169,6 +169,10 @@ bool World::isIPad() {
   return state().tablet;
 }
 
+void World::setTablet(bool tablet) {
+  state().tablet = tablet;
+}
+
 float World::getFontXS() {
   return kTextSizes[0] * deviceFactor();
 }

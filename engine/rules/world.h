@@ -40,9 +40,11 @@ class World {
 
   // --- Device and text sizes -----------------------------------------------
   // There is no device to ask: the tablet layout is chosen with the
-  // environment variable QUILLO_TABLET=1; anything else means desktop.
+  // environment variable QUILLO_TABLET=1; anything else means desktop. The
+  // web application sets it from the width of the browser window.
   static void initDeviceSizes();
   static bool isIPad();
+  static void setTablet(bool tablet);
   // The tiny, small, medium and huge sizes times the device factor.
   static float getFontXS();
   static float getFontS();
