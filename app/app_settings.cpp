@@ -1,6 +1,8 @@
 // Built-in product settings and the URL helpers of mails.
 #include "app/app_settings.h"
 
+#include "engine/term/text_utils.h"
+
 #ifndef QUILLO_REVIEW_ADDRESS
 #define QUILLO_REVIEW_ADDRESS "https://quillo.invalid/review"
 #endif
@@ -37,50 +39,13 @@ void AppSettings::reset() {
   values() = Values{};
 }
 
-namespace {
-
-std::string escape(std::string_view text, std::string_view keep) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
-                            (b >= '0' && b <= '9') || b == '-' || b == '.' || b == '_' ||
-                            b == '~' || keep.find(c) != std::string_view::npos;
-    if (unreserved) {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 std::string urlEscape(std::string_view text) {
-  return escape(text, "");
+  return TextUtils::percentEncode(text, "");
 }
 
+// Link fields written by our own pages; a broken escape is taken as it stands.
 std::string urlUnescape(std::string_view text) {
-  const auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
-      out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
+  return TextUtils::percentDecode(text).value_or(std::string(text));
 }
 
 std::string lastPathComponent(std::string_view address) {
@@ -93,7 +58,7 @@ std::string lastPathComponent(std::string_view address) {
 
 std::string mailtoURL(std::string_view to, std::string_view subject, std::string_view body) {
   // Mail programs read the recipients' "@" and "," literally.
-  return "mailto:" + escape(to, "@,") + "?subject=" + urlEscape(subject) +
+  return "mailto:" + TextUtils::percentEncode(to, "@,") + "?subject=" + urlEscape(subject) +
          "&body=" + urlEscape(body);
 }
 

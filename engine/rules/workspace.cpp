@@ -9,6 +9,7 @@
 #include "engine/rules/rule.h"
 #include "engine/rules/world.h"
 #include "engine/term/term.h"
+#include "engine/term/text_utils.h"
 #include "render/form.h"
 #include "render/html.h"
 #include "storage/io.h"
@@ -54,51 +55,6 @@ bool validIndex(int index) {
   return index >= 0 && static_cast<size_t>(index) < docs().models.size();
 }
 
-// Percent-encodes every byte outside `keep` and the unreserved characters.
-std::string percentEncode(std::string_view text, std::string_view keep) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                            (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' ||
-                            c == '~';
-    if (unreserved || (byte < 0x80 && keep.find(c) != std::string_view::npos)) {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0x0F];
-    }
-  }
-  return out;
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// None for a "%" that is not followed by two hex digits.
-std::optional<std::string> percentDecode(std::string_view text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out += text[i];
-      continue;
-    }
-    if (i + 2 >= text.size()) return std::nullopt;
-    const int high = hexValue(text[i + 1]);
-    const int low = hexValue(text[i + 2]);
-    if (high < 0 || low < 0) return std::nullopt;
-    out += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
-  return out;
-}
-
 // A mail body keeps its line breaks as CR LF.
 std::string mailBody(std::string_view text) {
   std::string out;
@@ -106,12 +62,12 @@ std::string mailBody(std::string_view text) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
     out += text[i] == '\n' ? std::string("\r\n") : std::string(1, text[i]);
   }
-  return percentEncode(out, "");
+  return TextUtils::percentEncode(out, "");
 }
 
 std::string mailto(std::string_view address, std::string_view subject, std::string_view body) {
-  return "mailto:" + percentEncode(address, "@") + "?subject=" + percentEncode(subject, "") +
-         "&body=" + mailBody(body);
+  return "mailto:" + TextUtils::percentEncode(address, "@") +
+         "?subject=" + TextUtils::percentEncode(subject, "") + "&body=" + mailBody(body);
 }
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -459,7 +415,7 @@ std::string World::sendFeedbackMail(std::string_view text) {
 std::string World::termToLink() {
   const std::string signedText = getModelTerm().termToSignedText(true);
   // "=" stays as it is: the reader splits the link there.
-  const std::string escaped = percentEncode(signedText, "!$'()*,;=:@/?");
+  const std::string escaped = TextUtils::percentEncode(signedText, "!$'()*,;=:@/?");
   return HTML::fill("<a href=\"%@://?term=%@\">%@</a>", {kScheme, escaped, signedText});
 }
 
@@ -474,7 +430,7 @@ bool World::addTermFromUrl(std::string_view url) {
     termText += '=';
     termText += parts[i];
   }
-  const std::optional<std::string> decoded = percentDecode(termText);
+  const std::optional<std::string> decoded = TextUtils::percentDecode(termText);
   if (!decoded) return false;
   docs().lastUrl = std::string(url);
   IO::storeDict({{"url", std::string(url)}}, kUserDefaultsName);

@@ -2,6 +2,7 @@
 // lengths count code points; -1 means that nothing was found.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,12 @@ class TextUtils {
   // The value with 12 decimals and the trailing zeros removed; the decimal
   // point stays (5 gives "5."). Independent of the locale.
   static std::string getDecimalString(double value);
+
+  // Percent-encoding of URL parts: every byte but the unreserved characters
+  // (letters, digits, "-", ".", "_", "~") and the ASCII characters of `keep`.
+  static std::string percentEncode(std::string_view text, std::string_view keep);
+  // None when a "%" is not followed by two hexadecimal digits.
+  static std::optional<std::string> percentDecode(std::string_view text);
 };
 
 }  // namespace quillo

@@ -337,3 +337,29 @@ TEST(TextUtilsTest, GetDecimalStringIgnoresTheLocale) {
 
 }  // namespace
 }  // namespace quillo
+
+namespace quillo {
+namespace {
+
+TEST(TextUtilsPercent, EncodesAndDecodesUrlParts) {
+  const struct {
+    const char* text;
+    const char* keep;
+    const char* encoded;
+  } cases[] = {
+      {"a b", "", "a%20b"},           {"x+1=π", "", "x%2B1%3D%CF%80"},
+      {"x+1=π", "=", "x%2B1=%CF%80"}, {"me@home.org", "@", "me@home.org"},
+      {"-._~", "", "-._~"},           {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TextUtils::percentEncode(c.text, c.keep), c.encoded) << c.text;
+    EXPECT_EQ(TextUtils::percentDecode(c.encoded), std::string(c.text)) << c.encoded;
+  }
+  EXPECT_EQ(TextUtils::percentDecode("%41%62"), std::string("Ab"));
+  for (const char* broken : {"%", "%4", "%G1", "a%"}) {
+    EXPECT_FALSE(TextUtils::percentDecode(broken)) << broken;
+  }
+}
+
+}  // namespace
+}  // namespace quillo
