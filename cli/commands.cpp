@@ -9,6 +9,7 @@
 #include <map>
 
 #include "cli/engine_commands.h"
+#include "cli/open_command.h"
 #include "engine/term/term.h"
 #include "storage/paths.h"
 
@@ -37,8 +38,13 @@ constexpr const char* kUsage =
     "  apply TEXT RULE [RULE...]\n"
     "                    apply rules in turn; the steps and the result\n"
     "  model TEXT        the stored form of a document of TEXT\n"
-    "  serve [--port N] [--no-browser]\n"
+    "  serve [--port N] [--no-browser] [--open LINK]\n"
     "                    the web application on 127.0.0.1\n"
+    "  open LINK [--no-browser]\n"
+    "                    a quillo:// link as a new document in the running web\n"
+    "                    application, or in a new one\n"
+    "  install-desktop [--register]\n"
+    "                    a desktop entry that opens quillo:// links here\n"
     "  page TEXT [RULE...] [--lang CODE] [--size INDEX] [--tablet] [--out FILE.xhtml]\n"
     "                    the solution page (XHTML) of a document of TEXT after the\n"
     "                    rules; size 0 tiny to 4 huge; --out also writes the page\n"
@@ -187,6 +193,8 @@ const std::map<std::string, Command>& commands() {
       {"page", cli::pageCommand},
       {"svg", cli::svgCommand},
       {"serve", cli::serveCommand},
+      {"open", cli::openCommand},
+      {"install-desktop", cli::installDesktopCommand},
   };
   return table;
 }
@@ -232,7 +240,8 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   if (found == commands().end()) return cli::usageError(io, "unknown command " + args[i]);
   const std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
   // Commands that take no options of their own refuse them.
-  if (args[i] != "info" && args[i] != "texts" && args[i] != "page" && args[i] != "serve") {
+  if (args[i] != "info" && args[i] != "texts" && args[i] != "page" && args[i] != "serve" &&
+      args[i] != "open" && args[i] != "install-desktop") {
     for (const std::string& a : rest) {
       if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
         return cli::usageError(io, "unknown option " + a);

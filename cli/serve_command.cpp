@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -121,20 +122,41 @@ void openBrowser(const std::string& url) {
   }
 }
 
+// POST /open: the body is a link of the "quillo" scheme, taken as a clicked link is; the new
+// document is the current one on the page's next load.
+Response openLink(Server& server, const Request& request) {
+  return server.post([link = request.body] {
+    const bool opened = World::addTermFromUrl(link);
+    Response r;
+    r.status = opened ? 200 : 400;
+    r.contentType = "application/json; charset=utf-8";
+    r.body = opened ? json{{"opened", true}, {"documents", World::getModels().size()}}.dump()
+                    : json{{"opened", false}, {"error", "the link was refused"}}.dump();
+    return r;
+  });
+}
+
 }  // namespace
 
 int serveCommand(const std::vector<std::string>& args, Io& io) {
   Server::Config config;
   bool openIt = true;
+  std::optional<std::string> openFirst;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--no-browser") {
       openIt = false;
+    } else if (args[i] == "--open" && i + 1 < args.size()) {
+      openFirst = args[++i];
     } else if (args[i] == "--port" && i + 1 < args.size()) {
-      const int port = std::atoi(args[++i].c_str());
-      if (port < 0 || port > 65535) return usageError(io, "--port takes a port number");
+      const std::string& text = args[++i];
+      int port = -1;
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+      if (ec != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535) {
+        return usageError(io, "--port takes a port number from 0 to 65535");
+      }
       config.port = static_cast<uint16_t>(port);
     } else {
-      return usageError(io, "serve takes --port N and --no-browser");
+      return usageError(io, "serve takes --port N, --no-browser and --open LINK");
     }
   }
   const std::optional<std::filesystem::path> resources = Paths::resourceDirectory();
@@ -159,6 +181,10 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   World::initWorld();
+  if (openFirst && !World::addTermFromUrl(*openFirst)) {
+    io.err << "quillo: the link was refused\n";
+    return 1;
+  }
   Server server(config);
   std::unique_ptr<MainViewController> main;
   Pages pages;
@@ -220,6 +246,7 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
   route("/api/notice", [&](const json& j) {
     return main->alertView(intField(j, "tag", 0), intField(j, "index", 0));
   });
+  server.post("/open", [&server](const Request& request) { return openLink(server, request); });
   server.onTick([] { World::saveIfDue(); });
   server.onShutdown([&main] {
     World::saveModelDelayed();

@@ -93,7 +93,9 @@ function apply(a) {
   if (a.keyboardVisible !== undefined) $('input-area').hidden = !a.keyboardVisible;
   if (a.inputText !== undefined && document.activeElement !== $('term')) $('term').value = a.inputText;
   $('input-error').textContent = a.inputError || '';
-  if (a.documents) showDocuments(a.documents);
+  // The list comes with every answer of the drawer; only "documents" reveals it, and after
+  // "none" (a document was chosen or added) it stays closed.
+  if (a.documents) showDocuments(a.documents, a.drawer === 'documents');
   if (a.drawer === 'addModel') showAddPanel();
   if (a.choiceSheet) showChoice(a.choiceSheet);
   if (a.chooser) showChooser(a.chooser);
@@ -112,6 +114,7 @@ function closeAll() {
 function openPanel(popoverBox) {
   const panel = $('panel');
   panel.replaceChildren();
+  panel.removeAttribute('aria-label');
   panel.className = popoverBox ? 'panel popover' : 'panel';
   if (popoverBox) {
     Object.assign(panel.style, popoverBox);
@@ -143,8 +146,10 @@ function formulaFrame(xhtml, width, height) {
   return frame;
 }
 
-function showDocuments(list) {
+function showDocuments(list, reveal) {
   const drawer = $('documents');
+  // The server sizes the list for the layout (wider on a tablet); a narrow window still fits.
+  drawer.style.width = `min(${list.width}px, 85vw)`;
   drawer.replaceChildren(element('h2', list.title));
   const tools = element('div', null, { class: 'buttons' });
   tools.append(button(list.editButton, () => act('/api/documents', { action: 'edit' })));
@@ -153,7 +158,9 @@ function showDocuments(list) {
   list.rows.forEach((row, i) => {
     const line = element('div', null, { class: 'row', 'data-row': String(i) });
     line.style.height = `${row.height}px`;
+    // The formula takes what the row's buttons leave.
     const frame = formulaFrame(row.formula, list.width - 40, row.height);
+    frame.removeAttribute('width');
     frame.style.marginLeft = `${row.left}px`;
     line.append(frame);
     line.addEventListener('click', () => act('/api/documents', { action: 'select', row: i }));
@@ -172,6 +179,7 @@ function showDocuments(list) {
     drawer.append(line);
   });
   drawer.append(button('+', () => act('/api/documents', { action: 'add' })));
+  if (!reveal) return;
   $('overlay').hidden = false;
   drawer.hidden = false;
 }
@@ -195,12 +203,17 @@ function showChoice(sheet) {
 
 function showChooser(chooser) {
   const anchor = findInPage(chooser.anchorId);
+  // The element's box is in the page's coordinates; the popover hangs below it in the window's.
+  const frame = $('page').getBoundingClientRect();
   const box = chooser.popover && anchor
-      ? { left: `${anchor.left}px`, top: `${anchor.bottom + 40}px`, width: `${chooser.width}px`,
-          height: `${chooser.height}px` }
+      ? { left: `${frame.left + anchor.left}px`, top: `${frame.top + anchor.bottom}px`,
+          width: `${chooser.width}px`, height: `${chooser.height}px` }
       : null;
   const panel = openPanel(box);
-  panel.append(element('h2', chooser.title));
+  panel.classList.add('chooser');
+  // The popover is sized for its rows alone; a heading would push them out of sight.
+  if (box) panel.setAttribute('aria-label', chooser.title);
+  else panel.append(element('h2', chooser.title));
   chooser.names.forEach((name, row) => {
     panel.append(button(name, () => {
       closeAll();
@@ -231,7 +244,7 @@ function showDefinitions(view) {
     return;
   }
   const frame = element('iframe', null, { class: 'definition' });
-  frame.src = `/definition?v=${Date.now()}`;
+  frame.src = `/definition?v=${encodeURIComponent(view.page || '')}`;
   frame.addEventListener('load', () => {
     frame.contentDocument.addEventListener('click', (event) => {
       const anchor = event.target.closest ? event.target.closest('a') : null;
@@ -249,18 +262,22 @@ function showSettings(settings) {
   for (const row of settings.rows) {
     if (row.hidden) continue;
     panel.append(element('label', row.label + (row.value ? `: ${row.value}` : '')));
-    if (row.slider !== undefined) {
-      const slider = element('input', null, { type: 'range', min: String(row.sliderMin),
-                                              max: String(row.sliderMax), step: '1' });
-      slider.value = String(row.slider);
+    if (row.slider) {
+      // The server sends the slider as { value, min, max }.
+      const slider = element('input', null, { type: 'range', min: String(row.slider.min),
+                                              max: String(row.slider.max), step: '1' });
+      slider.value = String(row.slider.value);
       slider.dataset.id = row.id;
       slider.addEventListener('change', () => act('/api/settings', { id: row.id, value: Number(slider.value) }));
       panel.append(slider);
     } else if (row.flags && row.flags.length) {
       const flags = element('div', null, { class: 'flags buttons' });
       const languages = ['lang_us', 'lang_de', 'lang_fr', 'lang_es'];
+      // The flags are picture names; each language is shown by its own name.
+      const names = { lang_us: 'English', lang_de: 'Deutsch', lang_fr: 'Français', lang_es: 'Español' };
       row.flags.forEach((flag, index) => {
-        const b = button(flag, () => act('/api/settings', { id: languages[index] || row.id, value: index }));
+        const b = button(names[flag] || flag,
+                         () => act('/api/settings', { id: languages[index] || row.id, value: index }));
         if ((row.flagOpacity || [])[index] < 1) b.classList.add('dim');
         flags.append(b);
       });

@@ -1,0 +1,24 @@
+// `quillo open` hands a "quillo" link to the running web application (or starts one with it);
+// `quillo install-desktop` makes the desktop send such links to `quillo open`.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/engine_commands.h"
+
+namespace quillo::cli {
+
+// open LINK [--no-browser]: 0 handed over (or served until stopped), 1 the link was refused or
+// nothing could take it, 2 usage error.
+int openCommand(const std::vector<std::string>& args, Io& io);
+
+// install-desktop [--register]: writes quillo.desktop into the user's applications folder.
+int installDesktopCommand(const std::vector<std::string>& args, Io& io);
+
+// The Exec= value that runs `binary open %u`, quoted and escaped as desktop entries require;
+// none for a path no desktop entry can hold (a line break).
+std::optional<std::string> desktopExec(const std::string& binary);
+
+}  // namespace quillo::cli

@@ -1,0 +1,125 @@
+// The documents drawer in both window sizes: adding documents (from the drawer and from the bar),
+// switching between them, and moving and deleting them in edit mode.
+import {closeDrawer, documentRows, documentsFolder, openApp, openDrawer, removeFolder, sizes, startServer,} from './quillo_app.mjs';
+
+// A click on a drawer's button, waiting for the list's answer.
+async function drawerButton(app, name, nth = 0) {
+  return app.perform(
+      '/api/documents',
+      () => app.page.locator('#documents button', {hasText: name}).nth(nth).click());
+}
+
+async function session(t, size) {
+  const where = size.name;
+  const folder = documentsFolder(`documents-${where}`);
+  const server = await startServer(t, folder);
+  const app = await openApp(t, server, size);
+  const drawer = app.page.locator('#documents');
+  try {
+    await app.type('x+1');
+    let rows = await openDrawer(app);
+    t.check(rows.length === 1 && rows[0] === 'x+1', `${where}: first list ${rows}`);
+    await app.screenshot('drawer-one');
+
+    // The drawer's "+" starts an empty document and slides the drawer away.
+    let answer = await drawerButton(app, '+');
+    t.check(await drawer.isHidden(), `${where}: adding closes the drawer`);
+    t.check(
+        answer.page !== undefined && (await app.hrefs('P__')).length === 0,
+        `${where}: the new document is empty`);
+    t.check(await app.page.locator('#term').inputValue() === '', `${where}: the field is empty`);
+    await app.type('2+3');
+    await app.follow('P__CALCULATE');
+    await app.screenshot('added-from-drawer');
+
+    // The bar's "+" on a solved document asks first; its first choice is an empty document.
+    await app.perform('/api/nav', () => app.page.locator('#nav-add').click());
+    const choices = app.page.locator('#panel .buttons button');
+    t.check(
+        await choices.count() === 3,
+        `${where}: the add sheet has ${await choices.count()} choices`);
+    await app.screenshot('add-sheet');
+    await app.perform('/api/nav', () => choices.nth(0).click());
+    t.check(
+        (await app.hrefs('SX__')).length === 0, `${where}: the bar's add starts a new document`);
+    await app.type('3*y');
+
+    rows = await openDrawer(app);
+    t.check(
+        JSON.stringify(rows) === JSON.stringify(['3y', '2+3', 'x+1']),
+        `${where}: newest first, ${rows}`);
+    await app.screenshot('drawer-three');
+
+    // Switching: a row makes its document current and closes the drawer.
+    await app.perform('/api/documents', () => drawer.locator('.row').nth(2).click());
+    t.check(await drawer.isHidden(), `${where}: choosing a document closes the drawer`);
+    t.check(await app.firstMember() === 'x+1', `${where}: switched to ${await app.firstMember()}`);
+    t.check(
+        await app.page.locator('#term').inputValue() === 'x+1',
+        `${where}: the field shows the switched document`);
+    await app.screenshot('switched');
+
+    // The chosen document is the newest now.
+    rows = await openDrawer(app);
+    t.check(
+        JSON.stringify(rows) === JSON.stringify(['x+1', '3y', '2+3']),
+        `${where}: the chosen document comes first, ${rows}`);
+
+    // Edit mode: every row can be deleted, every row but the first moved up.
+    answer = await drawerButton(app, 'Edit');
+    t.check(answer.documents?.editing === true, `${where}: Edit starts edit mode`);
+    const rowsShown = drawer.locator('.row');
+    t.check(
+        await rowsShown.nth(0).locator('button').count() === 1 &&
+            await rowsShown.nth(2).locator('button').count() === 2,
+        `${where}: edit mode shows delete and move buttons`);
+    // They are in sight: the drawer is wide enough for formula and buttons.
+    const drawerBox = await drawer.boundingBox();
+    for (const control of await drawer.locator('.row button').all()) {
+      const box = await control.boundingBox();
+      t.check(
+          box.x >= drawerBox.x && box.x + box.width <= drawerBox.x + drawerBox.width,
+          `${where}: row button at ${JSON.stringify(box)} is outside the drawer ${
+              JSON.stringify(drawerBox)}`);
+    }
+    t.check(
+        Math.round(drawerBox.width) === (size.tablet ? 550 : 280),
+        `${where}: the drawer is ${drawerBox.width} wide`);
+    await app.screenshot('edit-mode');
+
+    await app.perform(
+        '/api/documents', () => rowsShown.nth(2).locator('button', {hasText: '▲'}).click());
+    rows = await documentRows(app);
+    t.check(
+        JSON.stringify(rows) === JSON.stringify(['x+1', '2+3', '3y']), `${where}: moved, ${rows}`);
+    await app.screenshot('moved');
+
+    await app.perform(
+        '/api/documents', () => rowsShown.nth(2).locator('button', {hasText: 'Delete'}).click());
+    rows = await documentRows(app);
+    t.check(JSON.stringify(rows) === JSON.stringify(['x+1', '2+3']), `${where}: deleted, ${rows}`);
+    await app.screenshot('deleted');
+
+    // Deleting the current document leaves another one current.
+    await app.perform(
+        '/api/documents', () => rowsShown.nth(0).locator('button', {hasText: 'Delete'}).click());
+    rows = await documentRows(app);
+    t.check(JSON.stringify(rows) === JSON.stringify(['2+3']), `${where}: deleted current, ${rows}`);
+    answer = await drawerButton(app, 'Done');
+    t.check(answer.documents?.editing === false, `${where}: Done ends edit mode`);
+    await closeDrawer(app);
+    t.check(await drawer.isHidden(), `${where}: a tap beside the drawer closes it`);
+    t.check(
+        (await app.firstMember()).startsWith('2+3'),
+        `${where}: current is ${await app.firstMember()}`);
+    await app.screenshot('closed');
+  } finally {
+    await app.close();
+    await server.stop();
+    removeFolder(folder);
+  }
+}
+
+export default async function documents(t) {
+  for (const size of sizes) await session(t, size);
+}
