@@ -43,7 +43,10 @@ function hideSpinner() { $('spinner').hidden = true; }
 
 let pendingScroll = null;
 
+let pageVersion = 0;
+
 function loadPage(version, scrollTo) {
+  pageVersion = version;
   pendingScroll = scrollTo === undefined ? keepScroll() : scrollTo;
   $('page').src = `/page?v=${encodeURIComponent(version)}`;
 }
@@ -293,13 +296,19 @@ function showShare(share) {
   const panel = openPanel(null);
   panel.append(element('h2', share.subject));
   panel.append(element('p', share.text));
+  // The link comes as an anchor for mails; the field shows its address.
+  const address = (/href=["']([^"']*)["']/.exec(share.link) || [null, share.link])[1];
   const link = element('input', null, { type: 'text', readonly: 'readonly' });
-  link.value = share.link;
+  link.value = address;
   panel.append(link);
   const buttons = element('div', null, { class: 'buttons' });
   buttons.append(button('Mail', () => window.open(share.mailUrl, '_blank', 'noopener')));
-  buttons.append(button('Copy', () => navigator.clipboard && navigator.clipboard.writeText(share.link)));
-  if (navigator.share) buttons.append(button('Share', () => navigator.share({ title: share.subject, text: share.text, url: share.link })));
+  // The page as a file; it opens in any browser.
+  const save = element('a', 'Save page', { href: `/page?v=${pageVersion}`, download: 'quillo.xhtml',
+                                          class: 'save' });
+  buttons.append(save);
+  buttons.append(button('Copy', () => navigator.clipboard && navigator.clipboard.writeText(address)));
+  if (navigator.share) buttons.append(button('Share', () => navigator.share({ title: share.subject, text: share.text, url: address })));
   buttons.append(button('OK', closeAll));
   panel.append(buttons);
 }
