@@ -224,7 +224,13 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
     return server.post([] {
       Response r;
       r.contentType = "application/json; charset=utf-8";
-      r.body = json{{"calculating", Text::getText("SPINNER_CALCULATING")}}.dump();
+      r.body = json{{"calculating", Text::getText("SPINNER_CALCULATING")},
+                    {"documents", Text::getText("GUI_Documents")},
+                    {"add", Text::getText("GUI_Add")},
+                    {"share", Text::getText("GUI_Share")},
+                    {"settings", Text::getText("GUI_Settings")},
+                    {"help", Text::getText("GUI_Help")}}
+                   .dump();
       return r;
     });
   });

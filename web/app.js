@@ -25,6 +25,7 @@ async function act(path, body, spinnerText) {
   if (spinnerText) timer = setTimeout(() => showSpinner(spinnerText), 150);
   try {
     apply(await call(path, body));
+    if (path === '/api/settings') await loadTexts();
   } catch (e) {
     showNotice({ title: 'Quillo', message: String(e.message), buttons: ['OK'] });
   } finally {
@@ -346,7 +347,19 @@ window.addEventListener('keydown', (e) => {
   act('/api/zoom', { delta: e.key === '-' ? -1 : 1 });
 });
 
-act('/api/start', { width: window.innerWidth, language: navigator.language }).then(async () => {
+// Texts the browser needs before it asks the server: the busy text and the
+// names of the bar's buttons, in the language of the settings.
+async function loadTexts() {
   const texts = await (await fetch('/api/texts', { credentials: 'same-origin' })).json();
   $('spinner-text').dataset.calculating = texts.calculating;
-});
+  // The bar's symbols are named in the user's language.
+  for (const b of document.querySelectorAll('#bar button[data-nav]')) {
+    const label = texts[b.dataset.nav];
+    if (label) {
+      b.title = label;
+      b.setAttribute('aria-label', label);
+    }
+  }
+}
+
+act('/api/start', { width: window.innerWidth, language: navigator.language }).then(loadTexts);
