@@ -146,7 +146,9 @@ function button(text, onClick) {
 // A formula drawn by the server, shown in its own frame as XHTML.
 function formulaFrame(xhtml, width, height) {
   const frame = element('iframe', null, { width: String(width), height: String(height) });
-  frame.src = URL.createObjectURL(new Blob([xhtml], { type: 'application/xhtml+xml' }));
+  // A frame made from text has no address of its own: its fonts are named in full.
+  const withFonts = xhtml.replaceAll("url('fonts/", `url('${location.origin}/fonts/`);
+  frame.src = URL.createObjectURL(new Blob([withFonts], { type: 'application/xhtml+xml' }));
   return frame;
 }
 
