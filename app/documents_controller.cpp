@@ -89,12 +89,7 @@ ViewAction DocumentsController::moveRow(int fromRow, int toRow) {
   const int from = modelsIndex(fromRow);
   const int to = modelsIndex(toRow);
   if (fromRow != toRow && from >= 0 && from < count && to >= 0 && to < count) {
-    // The workspace hands out no document, so the moved one is made again from its
-    // input and unknown (what the stored documents keep as well); its steps go.
-    const Model& moved = *World::getModels()[static_cast<size_t>(from)];
-    ModelPtr copy = Model::initModel(moved.getInitialSystem().copyTerm(), moved.unknown);
-    World::deleteModelAtIndex(from);
-    World::insertModel(std::move(copy), to);
+    World::moveModel(from, to);
     main_.showHideKeyboard();
   }
   return withList();

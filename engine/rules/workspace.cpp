@@ -171,6 +171,16 @@ bool World::deleteModelAtIndex(int index) {
   return true;
 }
 
+bool World::moveModel(int from, int to) {
+  if (!validIndex(from) || !validIndex(to)) return false;
+  std::vector<ModelPtr>& models = docs().models;
+  ModelPtr moved = std::move(models[static_cast<size_t>(from)]);
+  models.erase(models.begin() + from);
+  models.insert(models.begin() + to, std::move(moved));
+  modelExchanged();
+  return true;
+}
+
 bool World::deleteLastModel() {
   if (docs().models.empty()) return false;
   docs().models.pop_back();

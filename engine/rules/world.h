@@ -146,6 +146,8 @@ class World {
   // False, and nothing changes, when the index is past the end.
   static bool insertModel(ModelPtr model, int index);
   static bool deleteModelAtIndex(int index);
+  // Moves a document, its steps included, to another place in the list.
+  static bool moveModel(int from, int to);
   static bool deleteLastModel();
   // Moves that document to the end; an empty last document is dropped.
   static bool selectModelById(int index);

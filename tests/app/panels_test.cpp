@@ -64,6 +64,18 @@ TEST_F(AppPanelsTest, RowsFitTheirFormula) {
   EXPECT_EQ(flat.left, 10);
 }
 
+TEST_F(AppPanelsTest, AMovedDocumentKeepsItsSolution) {
+  open("a+1");
+  open("2*3");
+  World::getModel().prop("CALCULATE");
+  ASSERT_TRUE(World::getModel().modelHasSteps());
+  DocumentsController& docs = main_->documents();
+  docs.setEditing(true);
+  docs.moveRow(0, 1);
+  EXPECT_EQ(modelTexts(), (std::vector<std::string>{"2*3", "a+1"}));
+  EXPECT_TRUE(World::getModels()[0]->modelHasSteps());
+}
+
 TEST_F(AppPanelsTest, EditingDeletesAndMovesDocuments) {
   open("a+1");
   open("b+2");
