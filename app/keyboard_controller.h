@@ -1,0 +1,152 @@
+// The input line editor behind the maths keyboard: a flat row of tokens with a
+// cursor, edited key by key so that the row always stays well-formed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/term/term.h"
+
+namespace quillo {
+
+class KeyboardController {
+ public:
+  // Key codes that have an enabled/disabled state.
+  enum Key : int32_t {
+    kPlus = 100,
+    kMinus = 101,
+    kTimes = 102,
+    kDivide = 103,
+    kPower = 104,
+    kBracketOpen = 120,
+    kBracketClose = 121,
+    kEqual = 122,
+    kSqrt = 200,
+    kLn = 209,
+    kLn2 = 210,
+    kLg = 211,
+    kTan = 219,
+    kSin = 220,
+    kCos = 221,
+    kTan2 = 222,
+    kA = 300,
+    kPi = 359,
+    kPi2 = 360,
+    kDigit0 = 400,
+    kPoint = 420,
+    kDelete = 510,
+    kClear = 511,
+    kCursorLeft = 520,
+    kCursorRight = 521,
+    kLetters = 600,
+    kFunctions = 601,
+  };
+
+  KeyboardController();
+
+  // --- State --------------------------------------------------------------
+  TermPtr expression;  // raw expression whose operands are the tokens
+  int32_t cursor = 0;  // gap index
+  int32_t vorne = 0;
+  int32_t equalLinks = 0;
+  int32_t equalRechts = 0;
+  int32_t hinten = 0;
+  Term::SVGLine data;
+  float termWidth = 0;
+  float _cursorTouchX = -1;
+  bool _chooseTouchCursor = false;
+  bool lettersShown = false;
+  bool functionsShown = false;
+
+  // --- Position predicates --------------------------------------------------
+  bool isStart() const;
+  bool isEnd() const;
+  bool isPostWildcard() const;
+  bool isPreWildcard() const;
+  bool isPostInteger() const;
+  bool isPostDecimal() const;
+  bool isPostNumber() const;
+  bool isPoint() const;
+  bool isPostTerm() const;
+  bool isPreTerm() const;
+  bool isPostFkt() const;
+  bool isPostOp() const;
+  bool isPreOp() const;
+  bool isPostBracketOpen() const;
+  bool isPreBracketOpen() const;
+  bool isPostBracketClose() const;
+  bool isPreBracketClose() const;
+  bool isPostFktBracket() const;
+  bool isPostEqual() const;
+  bool isPreEqual() const;
+  bool isExpressionStart() const;
+  bool isExpressionEnd() const;
+  bool isSubExpressionEmpty() const;
+  bool isPreNegSign() const;
+  bool isPostNegSign() const;
+  bool isOnlyWildcard() const;
+  bool isExpressionEmpty() const;
+  int32_t getEqualIndex() const;
+  bool isEquation() const;
+  bool isEquationEmptyLeft(bool left) const;
+
+  // --- Editing --------------------------------------------------------------
+  // `title` is the key's caption; digits and the point use it as their text.
+  void keyInput(int32_t code, const std::string& title);
+  void keyInput(int32_t code);
+  void handleNumVar(TermPtr t);
+  void handleOp(TermPtr o);
+  void handleFkt(TermPtr f);
+  void handleBracketOpen();
+  void handleBracketClose();
+  void handleEqual();
+  void handleDel();
+  bool findInconsistency();
+  void insertTerm(TermPtr token);
+  void insertWildcard();
+  void insertBracketOpen();
+  void insertBracketClose();
+  void replaceAtIndex(int32_t index, TermPtr token);
+  void deleteSideLeft(bool left);
+  void cursorToEnd();
+
+  // --- Row level ------------------------------------------------------------
+  void setInputLine(Term* term);
+  void clearInputLine();
+  void updateInputLine();
+  void updateData();
+  void genVirtualBrackets();
+  TermPtr getTermFromInputLine() const;
+  // Hands the row to the workspace; clears the pending request.
+  void updateMainView();
+  void enDisableKeys();
+  // A tap on the line at x: the next redraw puts the cursor in the nearest gap.
+  void tapLine(float x);
+
+  // A delayed updateMainView is pending after every key; the host's timer
+  // calls updateMainView after updateDelay() seconds.
+  bool isUpdatePending() const { return _updatePending; }
+  static double updateDelay();
+
+  // Enabled state of a key code as last computed by enDisableKeys; codes
+  // without a rule are always enabled.
+  bool isKeyEnabled(int32_t code) const;
+
+  // The row as plain text, one glyph group per token ("2∙(-▯").
+  std::string rowText() const;
+
+ private:
+  int32_t count() const { return expression->opCount(); }
+  const Term* at(int32_t index) const;  // null outside the row
+  const Term* before() const { return at(cursor - 1); }
+  const Term* after() const { return at(cursor); }
+  void removeAt(int32_t index);
+
+  bool _updatePending = false;
+  // Enabled state by code offset; only the codes with rules are stored.
+  bool _digitsEnabled = true, _pointEnabled = true, _lettersEnabled = true, _closeEnabled = false,
+       _deleteEnabled = false, _leftEnabled = false, _rightEnabled = false, _equalEnabled = true,
+       _opsEnabled = true, _minusEnabled = true;
+};
+
+}  // namespace quillo
