@@ -388,10 +388,9 @@ bool KeyboardController::findInconsistency() {
 }
 
 void KeyboardController::keyInput(int32_t code) {
-  std::string title;
-  if (code >= kDigit0 && code <= kDigit0 + 9) title = std::to_string(code - kDigit0);
-  if (code == kPoint) title = ".";
-  keyInput(code, title);
+  if (code >= kDigit0 && code <= kDigit0 + 9) return keyInput(code, std::to_string(code - kDigit0));
+  if (code == kPoint) return keyInput(code, std::string(1, '.'));
+  keyInput(code, std::string());
 }
 
 void KeyboardController::keyInput(int32_t code, const std::string& title) {

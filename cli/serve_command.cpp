@@ -187,6 +187,11 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
   }
   Server server(config);
   std::unique_ptr<MainViewController> main;
+  // Made on first use: a call may come before the browser's start call.
+  auto controller = [&main]() -> MainViewController& {
+    if (!main) main = std::make_unique<MainViewController>();
+    return *main;
+  };
   Pages pages;
 
   auto route = [&](const char* path, std::function<ViewAction(const json&)> work) {
@@ -216,8 +221,7 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
     if (!language.empty()) World::setPreferredSystemLanguage(language);
     // A window of 768 and more gets the tablet's layout and sizes.
     World::setTablet(intField(j, "width", 0) >= 768);
-    if (!main) main = std::make_unique<MainViewController>();
-    return main->load();
+    return controller().load();
   });
   // The busy text, known before a recommendation is sent.
   server.get("/api/texts", [&](const Request&) {
@@ -235,22 +239,23 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
     });
   });
   route("/api/link", [&](const json& j) {
-    return main->webView(textField(j, "code"), intField(j, "scrollY", 0));
+    return controller().webView(textField(j, "code"), intField(j, "scrollY", 0));
   });
-  route("/api/input", [&](const json& j) { return main->inputLine(textField(j, "text")); });
-  route("/api/zoom", [&](const json& j) { return main->handlePinch(numberField(j, "delta", 0)); });
-  route("/api/nav", [&](const json& j) { return navigate(*main, j); });
-  route("/api/documents", [&](const json& j) { return documents(*main, j); });
-  route("/api/definitions", [&](const json& j) { return definitions(*main, j); });
+  route("/api/input", [&](const json& j) { return controller().inputLine(textField(j, "text")); });
+  route("/api/zoom",
+        [&](const json& j) { return controller().handlePinch(numberField(j, "delta", 0)); });
+  route("/api/nav", [&](const json& j) { return navigate(controller(), j); });
+  route("/api/documents", [&](const json& j) { return documents(controller(), j); });
+  route("/api/definitions", [&](const json& j) { return definitions(controller(), j); });
   route("/api/settings", [&](const json& j) {
-    return main->settings().perform(textField(j, "id"), numberField(j, "value", 0));
+    return controller().settings().perform(textField(j, "id"), numberField(j, "value", 0));
   });
   route("/api/unknown", [&](const json& j) {
-    UnknownsController* chooser = main->unknowns();
+    UnknownsController* chooser = controller().unknowns();
     return chooser ? chooser->didSelectRow(intField(j, "row", -1)) : ViewAction{};
   });
   route("/api/notice", [&](const json& j) {
-    return main->alertView(intField(j, "tag", 0), intField(j, "index", 0));
+    return controller().alertView(intField(j, "tag", 0), intField(j, "index", 0));
   });
   server.post("/open", [&server](const Request& request) { return openLink(server, request); });
   server.onTick([] { World::saveIfDue(); });
