@@ -48,6 +48,23 @@ TermPtr factorProduct(const Term& t) {
   return Term::initOp1(TermType::Product, 1, t.copyTerm());
 }
 
+// Records the result with its merged part highlighted, before and after the
+// new coefficient or exponent is simplified, and hands it over tidied.
+TermPtr finishMerge(TermPtr result, Term& merged, Term& simplified, Step* sub) {
+  if (sub) {
+    merged._highlight = true;
+    sub->addTerm(*result);
+  }
+  simplify(simplified);
+  if (sub) {
+    merged._highlight = true;
+    sub->addTerm(*result);
+  }
+  result->resetHigh();
+  result->transformTermTrivial();
+  return result;
+}
+
 TermPtr findMarked(const Term& t) {
   for (const TermPtr& o : t._operands)
     if (o->_flag) return o;
@@ -139,19 +156,8 @@ TermPtr Term::actionMergeSum(Step* step) {
   }
   // Nothing to merge: the copy is the result.
   if (!merged) return result;
-  if (sub) {
-    merged->transformTermTrivial();
-    merged->_highlight = true;
-    sub->addTerm(*result);
-  }
-  simplify(*coefficients);
-  if (sub) {
-    merged->_highlight = true;
-    sub->addTerm(*result);
-  }
-  result->resetHigh();
-  result->transformTermTrivial();
-  return result;
+  if (sub) merged->transformTermTrivial();
+  return finishMerge(result, *merged, *coefficients, sub);
 }
 
 // x*y*x^2 -> x^3*y
@@ -187,18 +193,7 @@ TermPtr Term::actionMergeProd(Step* step) {
     result->insert(merged);
   }
   if (!merged) return result;
-  if (sub) {
-    merged->_highlight = true;
-    sub->addTerm(*result);
-  }
-  simplify(*exponents);
-  if (sub) {
-    merged->_highlight = true;
-    sub->addTerm(*result);
-  }
-  result->resetHigh();
-  result->transformTermTrivial();
-  return result;
+  return finishMerge(result, *merged, *exponents, sub);
 }
 
 // x^5*y/(x^2*z) -> x^3*y/z
@@ -236,16 +231,7 @@ TermPtr Term::actionMergeFrac(Step* step) {
   if (nenners.isEmpty()) result->_operands[1] = init1();
   z->replaceByTerm(*merged);
   // The copy of the exponent sum now inside the fraction is the one to tidy.
-  exponents = z->exponent();
-  if (sub) sub->addTerm(*result);
-  simplify(*exponents);
-  if (sub) {
-    z->_highlight = true;
-    sub->addTerm(*result);
-  }
-  result->resetHigh();
-  result->transformTermTrivial();
-  return result;
+  return finishMerge(result, *z, *z->exponent(), sub);
 }
 
 std::span<const RuleWord> mergeWords() {

@@ -138,7 +138,9 @@ TEST_F(Evaluation, ReplacingVariablesUsesOneValuePerName) {
   const double x = values["x"];
   EXPECT_GE(x, -2);
   EXPECT_LT(x, 2);
-  EXPECT_NEAR(values["π"], values["π"], 0) << "π is drawn like any name";
+  ASSERT_TRUE(values.count("π")) << "π is drawn like any name";
+  EXPECT_GE(values["π"], -2);
+  EXPECT_LT(values["π"], 2);
   EXPECT_FALSE(t->containsAnyVariable());
   t->calculateTerm(kErrorValue);
   EXPECT_NEAR(t->_value, x * 0.5 + x - values["π"], 1e-9);
