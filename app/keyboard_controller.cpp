@@ -453,10 +453,15 @@ void KeyboardController::keyInput(int32_t code, const std::string& title) {
       ++cursor;
       break;
     case kLetters:
+      // The two panels cover the same keys; one opens, the other closes.
       lettersShown = !lettersShown;
+      if (lettersShown) functionsShown = false;
+      updateKeyVisibility();
       break;
     case kFunctions:
       functionsShown = !functionsShown;
+      if (functionsShown) lettersShown = false;
+      updateKeyVisibility();
       break;
     default:
       if (code >= kA && code <= kA + 25) {
@@ -480,11 +485,14 @@ double KeyboardController::updateDelay() {
 void KeyboardController::setInputLine(Term* term) {
   expression = term ? term->termToExpression(nullptr) : Term::initEmpty(TermType::Expression);
   _chooseTouchCursor = false;
+  // The row is the workspace's member again: there is nothing left to hand over.
+  _updatePending = false;
   cursorToEnd();
   updateInputLine();
 }
 
 void KeyboardController::clearInputLine() {
+  lineOffset = 0;
   expression->_operands.clear();
   cursor = 1;
   updateInputLine();
@@ -523,6 +531,14 @@ void KeyboardController::updateInputLine() {
   updateData();
   cursor = data.cursor;
   termWidth = data.width;
+  if (inputAreaWidth > 0) {
+    // Keep the cursor in sight: 5 points inside the edge it would leave.
+    if (termWidth <= inputAreaWidth) lineOffset = 0;
+    const float visible = data.cursorX + lineOffset;
+    if (visible > inputAreaWidth) lineOffset = inputAreaWidth - 5 - data.cursorX;
+    if (visible < 2) lineOffset = 5 - data.cursorX;
+    lineOffset = std::min(lineOffset, 0.0f);
+  }
   enDisableKeys();
 }
 
@@ -574,6 +590,14 @@ void KeyboardController::enDisableKeys() {
   _opsEnabled = !postFkt && !isPreNegSign() && !isPostNegSign() &&
                 (!isPostOp() || (cursor > 1 && !isOpenToken(at(cursor - 2))));
   _minusEnabled = !postFkt;
+  bool disabledSome = false;
+  for (Key& key : buttons) {
+    const bool enabled = isKeyEnabled(key.code);
+    disabledSome = disabledSome || (key.enabled && !enabled);
+    key.enabled = enabled;
+  }
+  // A key that has just been disabled must not stay lit.
+  if (disabledSome) unHighlightAllButtons();
 }
 
 void KeyboardController::tapLine(float x) {
@@ -610,6 +634,21 @@ bool KeyboardController::isKeyEnabled(int32_t code) const {
   }
 }
 
+const std::vector<int32_t>& KeyboardController::allKeyCodes() {
+  static const std::vector<int32_t> codes = [] {
+    std::vector<int32_t> all = {kPlus,         kMinus, kTimes, kDivide, kPower, kBracketOpen,
+                                kBracketClose, kEqual, kSqrt,  kLn,     kLn2,   kLg,
+                                kTan,          kSin,   kCos,   kTan2};
+    for (int32_t c = kA; c <= kA + 25; ++c) all.push_back(c);
+    all.insert(all.end(), {kPi, kPi2});
+    for (int32_t c = kDigit0; c <= kDigit0 + 9; ++c) all.push_back(c);
+    all.insert(all.end(),
+               {kPoint, kDelete, kClear, kCursorLeft, kCursorRight, kLetters, kFunctions});
+    return all;
+  }();
+  return codes;
+}
+
 std::string KeyboardController::rowText() const {
   std::string text;
   for (int32_t i = 0; i < count(); ++i) {
@@ -622,7 +661,7 @@ std::string KeyboardController::rowText() const {
         text += "-";
         break;
       case TermType::Product:
-        text += "∙";
+        text += "*";
         break;
       case TermType::Fraction:
         text += "/";
@@ -631,22 +670,22 @@ std::string KeyboardController::rowText() const {
         text += "^";
         break;
       case TermType::Sqrt:
-        text += "√";
+        text += "#sq";
         break;
       case TermType::Ln:
-        text += "ln";
+        text += "#ln";
         break;
       case TermType::Lg:
-        text += "lg";
+        text += "#lg";
         break;
       case TermType::Sin:
-        text += "sin";
+        text += "#si";
         break;
       case TermType::Cos:
-        text += "cos";
+        text += "#co";
         break;
       case TermType::Tan:
-        text += "tan";
+        text += "#ta";
         break;
       case TermType::BracketOpen:
         text += "(";
@@ -658,7 +697,10 @@ std::string KeyboardController::rowText() const {
         text += "=";
         break;
       default:
+        // A number by its typed text, a variable by its name and index.
         text += t->_variable;
+        if (t->isVariable() && !t->isEmpty()) text += t->op(0)->_variable;
+        if (t->_derivation > 0) text += '\'';
         break;
     }
   }

@@ -3,7 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include <vector>
+#include "app/key.h"
 
 #include "engine/term/term.h"
 
@@ -12,7 +17,7 @@ namespace quillo {
 class KeyboardController {
  public:
   // Key codes that have an enabled/disabled state.
-  enum Key : int32_t {
+  enum KeyCode : int32_t {
     kPlus = 100,
     kMinus = 101,
     kTimes = 102,
@@ -43,6 +48,9 @@ class KeyboardController {
   };
 
   KeyboardController();
+  // The keys point back at their editor.
+  KeyboardController(const KeyboardController&) = delete;
+  KeyboardController& operator=(const KeyboardController&) = delete;
 
   // --- State --------------------------------------------------------------
   TermPtr expression;  // raw expression whose operands are the tokens
@@ -57,6 +65,20 @@ class KeyboardController {
   bool _chooseTouchCursor = false;
   bool lettersShown = false;
   bool functionsShown = false;
+  // The visible part of the line, and how far the line is shifted left inside it.
+  float inputAreaWidth = 0;
+  float lineOffset = 0;
+
+  // --- Keys -----------------------------------------------------------------
+  std::vector<Key> buttons;
+  std::vector<PanelArea> panelAreas;
+  double keyboardWidth = 0;
+  double keyboardHeight = 0;
+  int32_t selectedButton = -1;
+  int32_t subKeysShown = -1;
+  // Timers the host runs: report holdKey() after 0.5 s, releaseHighlights() after 0.05 s.
+  bool holdPending = false;
+  bool releasePending = false;
 
   // --- Position predicates --------------------------------------------------
   bool isStart() const;
@@ -128,11 +150,37 @@ class KeyboardController {
   bool isUpdatePending() const { return _updatePending; }
   static double updateDelay();
 
+  // --- Touches on the keys (points in the keyboard's units) -------------------
+  // Places the keys of the layout file for a phone or a tablet.
+  void loadKeys(bool tablet);
+  // Which keys the open panels show and cover.
+  void updateKeyVisibility();
+  void checkStart(Key& key);
+  void unHighlightAllButtons();
+  void unHighlightAllButtonsWithout(const Key* key);
+  // The key under the point, the last match winning; while sub-keys are open only they count.
+  Key* checkPositionIsOnButton(double x, double y);
+  // Presses the key under the point; its code, none when the point is on no key.
+  std::optional<int32_t> checkPositionAndClicked(double x, double y);
+  static bool isTouchPoint(double x, double y, const Key& key);
+  // A finger went down (began) or moved.
+  void touchDetected(double x, double y, bool began);
+  // The finger went up: the key under it is pressed.
+  std::optional<int32_t> touchEndDetected(double x, double y);
+  void touchCancelled(double x, double y);
+  // The first ln key was held: its sub-keys open if it is still highlighted.
+  void holdKey();
+  // The delayed end of a slide-over key's highlight.
+  void releaseHighlights();
+  Key* findButton(int32_t code);
+
   // Enabled state of a key code as last computed by enDisableKeys; codes
   // without a rule are always enabled.
   bool isKeyEnabled(int32_t code) const;
+  // Every code of the key table, ascending.
+  static const std::vector<int32_t>& allKeyCodes();
 
-  // The row as plain text, one glyph group per token ("2∙(-▯").
+  // The row in the input syntax, tokens joined without spaces ("2*(-▯", "#si(x").
   std::string rowText() const;
 
  private:
@@ -143,6 +191,7 @@ class KeyboardController {
   void removeAt(int32_t index);
 
   bool _updatePending = false;
+  int32_t _touchKey = -1;  // index in buttons of the key a touch began on
   // Enabled state by code offset; only the codes with rules are stored.
   bool _digitsEnabled = true, _pointEnabled = true, _lettersEnabled = true, _closeEnabled = false,
        _deleteEnabled = false, _leftEnabled = false, _rightEnabled = false, _equalEnabled = true,

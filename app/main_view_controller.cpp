@@ -1,6 +1,7 @@
 // Link decoding of the solution page, the navigation bar and the share texts.
 #include "app/main_view_controller.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "app/app_settings.h"
@@ -38,10 +39,6 @@ std::optional<int> toInt(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
-}
-
-bool isBlank(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
 }  // namespace
@@ -125,16 +122,71 @@ ViewAction MainViewController::finish() {
     if (model.modelHasSteps()) out.scrollTo = scrollTarget_;
   }
   if (inputDirty_) {
+    // A new member (the index past the last one) starts from an empty row.
     const TermPtr member = World::getInputLineTerm();
-    out.inputText = member && !member->isWildcard() ? member->termToText() : "";
+    keyboard_.setInputLine(member.get());
+    lineDirty_ = keysDirty_ = true;
   }
+  if (lineDirty_) out.inputLine = lineLook();
+  if (keysDirty_) out.keyboard = keysLook();
   pageDirty_ = false;
   inputDirty_ = false;
+  lineDirty_ = false;
+  keysDirty_ = false;
   return out;
+}
+
+InputLineLook MainViewController::lineLook() const {
+  InputLineLook look;
+  const Term::SVGLine& line = keyboard_.data;
+  look.html = line.html;
+  look.cursor = keyboard_.cursor;
+  look.cursorX = line.cursorX;
+  look.width = line.width;
+  look.offset = keyboard_.lineOffset;
+  const TermPtr term =
+      keyboard_.isExpressionEmpty() ? Term::initWildcard() : keyboard_.getTermFromInputLine();
+  look.term = term->termToText();
+  if (keyboard_.isUpdatePending()) look.handOverAfter = KeyboardController::updateDelay();
+  return look;
+}
+
+KeyboardLook MainViewController::keysLook() const {
+  KeyboardLook look;
+  look.width = keyboard_.keyboardWidth;
+  look.height = keyboard_.keyboardHeight;
+  look.tablet = World::isIPad();
+  auto add = [&look](const Key& key, bool sub) {
+    KeyLook k;
+    k.code = key.code;
+    k.title = key.textKey.empty() ? key.title : Text::getText(key.textKey);
+    if (!key.nameKey.empty()) k.name = Text::getText(key.nameKey);
+    k.x = key.frame.x;
+    k.y = key.frame.y;
+    k.width = key.frame.width;
+    k.height = key.frame.height;
+    k.font = key.font;
+    k.background = key.background();
+    k.color = key.titleColor();
+    k.enabled = key.enabled;
+    k.hidden = key.hidden;
+    k.highlighted = key.highlighted;
+    k.front = key.front;
+    k.sub = sub;
+    look.keys.push_back(std::move(k));
+  };
+  for (const Key& key : keyboard_.buttons) {
+    add(key, false);
+    for (const Key& sub : key.subKeys) add(sub, true);
+  }
+  if (keyboard_.holdPending) look.holdAfter = 0.5;
+  if (keyboard_.releasePending) look.releaseAfter = 0.05;
+  return look;
 }
 
 ViewAction MainViewController::load() {
   World::setAppModus(1);
+  keyboard_.loadKeys(World::isIPad());
   showKeyboard();
   showHideKeyboard();
   pageDirty_ = true;
@@ -194,19 +246,56 @@ ViewAction MainViewController::webView(std::string_view request, int scrollY) {
   return finish();
 }
 
-ViewAction MainViewController::inputLine(std::string_view text) {
-  TermPtr member;
-  if (isBlank(text)) {
-    member = Term::initWildcard();
-  } else {
-    ReadResult read = Term::readText(text);
-    if (!read) {
-      pending_.inputError = read.error;
-      return finish();
-    }
-    member = std::move(read.term);
+ViewAction MainViewController::keyInput(int32_t code) {
+  // Keys reach the row only while the keyboard is there; a solved document keeps its steps.
+  if (keyboardVisible_ && keyboard_.isKeyEnabled(code)) {
+    keyboard_.keyInput(code);
+    lineDirty_ = keysDirty_ = true;
   }
-  World::updateFromInputLine(std::move(member));
+  return finish();
+}
+
+ViewAction MainViewController::touch(std::string_view phase, double x, double y) {
+  if (phase == "began" || phase == "moved") {
+    if (keyboardVisible_) keyboard_.touchDetected(x, y, phase == "began");
+  } else if (phase == "ended") {
+    if (keyboard_.touchEndDetected(x, y)) lineDirty_ = true;
+  } else if (phase == "cancelled") {
+    keyboard_.touchCancelled(x, y);
+    lineDirty_ = true;
+  } else if (phase == "hold") {
+    keyboard_.holdKey();
+  } else if (phase == "release") {
+    keyboard_.releaseHighlights();
+  }
+  keysDirty_ = true;
+  return finish();
+}
+
+ViewAction MainViewController::handOver(bool now) {
+  if (keyboardVisible_ && (now || keyboard_.isUpdatePending())) {
+    keyboard_.updateMainView();
+    lineDirty_ = true;
+  }
+  return finish();
+}
+
+void MainViewController::handOverPending() {
+  if (!keyboardVisible_ || !keyboard_.isUpdatePending()) return;
+  keyboard_.updateMainView();
+  lineDirty_ = true;
+}
+
+ViewAction MainViewController::touchLine(double x) {
+  keyboard_.tapLine(static_cast<float>(x) - keyboard_.lineOffset);
+  lineDirty_ = true;
+  return finish();
+}
+
+ViewAction MainViewController::setInputAreaWidth(double width) {
+  keyboard_.inputAreaWidth = static_cast<float>(std::max(width, 0.0));
+  keyboard_.updateInputLine();
+  lineDirty_ = true;
   return finish();
 }
 
@@ -225,6 +314,10 @@ ViewAction MainViewController::handlePinch(double velocity) {
 // --- Keyboard --------------------------------------------------------------------
 
 void MainViewController::showKeyboard() {
+  // The keyboard opens on its main keys.
+  keyboard_.lettersShown = keyboard_.functionsShown = false;
+  keyboard_.updateKeyVisibility();
+  keysDirty_ = true;
   keyboardVisible_ = true;
   pending_.keyboardVisible = true;
   inputDirty_ = true;

@@ -1,5 +1,6 @@
-// The main screen: the current document's page, the one-line input field and the
-// navigation bar. Every user action comes in as a call and goes out as a ViewAction.
+// The main screen: the current document's page, the input line with its maths
+// keyboard and the navigation bar. Every user action comes in as a call and goes
+// out as a ViewAction.
 #pragma once
 
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "app/definitions_controller.h"
 #include "app/documents_controller.h"
+#include "app/keyboard_controller.h"
 #include "app/settings_controller.h"
 #include "app/unknowns_controller.h"
 #include "app/view_action.h"
@@ -53,9 +55,21 @@ class MainViewController {
   // The busy text the browser shows while the link runs; none for quick links.
   static std::optional<std::string> busyText(std::string_view request);
 
-  // The input field's text becomes the edited member; text the reader refuses
-  // leaves the document as it is and comes back as inputError.
-  ViewAction inputLine(std::string_view text);
+  // --- Input line and keys -----------------------------------------------------
+  // A key of the computer's keyboard; a key that is disabled at the cursor does nothing.
+  ViewAction keyInput(int32_t code);
+  // A touch on the maths keyboard: "began", "moved", "ended" or "cancelled" at a point in
+  // the keyboard's units; "hold" and "release" when the timers the last answer asked for end.
+  ViewAction touch(std::string_view phase, double x, double y);
+  // The row goes to the document when its delay has passed, or at once when `now`.
+  ViewAction handOver(bool now);
+  // A row still waiting is handed over before another action works on the document.
+  void handOverPending();
+  // A tap or a held finger on the line, at x of its visible part.
+  ViewAction touchLine(double x);
+  // The visible width of the line.
+  ViewAction setInputAreaWidth(double width);
+  KeyboardController& keyboard() { return keyboard_; }
 
   // A pinch or Ctrl-wheel: positive velocity enlarges the text.
   ViewAction handlePinch(double velocity);
@@ -110,9 +124,15 @@ class MainViewController {
   const std::optional<std::string>& getErrorMessage() const { return errorMessage_; }
 
  private:
+  InputLineLook lineLook() const;
+  KeyboardLook keysLook() const;
+
   ViewAction pending_;
   bool pageDirty_ = false;
-  bool inputDirty_ = false;
+  bool inputDirty_ = false;  // the row is to be taken from the document again
+  bool lineDirty_ = false;   // the row is to be drawn again
+  bool keysDirty_ = false;
+  KeyboardController keyboard_;
   bool keyboardVisible_ = false;
   int scrollTarget_ = -1;
   std::optional<std::string> errorMessage_;

@@ -89,6 +89,32 @@ json shareJSON(const ShareSheet& s) {
           {"excluded", s.excluded}};
 }
 
+json inputLineJSON(const InputLineLook& l) {
+  json j = {{"html", l.html},   {"cursor", l.cursor}, {"cursorX", l.cursorX},
+            {"width", l.width}, {"offset", l.offset}, {"term", l.term}};
+  put(j, "handOverAfter", l.handOverAfter);
+  return j;
+}
+
+json keyboardJSON(const KeyboardLook& k) {
+  json keys = json::array();
+  for (const KeyLook& key : k.keys) {
+    json one = {{"code", key.code},     {"title", key.title},
+                {"x", key.x},           {"y", key.y},
+                {"width", key.width},   {"height", key.height},
+                {"font", key.font},     {"background", key.background},
+                {"color", key.color},   {"enabled", key.enabled},
+                {"hidden", key.hidden}, {"highlighted", key.highlighted},
+                {"front", key.front},   {"sub", key.sub}};
+    if (!key.name.empty()) one["name"] = key.name;
+    keys.push_back(std::move(one));
+  }
+  json j = {{"width", k.width}, {"height", k.height}, {"tablet", k.tablet}, {"keys", keys}};
+  put(j, "holdAfter", k.holdAfter);
+  put(j, "releaseAfter", k.releaseAfter);
+  return j;
+}
+
 }  // namespace
 
 void ViewAction::merge(ViewAction later) {
@@ -96,8 +122,8 @@ void ViewAction::merge(ViewAction later) {
   take(scrollTo, later.scrollTo);
   take(spinner, later.spinner);
   take(keyboardVisible, later.keyboardVisible);
-  take(inputText, later.inputText);
-  take(inputError, later.inputError);
+  take(inputLine, later.inputLine);
+  take(keyboard, later.keyboard);
   take(choiceSheet, later.choiceSheet);
   take(chooser, later.chooser);
   take(definitions, later.definitions);
@@ -116,8 +142,8 @@ std::string toJSON(const ViewAction& a) {
   put(j, "scrollTo", a.scrollTo);
   put(j, "spinner", a.spinner);
   put(j, "keyboardVisible", a.keyboardVisible);
-  put(j, "inputText", a.inputText);
-  put(j, "inputError", a.inputError);
+  if (a.inputLine) j["inputLine"] = inputLineJSON(*a.inputLine);
+  if (a.keyboard) j["keyboard"] = keyboardJSON(*a.keyboard);
   if (a.choiceSheet) j["choiceSheet"] = {{"buttons", a.choiceSheet->buttons}};
   if (a.chooser) j["chooser"] = chooserJSON(*a.chooser);
   if (a.definitions) j["definitions"] = definitionsJSON(*a.definitions);

@@ -93,6 +93,44 @@ struct ShareSheet {
   std::vector<std::string> excluded;
 };
 
+// The input line as drawn after the last key: a small XHTML document with the row.
+struct InputLineLook {
+  std::string html;
+  int cursor = 0;
+  double cursorX = 0;
+  double width = 0;
+  double offset = 0;  // how far the line is shifted left to keep the cursor in sight
+  std::string term;   // the text of the term the row hands over
+  // Seconds until the row is handed to the document; none when nothing waits.
+  std::optional<double> handOverAfter;
+};
+
+// One key as the browser draws it, in the keyboard's units.
+struct KeyLook {
+  int code = 0;
+  std::string title;
+  std::string name;  // for keys drawn as a symbol
+  double x = 0, y = 0, width = 0, height = 0;
+  double font = 0;
+  std::string background;
+  std::string color;
+  bool enabled = true;
+  bool hidden = false;
+  bool highlighted = false;
+  bool front = false;
+  bool sub = false;  // a sub-key of another key
+};
+
+struct KeyboardLook {
+  double width = 0;
+  double height = 0;
+  bool tablet = false;
+  std::vector<KeyLook> keys;
+  // Seconds after which the browser reports the held key / ends the highlights.
+  std::optional<double> holdAfter;
+  std::optional<double> releaseAfter;
+};
+
 struct ViewAction {
   std::optional<std::string> page;  // the main page to load
   // Only with a page: -1 scrolls to the end of the page, else to this y.
@@ -100,8 +138,8 @@ struct ViewAction {
   // The busy indicator text while the action runs; a loaded page stops it.
   std::optional<std::string> spinner;
   std::optional<bool> keyboardVisible;
-  std::optional<std::string> inputText;   // content of the text field
-  std::optional<std::string> inputError;  // why the field's text was not taken
+  std::optional<InputLineLook> inputLine;
+  std::optional<KeyboardLook> keyboard;
   std::optional<ChoiceSheet> choiceSheet;
   std::optional<UnknownsChooser> chooser;
   std::optional<DefinitionsView> definitions;

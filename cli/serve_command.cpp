@@ -194,10 +194,16 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
   };
   Pages pages;
 
-  auto route = [&](const char* path, std::function<ViewAction(const json&)> work) {
-    server.post(path, [&server, &pages, work](const Request& request) {
+  // A row still waiting for its delay goes to the document before anything else works on
+  // it; the keyboard's own calls keep it waiting.
+  auto route = [&](const char* path, std::function<ViewAction(const json&)> work,
+                   bool keyboard = false) {
+    server.post(path, [&server, &pages, &controller, work, keyboard](const Request& request) {
       const json j = body(request);
-      return server.post([&, j] { return jsonAnswer(work(j), pages); });
+      return server.post([&, j] {
+        if (!keyboard) controller().handOverPending();
+        return jsonAnswer(work(j), pages);
+      });
     });
   };
   server.get("/page", [&](const Request&) {
@@ -221,6 +227,7 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
     if (!language.empty()) World::setPreferredSystemLanguage(language);
     // A window of 768 and more gets the tablet's layout and sizes.
     World::setTablet(intField(j, "width", 0) >= 768);
+    controller().keyboard().inputAreaWidth = static_cast<float>(numberField(j, "lineWidth", 0));
     return controller().load();
   });
   // The busy text, known before a recommendation is sent.
@@ -233,7 +240,9 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
                     {"add", Text::getText("GUI_Add")},
                     {"share", Text::getText("GUI_Share")},
                     {"settings", Text::getText("GUI_Settings")},
-                    {"help", Text::getText("GUI_Help")}}
+                    {"help", Text::getText("GUI_Help")},
+                    {"keyboard", Text::getText("KEY_KEYBOARD")},
+                    {"inputLine", Text::getText("KEY_INPUT_LINE")}}
                    .dump();
       return r;
     });
@@ -241,7 +250,30 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
   route("/api/link", [&](const json& j) {
     return controller().webView(textField(j, "code"), intField(j, "scrollY", 0));
   });
-  route("/api/input", [&](const json& j) { return controller().inputLine(textField(j, "text")); });
+  route(
+      "/api/key", [&](const json& j) { return controller().keyInput(intField(j, "code", 0)); },
+      true);
+  route(
+      "/api/touch",
+      [&](const json& j) {
+        return controller().touch(textField(j, "phase"), numberField(j, "x", -1),
+                                  numberField(j, "y", -1));
+      },
+      true);
+  route(
+      "/api/handover",
+      [&](const json& j) {
+        const auto now = j.find("now");
+        return controller().handOver(now != j.end() && now->is_boolean() && now->get<bool>());
+      },
+      true);
+  route(
+      "/api/line",
+      [&](const json& j) {
+        if (j.contains("width")) return controller().setInputAreaWidth(numberField(j, "width", 0));
+        return controller().touchLine(numberField(j, "x", 0));
+      },
+      true);
   route("/api/zoom",
         [&](const json& j) { return controller().handlePinch(numberField(j, "delta", 0)); });
   route("/api/nav", [&](const json& j) { return navigate(controller(), j); });

@@ -158,6 +158,15 @@ inline constexpr std::string_view kTextKeys[] = {
     "NEW_TERM_FIRST",
     "NEW_TERM_SECOND",
     "CHANGE_UNKNOWN",
+    // Key captions and the names of the keys drawn as symbols.
+    "KEY_LETTERS",
+    "KEY_FUNCTIONS",
+    "KEY_CLEAR",
+    "KEY_DELETE",
+    "KEY_LEFT",
+    "KEY_RIGHT",
+    "KEY_KEYBOARD",
+    "KEY_INPUT_LINE",
     // Buttons and labels shared by the screens.
     "OK",
     "CANCEL",

@@ -5,7 +5,6 @@
 
 const XLINK = 'http://www.w3.org/1999/xlink';
 const $ = (id) => document.getElementById(id);
-let inputTimer = null;
 
 async function call(path, body) {
   const response = await fetch(path, {
@@ -47,6 +46,8 @@ let pendingScroll = null;
 let pageVersion = 0;
 
 function loadPage(version, scrollTo) {
+  // Answers may cross on their way; an older page never replaces a newer one.
+  if (Number(version) < Number(pageVersion)) return;
   pageVersion = version;
   pendingScroll = scrollTo === undefined ? keepScroll() : scrollTo;
   $('page').src = `/page?v=${encodeURIComponent(version)}`;
@@ -78,6 +79,7 @@ $('page').addEventListener('load', () => {
   const doc = $('page').contentDocument;
   if (!doc) return;
   doc.addEventListener('click', onPageClick, true);
+  doc.addEventListener('keydown', onKeyDown);
   doc.addEventListener('wheel', (e) => {
     if (!e.ctrlKey) return;
     e.preventDefault();
@@ -95,8 +97,8 @@ function apply(a) {
   if (a.drawer === 'none' || a.hidePopovers) closeAll();
   if (a.page !== undefined) loadPage(a.page, a.scrollTo);
   if (a.keyboardVisible !== undefined) $('input-area').hidden = !a.keyboardVisible;
-  if (a.inputText !== undefined && document.activeElement !== $('term')) $('term').value = a.inputText;
-  $('input-error').textContent = a.inputError || '';
+  if (a.inputLine) applyLine(a.inputLine);
+  if (a.keyboard) applyKeys(a.keyboard);
   // The list comes with every answer of the drawer; only "documents" reveals it, and after
   // "none" (a document was chosen or added) it stays closed.
   if (a.documents) showDocuments(a.documents, a.drawer === 'documents');
@@ -330,18 +332,12 @@ function showNotice(notice) {
   panel.append(buttons);
 }
 
-// --- The bar and the input field ----------------------------------------------
+// --- The bar ----------------------------------------------
 
 for (const b of document.querySelectorAll('#bar button[data-nav]')) {
   b.addEventListener('click', () => act('/api/nav', { action: b.dataset.nav }));
 }
 $('overlay').addEventListener('click', closeAll);
-
-// The field is read shortly after the last key, as the keyboard would be.
-$('term').addEventListener('input', () => {
-  clearTimeout(inputTimer);
-  inputTimer = setTimeout(() => act('/api/input', { text: $('term').value }), 150);
-});
 
 window.addEventListener('keydown', (e) => {
   if (!e.ctrlKey || (e.key !== '+' && e.key !== '-' && e.key !== '=')) return;
@@ -354,6 +350,8 @@ window.addEventListener('keydown', (e) => {
 async function loadTexts() {
   const texts = await (await fetch('/api/texts', { credentials: 'same-origin' })).json();
   $('spinner-text').dataset.calculating = texts.calculating;
+  $('line').setAttribute('aria-label', texts.inputLine);
+  $('keyboard').setAttribute('aria-label', texts.keyboard);
   // The bar's symbols are named in the user's language.
   for (const b of document.querySelectorAll('#bar button[data-nav]')) {
     const label = texts[b.dataset.nav];
@@ -364,4 +362,8 @@ async function loadTexts() {
   }
 }
 
-act('/api/start', { width: window.innerWidth, language: navigator.language }).then(loadTexts);
+// The keyboard's script runs after this one; the first answer needs it.
+window.addEventListener('DOMContentLoaded', () => {
+  act('/api/start', { width: window.innerWidth, language: navigator.language,
+                     lineWidth: $('line').clientWidth }).then(loadTexts);
+});

@@ -85,7 +85,8 @@ TEST_F(AppMainViewTest, AddAndSelectMemberLinks) {
   EXPECT_EQ(World::getTermIndex(), 1);
   const ViewAction back = main_->webView("TS__0", 0);
   EXPECT_EQ(World::getTermIndex(), 0);
-  EXPECT_EQ(back.inputText, "1+2*3") << "the field shows the selected member";
+  ASSERT_TRUE(back.inputLine);
+  EXPECT_EQ(back.inputLine->term, "1+2*3") << "the line shows the selected member";
   EXPECT_EQ(World::getModelTerm().opCount(), 1) << "the unused placeholder goes";
 
   main_->webView("P__CALCULATE", 0);
@@ -172,7 +173,9 @@ TEST_F(AppMainViewTest, LoadShowsThePageAndTheKeyboardRule) {
   ViewAction a = main_->load();
   EXPECT_EQ(a.page, World::getModel().modelToHTML());
   EXPECT_EQ(a.keyboardVisible, true);
-  EXPECT_EQ(a.inputText, "2+3");
+  ASSERT_TRUE(a.inputLine && a.keyboard);
+  EXPECT_EQ(a.inputLine->term, "2+3");
+  EXPECT_FALSE(a.keyboard->keys.empty()) << "the keys come with the first display";
 
   main_->webView("P__CALCULATE", 0);
   a = main_->load();
@@ -180,21 +183,73 @@ TEST_F(AppMainViewTest, LoadShowsThePageAndTheKeyboardRule) {
   EXPECT_EQ(a.scrollTo, -1);
 }
 
-TEST_F(AppMainViewTest, InputFieldReplacesTheEditedMember) {
+TEST_F(AppMainViewTest, KeysEditTheMemberAfterTheirDelay) {
   open("1+1");
-  ViewAction a = main_->inputLine("x^2-4");
-  EXPECT_EQ(currentText(), "x^2-4");
+  main_->load();
+  // The row is the member; a new summand is typed at its end.
+  ViewAction a = main_->keyInput(KeyboardController::kPlus);
+  ASSERT_TRUE(a.inputLine);
+  EXPECT_EQ(a.inputLine->handOverAfter, KeyboardController::updateDelay());
+  EXPECT_FALSE(a.page) << "the page waits for the pause";
+  main_->keyInput(KeyboardController::kA + 23);
+  EXPECT_EQ(currentText(), "1+1");
+  a = main_->handOver(false);
+  EXPECT_EQ(currentText(), "1+1+x");
   EXPECT_TRUE(a.page);
-  EXPECT_FALSE(a.inputError);
+  ASSERT_TRUE(a.inputLine);
+  EXPECT_FALSE(a.inputLine->handOverAfter);
   EXPECT_TRUE(World::isSavePending()) << "the edit is stored a little later";
+  // Nothing waits any more: a second timer changes nothing.
+  EXPECT_FALSE(main_->handOver(false).page);
+}
 
-  a = main_->inputLine("x+(");
-  EXPECT_TRUE(a.inputError && !a.inputError->empty());
-  EXPECT_FALSE(a.page);
-  EXPECT_EQ(currentText(), "x^2-4") << "refused text leaves the document";
+TEST_F(AppMainViewTest, KeysDisabledAtTheCursorDoNothing) {
+  open("x");
+  main_->load();
+  // ")" has no term before it at the start of the row.
+  main_->keyInput(KeyboardController::kCursorLeft);
+  const ViewAction a = main_->keyInput(KeyboardController::kBracketClose);
+  EXPECT_EQ(main_->keyboard().rowText(), "x");
+  EXPECT_EQ(main_->keyboard().cursor, 0);
+  EXPECT_FALSE(a.inputLine) << "nothing to draw again";
+}
 
-  main_->inputLine("  ");
-  EXPECT_TRUE(World::getModelTerm().isSystemIsWildcard()) << "an empty field is the placeholder";
+TEST_F(AppMainViewTest, WaitingRowGoesToItsOwnDocument) {
+  open("1+1");
+  main_->load();
+  main_->keyInput(KeyboardController::kPlus);
+  main_->keyInput(KeyboardController::kDigit0 + 2);
+  // The host hands the row over before a link works on the document.
+  main_->handOverPending();
+  main_->webView("P__CALCULATE", 0);
+  EXPECT_TRUE(World::getModel().modelHasSteps());
+  EXPECT_EQ(World::getModel().term->op(0)->termToText(), "1+1+2");
+  // With steps the keyboard is gone: keys and hand-overs leave the solved document alone.
+  main_->keyInput(KeyboardController::kDigit0 + 3);
+  main_->handOver(true);
+  EXPECT_TRUE(World::getModel().modelHasSteps());
+}
+
+TEST_F(AppMainViewTest, ChosenMemberReplacesAWaitingRow) {
+  open("1+2*3");
+  main_->load();
+  main_->webView("TA", 0);
+  main_->webView("TS__1", 0);
+  main_->keyInput(KeyboardController::kDigit0 + 7);
+  const ViewAction a = main_->webView("TS__0", 0);
+  ASSERT_TRUE(a.inputLine);
+  EXPECT_EQ(a.inputLine->term, "1+2*3");
+  EXPECT_FALSE(a.inputLine->handOverAfter) << "the loaded member has nothing to hand over";
+  EXPECT_FALSE(main_->handOver(false).page);
+  EXPECT_EQ(World::getModelTerm().op(0)->termToText(), "1+2*3");
+}
+
+TEST_F(AppMainViewTest, EmptyRowHandsOverThePlaceholder) {
+  open("1+1");
+  main_->load();
+  main_->keyInput(KeyboardController::kClear);
+  main_->handOver(true);
+  EXPECT_TRUE(World::getModelTerm().isSystemIsWildcard());
 }
 
 TEST_F(AppMainViewTest, PinchChangesTheTextSize) {

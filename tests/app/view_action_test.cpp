@@ -22,7 +22,19 @@ TEST(AppViewActionJSON, CarriesEveryPart) {
   ViewAction a;
   a.page = "<svg/>";
   a.spinner = "Calculating";
-  a.inputText = "x+1";
+  InputLineLook line;
+  line.term = "x+1";
+  line.handOverAfter = 0.15;
+  a.inputLine = line;
+  KeyboardLook keys;
+  keys.width = 320;
+  KeyLook key;
+  key.code = 510;
+  key.name = "Delete";
+  keys.keys.push_back(key);
+  keys.keys.push_back(KeyLook{});
+  keys.holdAfter = 0.5;
+  a.keyboard = keys;
   a.choiceSheet = ChoiceSheet{{"Empty", "Last", "Cancel"}};
   a.chooser = UnknownsChooser{"Unknown", {"x", "y"}, "123", true, 50, 88, std::nullopt};
   DefinitionsView d;
@@ -48,7 +60,12 @@ TEST(AppViewActionJSON, CarriesEveryPart) {
   const json j = json::parse(toJSON(a));
   EXPECT_EQ(j["page"], "<svg/>");
   EXPECT_EQ(j["spinner"], "Calculating");
-  EXPECT_EQ(j["inputText"], "x+1");
+  EXPECT_EQ(j["inputLine"]["term"], "x+1");
+  EXPECT_EQ(j["inputLine"]["handOverAfter"], 0.15);
+  EXPECT_EQ(j["keyboard"]["keys"][0]["name"], "Delete");
+  EXPECT_FALSE(j["keyboard"]["keys"][1].contains("name")) << "only symbol keys are named";
+  EXPECT_EQ(j["keyboard"]["holdAfter"], 0.5);
+  EXPECT_FALSE(j["keyboard"].contains("releaseAfter"));
   EXPECT_EQ(j["choiceSheet"]["buttons"][1], "Last");
   EXPECT_EQ(j["chooser"]["names"], json({"x", "y"}));
   EXPECT_EQ(j["chooser"]["anchorId"], "123");
@@ -70,9 +87,10 @@ TEST(AppViewActionJSON, CarriesEveryPart) {
 
 TEST(AppViewActionJSON, BrokenUTF8IsReplacedNotThrown) {
   ViewAction a;
-  a.inputText = std::string("a\xff") + "b";
+  a.inputLine = InputLineLook{};
+  a.inputLine->term = std::string("a\xff") + "b";
   const json j = json::parse(toJSON(a));
-  EXPECT_EQ(j["inputText"],
+  EXPECT_EQ(j["inputLine"]["term"],
             "a\xEF\xBF\xBD"
             "b");
 }

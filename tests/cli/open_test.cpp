@@ -163,7 +163,7 @@ test::HttpReply call(const Address& a, const std::string& method, const std::str
 std::string currentInput(const Address& a) {
   const test::HttpReply start = call(a, "POST", "/api/start", "{}");
   EXPECT_EQ(start.status, 200);
-  const std::string key = "\"inputText\":\"";
+  const std::string key = "\"term\":\"";
   const size_t at = start.body.find(key);
   if (at == std::string::npos) return "";
   const size_t from = at + key.size();

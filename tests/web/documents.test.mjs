@@ -27,7 +27,7 @@ async function session(t, size) {
     t.check(
         answer.page !== undefined && (await app.hrefs('P__')).length === 0,
         `${where}: the new document is empty`);
-    t.check(await app.page.locator('#term').inputValue() === '', `${where}: the field is empty`);
+    t.check(await app.lineTerm() === '▯', `${where}: the field is empty`);
     await app.type('2+3');
     await app.follow('P__CALCULATE');
     await app.screenshot('added-from-drawer');
@@ -55,7 +55,7 @@ async function session(t, size) {
     t.check(await drawer.isHidden(), `${where}: choosing a document closes the drawer`);
     t.check(await app.firstMember() === 'x+1', `${where}: switched to ${await app.firstMember()}`);
     t.check(
-        await app.page.locator('#term').inputValue() === 'x+1',
+        await app.lineTerm() === 'x+1',
         `${where}: the field shows the switched document`);
     await app.screenshot('switched');
 

@@ -82,8 +82,8 @@ async function session(t, size) {
     t.check(answer.keyboardVisible === true, `${where}: editing a member shows the keyboard`);
     t.check((await app.hrefs('SX__')).length === 0, `${where}: editing drops the steps`);
     t.check(
-        await app.page.locator('#term').inputValue() === '1+2*3',
-        `${where}: the field holds "${await app.page.locator('#term').inputValue()}"`);
+        await app.lineTerm() === '1+2*3',
+        `${where}: the field holds "${await app.lineTerm()}"`);
     await app.type('3*x+5*x');
     t.check(
         await app.firstMember() === '3x+5x',

@@ -158,14 +158,18 @@ export async function openApp(t, server, size) {
             doc.readyState === 'complete';
       }, String(version));
     },
-    // Types into the input field key by key and waits for the whole text to be taken.
+    // Clears the input line and types the text on the computer's keyboard; Enter hands the
+    // row over at once. Returns the answer of that hand-over.
     async type(text) {
-      const field = page.locator('#term');
-      await field.click();
-      await field.press('ControlOrMeta+a');
+      await page.keyboard.press('Escape');
+      await page.keyboard.type(text, {delay: 10});
       return app.perform(
-          '/api/input', () => field.pressSequentially(text, {delay: 10}),
-          (request) => request.postDataJSON().text === text);
+          '/api/handover', () => page.keyboard.press('Enter'),
+          (request) => request.postDataJSON().now === true);
+    },
+    // The text of the term the input line holds ("▯" for an empty line).
+    async lineTerm() {
+      return page.locator('#line').getAttribute('data-term');
     },
     // Follows a link of the page; formula links are SVG links with xlink:href.
     async follow(href) {

@@ -1,0 +1,219 @@
+// The maths keyboard and the input line in the browser: it draws the keys and
+// the line as the server describes them and reports touches, taps and keys of the
+// computer's keyboard. Which key is pressed, lit or enabled is decided there.
+'use strict';
+
+const keyboard = {
+  look: null,        // the server's last description of the keys
+  scale: 1,          // browser pixels per keyboard unit
+  elements: [],      // one element per key, in the order of look.keys
+  queue: Promise.resolve(),
+  handOverTimer: null,
+  holdTimer: null,
+  releaseTimer: null,
+  pointer: null,     // the pointer held on the keys
+  linePointer: null, // the pointer held on the line
+};
+
+// Calls of the keyboard run one after the other, so that keys arrive in the order typed.
+// `when` may still drop the call once the answers before it are in.
+function serial(path, body, when) {
+  keyboard.queue = keyboard.queue.then(async () => {
+    if (when && !when()) return;
+    try {
+      apply(await call(path, body));
+    } catch (e) {
+      showNotice({ title: 'Quillo', message: String(e.message), buttons: ['OK'] });
+    }
+  });
+  return keyboard.queue;
+}
+
+// A move waits for the call before it; only the newest point of a burst is sent.
+function coalesced(slot, path, makeBody) {
+  if (slot.waiting) return;
+  slot.waiting = true;
+  keyboard.queue = keyboard.queue.then(async () => {
+    slot.waiting = false;
+    try {
+      apply(await call(path, makeBody()));
+    } catch (e) {
+      showNotice({ title: 'Quillo', message: String(e.message), buttons: ['OK'] });
+    }
+  });
+}
+
+// --- The line -------------------------------------------------------------------
+
+function applyLine(line) {
+  const holder = $('line-content');
+  const doc = new DOMParser().parseFromString(line.html, 'application/xhtml+xml');
+  const svg = doc.querySelector('svg');
+  holder.replaceChildren(svg ? document.importNode(svg, true) : document.createTextNode(''));
+  holder.style.transform = `translateX(${line.offset}px)`;
+  $('line').dataset.term = line.term;
+  $('line').dataset.cursor = String(line.cursor);
+  clearTimeout(keyboard.handOverTimer);
+  keyboard.handOverTimer = null;
+  if (line.handOverAfter !== undefined) {
+    keyboard.handOverTimer = setTimeout(() => {
+      keyboard.handOverTimer = null;
+      serial('/api/handover', {});
+    }, line.handOverAfter * 1000);
+  }
+}
+
+function lineX(event) {
+  return event.clientX - $('line').getBoundingClientRect().left;
+}
+
+$('line').addEventListener('pointerdown', (event) => {
+  event.preventDefault();
+  $('line').setPointerCapture(event.pointerId);
+  keyboard.linePointer = { id: event.pointerId, x: lineX(event), waiting: false };
+  serial('/api/line', { x: keyboard.linePointer.x });
+});
+// While the finger or the button is held, the cursor follows it.
+$('line').addEventListener('pointermove', (event) => {
+  const held = keyboard.linePointer;
+  if (!held || held.id !== event.pointerId) return;
+  held.x = lineX(event);
+  coalesced(held, '/api/line', () => ({ x: held.x }));
+});
+for (const type of ['pointerup', 'pointercancel']) {
+  $('line').addEventListener(type, () => { keyboard.linePointer = null; });
+}
+
+function reportLineWidth() {
+  serial('/api/line', { width: $('line').clientWidth });
+}
+window.addEventListener('resize', () => {
+  reportLineWidth();
+  if (keyboard.look) layoutKeys();
+});
+
+// --- The keys -------------------------------------------------------------------
+
+function applyKeys(look) {
+  keyboard.look = look;
+  const pad = $('keyboard');
+  if (keyboard.elements.length !== look.keys.length) {
+    pad.replaceChildren();
+    keyboard.elements = look.keys.map((key) => {
+      const e = element('div', null, { class: 'key', 'data-code': String(key.code), role: 'button' });
+      pad.append(e);
+      return e;
+    });
+  }
+  layoutKeys();
+  clearTimeout(keyboard.holdTimer);
+  if (look.holdAfter !== undefined) {
+    keyboard.holdTimer = setTimeout(() => serial('/api/touch', { phase: 'hold' }),
+                                    look.holdAfter * 1000);
+  }
+  clearTimeout(keyboard.releaseTimer);
+  if (look.releaseAfter !== undefined) {
+    keyboard.releaseTimer = setTimeout(() => serial('/api/touch', { phase: 'release' }),
+                                       look.releaseAfter * 1000);
+  }
+}
+
+function layoutKeys() {
+  const look = keyboard.look;
+  const pad = $('keyboard');
+  const room = Math.max(pad.parentElement.clientWidth - 16, 100);
+  keyboard.scale = Math.min(room / look.width, look.tablet ? 1 : 2);
+  const s = keyboard.scale;
+  pad.style.width = `${look.width * s}px`;
+  pad.style.height = `${look.height * s}px`;
+  look.keys.forEach((key, i) => {
+    const e = keyboard.elements[i];
+    e.textContent = key.title;
+    e.hidden = key.hidden;
+    e.title = key.name || '';
+    if (key.name) e.setAttribute('aria-label', key.name);
+    else e.removeAttribute('aria-label');
+    e.setAttribute('aria-disabled', String(!key.enabled));
+    e.classList.toggle('highlighted', key.highlighted);
+    e.classList.toggle('sub', key.sub);
+    Object.assign(e.style, {
+      left: `${key.x * s}px`, top: `${key.y * s}px`,
+      width: `${key.width * s}px`, height: `${key.height * s}px`,
+      lineHeight: `${Math.min(key.height, 46) * s}px`,
+      fontSize: `${key.font * s}px`,
+      background: key.background, color: key.color,
+      zIndex: key.sub ? '3' : key.front ? '2' : '1',
+    });
+  });
+}
+
+function keyboardPoint(event) {
+  const box = $('keyboard').getBoundingClientRect();
+  return { x: (event.clientX - box.left) / keyboard.scale, y: (event.clientY - box.top) / keyboard.scale };
+}
+
+$('keyboard').addEventListener('pointerdown', (event) => {
+  if (keyboard.pointer) return;  // one finger at a time
+  event.preventDefault();
+  $('keyboard').setPointerCapture(event.pointerId);
+  clearTimeout(keyboard.releaseTimer);
+  const p = keyboardPoint(event);
+  keyboard.pointer = { id: event.pointerId, ...p, waiting: false };
+  serial('/api/touch', { phase: 'began', ...p });
+});
+$('keyboard').addEventListener('pointermove', (event) => {
+  const held = keyboard.pointer;
+  if (!held || held.id !== event.pointerId) return;
+  Object.assign(held, keyboardPoint(event));
+  coalesced(held, '/api/touch', () => ({ phase: 'moved', x: held.x, y: held.y }));
+});
+for (const [type, phase] of [['pointerup', 'ended'], ['pointercancel', 'cancelled']]) {
+  $('keyboard').addEventListener(type, (event) => {
+    const held = keyboard.pointer;
+    if (!held || held.id !== event.pointerId) return;
+    keyboard.pointer = null;
+    clearTimeout(keyboard.holdTimer);
+    serial('/api/touch', { phase, ...keyboardPoint(event) });
+  });
+}
+
+// --- The computer's keyboard ----------------------------------------------------
+
+const KEY_CODES = {
+  '+': 100, '-': 101, '*': 102, '/': 103, '^': 104, '(': 120, ')': 121, '=': 122,
+  '.': 420, ',': 420, 'π': 359,
+  Backspace: 510, Escape: 511, ArrowLeft: 520, ArrowRight: 521,
+};
+
+function codeOfKey(key) {
+  if (key.length === 1 && key >= '0' && key <= '9') return 400 + Number(key);
+  if (key.length === 1 && key >= 'a' && key <= 'z') return 300 + key.charCodeAt(0) - 97;
+  return KEY_CODES[key];
+}
+
+// A key that is disabled on screen does nothing here either.
+function isEnabled(code) {
+  const look = keyboard.look;
+  if (!look) return true;
+  const key = look.keys.find((k) => k.code === code);
+  return !key || key.enabled;
+}
+
+function onKeyDown(event) {
+  if (event.ctrlKey || event.metaKey || event.altKey) return;
+  if ($('input-area').hidden || !$('panel').hidden || !$('documents').hidden) return;
+  const target = event.target;
+  if (target && (target.tagName === 'INPUT' || target.tagName === 'TEXTAREA')) return;
+  if (event.key === 'Enter') {
+    event.preventDefault();
+    clearTimeout(keyboard.handOverTimer);
+    serial('/api/handover', { now: true });
+    return;
+  }
+  const code = codeOfKey(event.key);
+  if (code === undefined) return;
+  event.preventDefault();
+  serial('/api/key', { code }, () => isEnabled(code));
+}
+
+window.addEventListener('keydown', onKeyDown);
