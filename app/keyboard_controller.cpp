@@ -324,6 +324,8 @@ void KeyboardController::handleEqual() {
     insertWildcard();
     insertTerm(Term::initEmpty(TermType::Equation));
     --cursor;
+    // On an empty row both sides need their placeholder, or the equation cannot be read.
+    if (count() == 2) expression->_operands.push_back(Term::initWildcard());
   } else if (isEnd()) {
     insertTerm(Term::initEmpty(TermType::Equation));
     insertWildcard();
@@ -555,6 +557,9 @@ TermPtr KeyboardController::getTermFromInputLine() const {
       for (int32_t k = 0; k < equalRechts; ++k) {
         ops.push_back(Term::initEmpty(TermType::BracketOpen));
       }
+    } else if (at(i)->isNumber() && at(i)->_variable == ".") {
+      // A point alone is the number 0; its typed text would not read back.
+      ops.push_back(Term::initInteger(0));
     } else {
       ops.push_back(at(i)->copyTerm());
     }

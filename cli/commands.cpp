@@ -9,6 +9,7 @@
 #include <map>
 
 #include "cli/engine_commands.h"
+#include "cli/keys_command.h"
 #include "cli/open_command.h"
 #include "engine/term/term.h"
 #include "storage/paths.h"
@@ -50,6 +51,9 @@ constexpr const char* kUsage =
     "                    rules; size 0 tiny to 4 huge; --out also writes the page\n"
     "                    and its fonts\n"
     "  svg TEXT          the formula block of the term as SVG\n"
+    "  keys CODE [CODE...]\n"
+    "                    the input line after the key codes: row, cursor, virtual\n"
+    "                    brackets, enabled keys and the term handed over\n"
     "\n"
     "options:\n"
     "  --data-dir DIR    where documents are stored (also QUILLO_DATA_DIR)\n"
@@ -192,6 +196,7 @@ const std::map<std::string, Command>& commands() {
       {"model", cli::modelCommand},
       {"page", cli::pageCommand},
       {"svg", cli::svgCommand},
+      {"keys", cli::keysCommand},
       {"serve", cli::serveCommand},
       {"open", cli::openCommand},
       {"install-desktop", cli::installDesktopCommand},

@@ -49,6 +49,10 @@ TEST_P(KeyboardSequenceTest, BuildsRow) {
   KeyboardController kb;
   press(kb, GetParam().keys);
   EXPECT_EQ(withCursor(kb), GetParam().row);
+  // What goes to the document must read back from its text, or it is lost when stored.
+  const TermPtr term = kb.isExpressionEmpty() ? Term::initWildcard() : kb.getTermFromInputLine();
+  const ReadResult back = Term::readText(term->termToText());
+  EXPECT_TRUE(back) << term->termToText() << ": " << back.error;
 }
 
 constexpr int32_t d0 = K::kDigit0;
@@ -84,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"CloseNeedsTerm", {d0 + 2, K::kPlus, K::kBracketClose}, "2+▯)|"},
         Sequence{"EqualAtEnd", {x, K::kPlus, d0 + 1, K::kEqual}, "x+1=▯|"},
         Sequence{"EqualAtStart", {x, K::kCursorLeft, K::kEqual}, "▯|=x"},
+        Sequence{"EqualOnEmptyRow", {K::kEqual}, "▯|=▯"}, Sequence{"PointAlone", {K::kPoint}, ".|"},
+        Sequence{"PointBeforeTerm", {K::kPoint, x}, ".*x|"},
         Sequence{"EqualInMiddleIgnored", {x, K::kPlus, K::kCursorLeft, K::kEqual}, "x+|▯"},
         Sequence{"Pi", {d0 + 3, K::kPi2}, "3*π|"},
         Sequence{"CursorClampedAtStart", {x, K::kCursorLeft, K::kCursorLeft}, "|x"},
