@@ -85,10 +85,12 @@ export async function startServer(t, dataDir) {
   };
 }
 
-// One browser window on the application; every step can be photographed.
-export async function openApp(t, server, size) {
+// One browser window on the application; every step can be photographed. With `touch` the
+// window has a touch screen.
+export async function openApp(t, server, size, {touch = false} = {}) {
   const context = await t.browser.newContext({
     viewport: {width: size.width, height: size.height},
+    hasTouch: touch,
     deviceScaleFactor: 1,
     locale: 'en-US',
     timezoneId: 'UTC',
