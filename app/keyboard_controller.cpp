@@ -611,6 +611,18 @@ void KeyboardController::tapLine(float x) {
   updateInputLine();
 }
 
+void KeyboardController::holdLine(float x) {
+  constexpr float kEdge = 20;
+  constexpr float kStep = 12;
+  if (inputAreaWidth > 0 && termWidth > inputAreaWidth) {
+    if (x < kEdge) lineOffset = std::min(lineOffset + kStep, 0.0f);
+    // Far enough to bring the end of the row in, no further.
+    const float farthest = inputAreaWidth - termWidth - 5;
+    if (x > inputAreaWidth - kEdge) lineOffset = std::max(lineOffset - kStep, farthest);
+  }
+  tapLine(x - lineOffset);
+}
+
 bool KeyboardController::isKeyEnabled(int32_t code) const {
   if (code >= kDigit0 && code <= kDigit0 + 9) return _digitsEnabled;
   if ((code >= kA && code <= kA + 25) || code == kPi || code == kPi2) return _lettersEnabled;

@@ -144,6 +144,9 @@ class KeyboardController {
   void enDisableKeys();
   // A tap on the line at x: the next redraw puts the cursor in the nearest gap.
   void tapLine(float x);
+  // A finger held on the line at x of its visible part: the cursor follows it, and near an
+  // edge the line scrolls a step further each time.
+  void holdLine(float x);
 
   // A delayed updateMainView is pending after every key; the host's timer
   // calls updateMainView after updateDelay() seconds.

@@ -99,7 +99,9 @@ void KeyboardController::touchDetected(double x, double y, bool began) {
     // A new touch ends what the last one left highlighted.
     releasePending = false;
     holdPending = false;
+    subKeysShown = -1;
     unHighlightAllButtons();
+    updateKeyVisibility();
     const Key* start = checkPositionIsOnButton(x, y);
     _touchKey = start ? static_cast<int32_t>(start - buttons.data()) : -1;
     if (_touchKey < 0) return;
@@ -151,7 +153,10 @@ void KeyboardController::touchCancelled(double x, double y) {
 void KeyboardController::holdKey() {
   holdPending = false;
   Key* key = findButton(kLn);
-  if (!key || subKeysShown >= 0 || selectedButton != kLn || !key->highlighted) return;
+  // The timer may report after the finger is gone; then there is nothing to open.
+  if (!key || _touchKey < 0 || subKeysShown >= 0 || selectedButton != kLn || !key->highlighted) {
+    return;
+  }
   subKeysShown = kLn;
   if (key->isOverFlowKey()) {
     key->updateFrame();

@@ -286,8 +286,12 @@ void MainViewController::handOverPending() {
   lineDirty_ = true;
 }
 
-ViewAction MainViewController::touchLine(double x) {
-  keyboard_.tapLine(static_cast<float>(x) - keyboard_.lineOffset);
+ViewAction MainViewController::touchLine(double x, bool held) {
+  if (held) {
+    keyboard_.holdLine(static_cast<float>(x));
+  } else {
+    keyboard_.tapLine(static_cast<float>(x) - keyboard_.lineOffset);
+  }
   lineDirty_ = true;
   return finish();
 }

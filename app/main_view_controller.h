@@ -65,8 +65,8 @@ class MainViewController {
   ViewAction handOver(bool now);
   // A row still waiting is handed over before another action works on the document.
   void handOverPending();
-  // A tap or a held finger on the line, at x of its visible part.
-  ViewAction touchLine(double x);
+  // A tap on the line, or a finger held on it, at x of its visible part.
+  ViewAction touchLine(double x, bool held);
   // The visible width of the line.
   ViewAction setInputAreaWidth(double width);
   KeyboardController& keyboard() { return keyboard_; }

@@ -271,7 +271,9 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
       "/api/line",
       [&](const json& j) {
         if (j.contains("width")) return controller().setInputAreaWidth(numberField(j, "width", 0));
-        return controller().touchLine(numberField(j, "x", 0));
+        const auto held = j.find("held");
+        return controller().touchLine(numberField(j, "x", 0),
+                                      held != j.end() && held->is_boolean() && held->get<bool>());
       },
       true);
   route("/api/zoom",

@@ -332,7 +332,7 @@ function showNotice(notice) {
   panel.append(buttons);
 }
 
-// --- The bar ----------------------------------------------
+// --- The bar -------------------------------------------------------------------
 
 for (const b of document.querySelectorAll('#bar button[data-nav]')) {
   b.addEventListener('click', () => act('/api/nav', { action: b.dataset.nav }));

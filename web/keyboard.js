@@ -16,30 +16,25 @@ const keyboard = {
 };
 
 // Calls of the keyboard run one after the other, so that keys arrive in the order typed.
-// `when` may still drop the call once the answers before it are in.
+// `body` may be a function, asked when the call's turn comes; `when` may then still drop it.
 function serial(path, body, when) {
   keyboard.queue = keyboard.queue.then(async () => {
     if (when && !when()) return;
     try {
-      apply(await call(path, body));
+      apply(await call(path, typeof body === 'function' ? body() : body));
     } catch (e) {
       showNotice({ title: 'Quillo', message: String(e.message), buttons: ['OK'] });
     }
   });
-  return keyboard.queue;
 }
 
 // A move waits for the call before it; only the newest point of a burst is sent.
 function coalesced(slot, path, makeBody) {
   if (slot.waiting) return;
   slot.waiting = true;
-  keyboard.queue = keyboard.queue.then(async () => {
+  serial(path, () => {
     slot.waiting = false;
-    try {
-      apply(await call(path, makeBody()));
-    } catch (e) {
-      showNotice({ title: 'Quillo', message: String(e.message), buttons: ['OK'] });
-    }
+    return makeBody();
   });
 }
 
@@ -70,18 +65,27 @@ function lineX(event) {
 $('line').addEventListener('pointerdown', (event) => {
   event.preventDefault();
   $('line').setPointerCapture(event.pointerId);
-  keyboard.linePointer = { id: event.pointerId, x: lineX(event), waiting: false };
-  serial('/api/line', { x: keyboard.linePointer.x });
+  const held = { id: event.pointerId, x: lineX(event), waiting: false };
+  keyboard.linePointer = held;
+  serial('/api/line', { x: held.x });
+  // Held near an edge, the line keeps scrolling while the finger stays.
+  held.repeat = setInterval(() => {
+    const width = $('line').clientWidth;
+    if (held.x < 20 || held.x > width - 20) coalesced(held, '/api/line', () => ({ x: held.x, held: true }));
+  }, 100);
 });
 // While the finger or the button is held, the cursor follows it.
 $('line').addEventListener('pointermove', (event) => {
   const held = keyboard.linePointer;
   if (!held || held.id !== event.pointerId) return;
   held.x = lineX(event);
-  coalesced(held, '/api/line', () => ({ x: held.x }));
+  coalesced(held, '/api/line', () => ({ x: held.x, held: true }));
 });
 for (const type of ['pointerup', 'pointercancel']) {
-  $('line').addEventListener(type, () => { keyboard.linePointer = null; });
+  $('line').addEventListener(type, () => {
+    if (keyboard.linePointer) clearInterval(keyboard.linePointer.repeat);
+    keyboard.linePointer = null;
+  });
 }
 
 function reportLineWidth() {

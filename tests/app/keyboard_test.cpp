@@ -201,6 +201,35 @@ TEST(KeyboardTest, TapMovesCursorToNearestGap) {
   EXPECT_EQ(kb.cursor, 2);
 }
 
+TEST(KeyboardTest, LineScrollsToKeepTheCursorInSight) {
+  KeyboardController kb;
+  kb.inputAreaWidth = 100;
+  auto visible = [&kb] { return kb.data.cursorX + kb.lineOffset; };
+  while (kb.termWidth < 400) {
+    press(kb, {d0 + 1, K::kPlus});
+    ASSERT_GE(visible(), 0);
+    ASSERT_LE(visible(), kb.inputAreaWidth);
+  }
+  EXPECT_LT(kb.lineOffset, 0);
+  EXPECT_NEAR(visible(), kb.inputAreaWidth - 5, 0.01) << "5 inside the right edge";
+  // Back along the row: the line follows once the cursor reaches the left edge.
+  while (kb.cursor > 1) {
+    press(kb, {K::kCursorLeft});
+    ASSERT_GE(visible(), 2 - 0.01);
+  }
+  EXPECT_GT(kb.lineOffset, -kb.termWidth);
+  // A finger held at the right edge scrolls towards the end, no further than the row goes.
+  for (int i = 0; i < 100; ++i) kb.holdLine(kb.inputAreaWidth - 2);
+  EXPECT_NEAR(kb.lineOffset, kb.inputAreaWidth - kb.termWidth - 5, 0.01);
+  EXPECT_GE(kb.cursor, kb.expression->opCount() - 2) << "the cursor follows the finger";
+  for (int i = 0; i < 100; ++i) kb.holdLine(2);
+  EXPECT_EQ(kb.lineOffset, 0);
+  EXPECT_EQ(kb.cursor, 0);
+  // A short row is never shifted.
+  kb.setInputLine(Term::textToTerm("x").get());
+  EXPECT_EQ(kb.lineOffset, 0);
+}
+
 struct Enabled {
   const char* name;
   std::vector<int32_t> keys;

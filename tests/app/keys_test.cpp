@@ -310,6 +310,10 @@ TEST_F(KeysTest, HoldCountsOnlyWhileTheLnKeyIsHighlighted) {
   kb.touchDetected(ln.x, ln.y, false);
   EXPECT_EQ(kb.touchEndDetected(ln.x, ln.y), 209);
   EXPECT_EQ(kb.rowText(), "#ln(▯");
+  // A hold reported after a quick tap has ended opens nothing; the next touch finds the keys.
+  kb.holdKey();
+  EXPECT_EQ(kb.subKeysShown, -1);
+  EXPECT_EQ(tap(kb, at(kb, 407)), 407);
 }
 
 TEST_F(KeysTest, TabletHighlightsTheKeyTheTouchStartedOn) {
