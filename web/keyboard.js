@@ -48,6 +48,8 @@ function applyLine(line) {
   holder.style.transform = `translateX(${line.offset}px)`;
   $('line').dataset.term = line.term;
   $('line').dataset.cursor = String(line.cursor);
+  keyboard.lineOffset = line.offset;
+  if (!$('loupe').hidden) showLoupe();
   clearTimeout(keyboard.handOverTimer);
   keyboard.handOverTimer = null;
   if (line.handOverAfter !== undefined) {
@@ -56,6 +58,30 @@ function applyLine(line) {
       serial('/api/handover', {});
     }, line.handOverAfter * 1000);
   }
+}
+
+// The magnifier over a held finger: the line around it, enlarged.
+const LOUPE = { width: 120, zoom: 1.6 };
+
+function showLoupe() {
+  const held = keyboard.linePointer;
+  const loupe = $('loupe');
+  if (!held) {
+    loupe.hidden = true;
+    return;
+  }
+  const svg = $('line-content').querySelector('svg');
+  loupe.replaceChildren(svg ? svg.cloneNode(true) : document.createTextNode(''));
+  const line = $('line').getBoundingClientRect();
+  const area = $('input-area').getBoundingClientRect();
+  loupe.style.left = `${line.left - area.left + held.x - LOUPE.width / 2}px`;
+  loupe.style.top = `${line.top - area.top - 64}px`;
+  const x = held.x - (keyboard.lineOffset || 0);
+  if (loupe.firstChild.style) {
+    loupe.firstChild.style.transform =
+        `translateX(${LOUPE.width / 2 - x * LOUPE.zoom}px) scale(${LOUPE.zoom})`;
+  }
+  loupe.hidden = false;
 }
 
 function lineX(event) {
@@ -68,6 +94,7 @@ $('line').addEventListener('pointerdown', (event) => {
   const held = { id: event.pointerId, x: lineX(event), waiting: false };
   keyboard.linePointer = held;
   serial('/api/line', { x: held.x });
+  held.loupe = setTimeout(showLoupe, 50);
   // Held near an edge, the line keeps scrolling while the finger stays.
   held.repeat = setInterval(() => {
     const width = $('line').clientWidth;
@@ -80,11 +107,16 @@ $('line').addEventListener('pointermove', (event) => {
   if (!held || held.id !== event.pointerId) return;
   held.x = lineX(event);
   coalesced(held, '/api/line', () => ({ x: held.x, held: true }));
+  if (!$('loupe').hidden) showLoupe();
 });
 for (const type of ['pointerup', 'pointercancel']) {
   $('line').addEventListener(type, () => {
-    if (keyboard.linePointer) clearInterval(keyboard.linePointer.repeat);
+    if (keyboard.linePointer) {
+      clearInterval(keyboard.linePointer.repeat);
+      clearTimeout(keyboard.linePointer.loupe);
+    }
     keyboard.linePointer = null;
+    showLoupe();
   });
 }
 

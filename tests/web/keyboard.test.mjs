@@ -101,11 +101,18 @@ async function session(t, size) {
     await settled(app);
     t.check((await lineState(app)).term === '2*x+1', `${where}: typed at the tapped gap, ${
                                                           (await lineState(app)).term}`);
+    // Held on the line, the cursor follows the finger under a magnifier.
     const svg = await app.page.locator('#line svg').boundingBox();
-    await app.page.mouse.click(svg.x + svg.width - 2, line.y + line.height / 2);
+    await app.page.mouse.move(line.x + 2, line.y + line.height / 2);
+    await app.page.mouse.down();
+    await app.page.locator('#loupe').waitFor({state: 'visible'});
+    await app.page.mouse.move(svg.x + svg.width - 2, line.y + line.height / 2, {steps: 5});
     await settled(app);
-    t.check((await lineState(app)).cursor === '5', `${where}: a tap at the end, cursor ${
+    t.check((await lineState(app)).cursor === '5', `${where}: held at the end, cursor ${
                                                         (await lineState(app)).cursor}`);
+    await app.screenshot('magnifier');
+    await app.page.mouse.up();
+    t.check(await app.page.locator('#loupe').isHidden(), `${where}: the magnifier goes on release`);
 
     // Holding the ln key opens ln and lg; lifting on lg types it.
     await clearLine(app);
@@ -142,7 +149,21 @@ async function session(t, size) {
     t.check((await lineState(app)).term === 'k', `${where}: typed ${(await lineState(app)).term}`);
     t.check(await key(app, 407).isVisible(), `${where}: the digits are back`);
 
-    if (!size.tablet) await slideOver(t, app);
+    if (size.tablet) {
+      // A press that starts on a disabled key does nothing, wherever the mouse is released.
+      await clearLine(app);
+      const close = await center(app, 121);
+      const seven = await center(app, 407);
+      await app.page.mouse.move(close.x, close.y);
+      await app.page.mouse.down();
+      await app.page.mouse.move(seven.x, seven.y, {steps: 3});
+      await app.page.mouse.up();
+      await settled(app);
+      t.check((await lineState(app)).term === '▯', `tablet: a press from a disabled key typed ${
+                                                       (await lineState(app)).term}`);
+    } else {
+      await slideOver(t, app);
+    }
   } finally {
     await app.close();
     await server.stop();
