@@ -10,26 +10,14 @@
 #include <sstream>
 
 #include "cli/commands.h"
-#include "engine/term/term.h"
 #include "engine/rules/world.h"
+#include "engine/term/term.h"
 #include "storage/paths.h"
 #include "storage/texts.h"
+#include "tests/cli/cli_run.h"
 
 namespace quillo {
 namespace {
-
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CliRun invoke(std::vector<std::string> args, const std::string& input = "") {
-  std::istringstream in(input);
-  std::ostringstream out, err;
-  const int status = runCli(args, in, out, err);
-  return {status, out.str(), err.str()};
-}
 
 TEST(Cli, PrintsOneItemPerLine) {
   const struct {
@@ -56,9 +44,9 @@ TEST(Cli, PrintsOneItemPerLine) {
 
 TEST(Cli, InputWithoutATermExitsOne) {
   const std::vector<std::vector<std::string>> cases = {
-      {"text", "x+"},           {"tokens", "*"},           {"describe", "2x"},
-      {"signed", "(a)(b)"},     {"unsigned", "x+1__1"},    {"unsigned", "x+1__47668143__1"},
-      {"unsigned", "__123"},    {"unsigned", "x+1"},
+      {"text", "x+"},        {"tokens", "*"},        {"describe", "2x"},
+      {"signed", "(a)(b)"},  {"unsigned", "x+1__1"}, {"unsigned", "x+1__47668143__1"},
+      {"unsigned", "__123"}, {"unsigned", "x+1"},
   };
   for (const auto& args : cases) {
     CliRun r = invoke(args);

@@ -13,22 +13,10 @@
 
 #include "cli/commands.h"
 #include "storage/paths.h"
+#include "tests/cli/cli_run.h"
 
 namespace quillo {
 namespace {
-
-struct CliRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-CliRun invoke(const std::vector<std::string>& args) {
-  std::istringstream in;
-  std::ostringstream out, err;
-  const int status = runCli(args, in, out, err);
-  return {status, out.str(), err.str()};
-}
 
 // Every code of the key table, written out here so that a code missing from the command's
 // list shows up as well.
