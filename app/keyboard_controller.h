@@ -7,16 +7,14 @@
 #include <string>
 #include <vector>
 
-#include <vector>
 #include "app/key.h"
-
 #include "engine/term/term.h"
 
 namespace quillo {
 
 class KeyboardController {
  public:
-  // Key codes that have an enabled/disabled state.
+  // The codes the keys carry.
   enum KeyCode : int32_t {
     kPlus = 100,
     kMinus = 101,
@@ -175,6 +173,7 @@ class KeyboardController {
   void holdKey();
   // The delayed end of a slide-over key's highlight.
   void releaseHighlights();
+  // The first visible key with this code; none when there is none.
   Key* findButton(int32_t code);
 
   // Enabled state of a key code as last computed by enDisableKeys; codes

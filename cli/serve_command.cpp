@@ -63,6 +63,11 @@ double numberField(const json& j, const char* key, double fallback) {
   return it != j.end() && it->is_number() ? it->get<double>() : fallback;
 }
 
+bool flagField(const json& j, const char* key) {
+  const auto it = j.find(key);
+  return it != j.end() && it->is_boolean() && it->get<bool>();
+}
+
 std::string textField(const json& j, const char* key) {
   const auto it = j.find(key);
   return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -261,19 +266,13 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
       },
       true);
   route(
-      "/api/handover",
-      [&](const json& j) {
-        const auto now = j.find("now");
-        return controller().handOver(now != j.end() && now->is_boolean() && now->get<bool>());
-      },
+      "/api/handover", [&](const json& j) { return controller().handOver(flagField(j, "now")); },
       true);
   route(
       "/api/line",
       [&](const json& j) {
         if (j.contains("width")) return controller().setInputAreaWidth(numberField(j, "width", 0));
-        const auto held = j.find("held");
-        return controller().touchLine(numberField(j, "x", 0),
-                                      held != j.end() && held->is_boolean() && held->get<bool>());
+        return controller().touchLine(numberField(j, "x", 0), flagField(j, "held"));
       },
       true);
   route("/api/zoom",
