@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "app/keyboard_controller.h"
@@ -94,17 +92,16 @@ void Key::stopHighlighting() {
 
 void Key::updateFrame() {
   const bool subsShown = keyboardController && keyboardController->subKeysShown == code;
+  // Keys with sub-keys are narrower until they open; π and tan then widen to the right.
+  const bool hasSubs = code == KeyboardController::kPi || code == KeyboardController::kTan ||
+                       code == KeyboardController::kLn;
   double w = 112;
   double c = 112;
-  if (code == KeyboardController::kPi || code == KeyboardController::kTan ||
-      code == KeyboardController::kLn) {
+  if (hasSubs && !subsShown) {
     w = c = 82;
-    if (subsShown && code != KeyboardController::kLn) {
-      w = 164;
-      c = 62;
-    } else if (subsShown) {
-      w = c = 112;
-    }
+  } else if (hasSubs && code != KeyboardController::kLn) {
+    w = 164;
+    c = 62;
   }
   frame.height = 147;
   frame.y = orinialSize.bottom() - 144;
@@ -190,11 +187,9 @@ std::optional<KeyboardLayout> KeyboardLayout::read(const std::string& text, bool
 }
 
 std::optional<KeyboardLayout> KeyboardLayout::load(bool tablet) {
-  const std::string path = IO::getFile("keyboard_layout", "json");
-  std::ifstream in(path, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::optional<KeyboardLayout> layout = path.empty() ? std::nullopt : read(text, tablet);
-  IO::assertTrue(layout.has_value(), "the keyboard layout is missing or malformed: " + path);
+  const std::optional<std::string> text = IO::loadResource("keyboard_layout", "json");
+  std::optional<KeyboardLayout> layout = text ? read(*text, tablet) : std::nullopt;
+  IO::assertTrue(layout.has_value(), "keyboard_layout.json is missing or malformed");
   return layout;
 }
 

@@ -273,15 +273,17 @@ ViewAction MainViewController::touch(std::string_view phase, double x, double y)
 }
 
 ViewAction MainViewController::handOver(bool now) {
-  if (keyboardVisible_ && (now || keyboard_.isUpdatePending())) {
-    keyboard_.updateMainView();
-    lineDirty_ = true;
-  }
+  if (now || keyboard_.isUpdatePending()) handOverRow();
   return finish();
 }
 
 void MainViewController::handOverPending() {
-  if (!keyboardVisible_ || !keyboard_.isUpdatePending()) return;
+  if (keyboard_.isUpdatePending()) handOverRow();
+}
+
+void MainViewController::handOverRow() {
+  // Without the keyboard the document is solved; its steps stay.
+  if (!keyboardVisible_) return;
   keyboard_.updateMainView();
   lineDirty_ = true;
 }

@@ -124,6 +124,7 @@ class MainViewController {
   const std::optional<std::string>& getErrorMessage() const { return errorMessage_; }
 
  private:
+  void handOverRow();
   InputLineLook lineLook() const;
   KeyboardLook keysLook() const;
 

@@ -365,16 +365,18 @@ std::string IO::getFile(std::string_view name, std::string_view extension) {
   return fs::is_regular_file(path, ec) ? path.string() : "";
 }
 
-std::optional<std::string> IO::loadFile(std::string_view name) {
-  const std::string path = getFile(name, "xml");
+std::optional<std::string> IO::loadResource(std::string_view name, std::string_view extension) {
+  const std::string path = getFile(name, extension);
   if (path.empty()) return std::nullopt;
   return readUtf8File(path);
 }
 
+std::optional<std::string> IO::loadFile(std::string_view name) {
+  return loadResource(name, "xml");
+}
+
 std::optional<std::string> IO::loadTextFile(std::string_view name) {
-  const std::string path = getFile(name, "txt");
-  if (path.empty()) return std::nullopt;
-  return readUtf8File(path);
+  return loadResource(name, "txt");
 }
 
 std::vector<std::string> IO::readParts(std::string_view name, std::string_view /*extension*/,

@@ -68,6 +68,8 @@ class IO {
   // The path of the resource "<name>.<extension>" ("<name>" when extension is empty); empty
   // when there is no resource directory or no such file.
   static std::string getFile(std::string_view name, std::string_view extension);
+  // The resource "<name>.<extension>"; none when missing, unreadable or not valid UTF-8.
+  static std::optional<std::string> loadResource(std::string_view name, std::string_view extension);
   // The resource "<name>.xml"; none when missing, unreadable or not valid UTF-8.
   static std::optional<std::string> loadFile(std::string_view name);
   // The resource "<name>.txt"; none when missing, unreadable or not valid UTF-8.
