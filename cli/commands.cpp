@@ -4,24 +4,32 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <map>
 
+#include "cli/arguments.h"
 #include "cli/engine_commands.h"
 #include "cli/keys_command.h"
 #include "cli/open_command.h"
+#include "engine/rules/world.h"
 #include "engine/term/term.h"
 #include "storage/paths.h"
 
 namespace quillo {
 
+using cli::ArgumentLine;
 using cli::Io;
+using cli::Option;
+using cli::OptionSpec;
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: quillo [--data-dir DIR] COMMAND [ARGS]\n"
+    "usage: quillo COMMAND [ARGS] [OPTIONS]\n"
+    "Options may stand anywhere on the line; \"--\" ends them, so that a term\n"
+    "such as -h after it is read as a term.\n"
     "\n"
     "commands:\n"
     "  prompt            read terms line by line and show how they are read\n"
@@ -123,6 +131,17 @@ std::string tokenLine(Term& term) {
   return line;
 }
 
+// The description after the checks a document runs on its term, so that it
+// shows the error marks and the variables.
+std::string describe(Term& term) {
+  World::setTempUnknown(term.determineUnknown());
+  term.checkMathDeep();
+  term.genFktTypes();
+  std::string text = term.description();
+  World::setTempUnknown(std::nullopt);
+  return text;
+}
+
 int prompt(const std::vector<std::string>& args, Io& io) {
   if (!args.empty()) return cli::usageError(io, "prompt takes no arguments");
   const bool interactive = isatty(STDIN_FILENO) != 0;
@@ -138,7 +157,7 @@ int prompt(const std::vector<std::string>& args, Io& io) {
     }
     io.out << "text:        " << read.term->termToText() << "\n";
     io.out << "tokens:      " << tokenLine(*read.term) << "\n";
-    io.out << "description: " << read.term->description() << "\n";
+    io.out << "description: " << describe(*read.term) << "\n";
   }
   if (interactive) io.out << "\n";
   return 0;
@@ -166,40 +185,52 @@ int unsignedCommand(const std::vector<std::string>& args, Io& io) {
   return 0;
 }
 
-using Command = std::function<int(const std::vector<std::string>&, Io&)>;
+using Run = std::function<int(const std::vector<std::string>&, Io&)>;
+
+struct Command {
+  Command(Run r, std::vector<std::string_view> own = {}, bool endOfOptions = false)
+      : run(std::move(r)), options(std::move(own)), readsEndOfOptions(endOfOptions) {}
+  Run run;
+  std::vector<std::string_view> options;  // the command's own, besides the global ones
+  // The command reads "--" in its words as the end of its options; others get
+  // their operands alone.
+  bool readsEndOfOptions;
+};
+
+// Every option of any command, with whether a value follows it.
+constexpr OptionSpec kOptions[] = {
+    {"--data-dir", true}, {"--version", false},    {"--x", true},         {"--lang", true},
+    {"--size", true},     {"--out", true},         {"--tablet", false},   {"--port", true},
+    {"--open", true},     {"--no-browser", false}, {"--register", false},
+};
 
 const std::map<std::string, Command>& commands() {
   static const std::map<std::string, Command> table = {
-      {"prompt", prompt},
-      {"text",
-       [](const auto& a, Io& io) {
+      {"prompt", {prompt}},
+      {"text", {[](const auto& a, Io& io) {
          return termCommand(
              "text", [](Term& t) { return t.termToText(); }, a, io);
-       }},
-      {"tokens", [](const auto& a, Io& io) { return termCommand("tokens", tokenLine, a, io); }},
+       }}},
+      {"tokens", {[](const auto& a, Io& io) { return termCommand("tokens", tokenLine, a, io); }}},
       {"describe",
-       [](const auto& a, Io& io) {
-         return termCommand(
-             "describe", [](Term& t) { return t.description(); }, a, io);
-       }},
-      {"signed",
-       [](const auto& a, Io& io) {
+       {[](const auto& a, Io& io) { return termCommand("describe", describe, a, io); }}},
+      {"signed", {[](const auto& a, Io& io) {
          return termCommand(
              "signed", [](Term& t) { return t.termToSignedText(true); }, a, io);
-       }},
-      {"unsigned", unsignedCommand},
-      {"info", cli::infoCommand},
-      {"texts", cli::textsCommand},
-      {"rules", cli::rulesCommand},
-      {"recommend", cli::recommendCommand},
-      {"apply", cli::applyCommand},
-      {"model", cli::modelCommand},
-      {"page", cli::pageCommand},
-      {"svg", cli::svgCommand},
-      {"keys", cli::keysCommand},
-      {"serve", cli::serveCommand},
-      {"open", cli::openCommand},
-      {"install-desktop", cli::installDesktopCommand},
+       }}},
+      {"unsigned", {unsignedCommand}},
+      {"info", {cli::infoCommand, {"--x", "--lang"}, true}},
+      {"texts", {cli::textsCommand, {"--lang"}, true}},
+      {"rules", {cli::rulesCommand}},
+      {"recommend", {cli::recommendCommand}},
+      {"apply", {cli::applyCommand}},
+      {"model", {cli::modelCommand}},
+      {"page", {cli::pageCommand, {"--lang", "--size", "--tablet", "--out"}, true}},
+      {"svg", {cli::svgCommand}},
+      {"keys", {cli::keysCommand}},
+      {"serve", {cli::serveCommand, {"--port", "--no-browser", "--open"}}},
+      {"open", {cli::openCommand, {"--no-browser"}}},
+      {"install-desktop", {cli::installDesktopCommand, {"--register"}}},
   };
   return table;
 }
@@ -218,42 +249,43 @@ int usageError(Io& io, const std::string& why) {
 int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
            std::ostream& err) {
   Io io{in, out, err};
-  // Options before the command are quillo's own; after it, the command's.
-  size_t i = 0;
-  for (; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      out << kUsage;
-      return 0;
-    }
-    if (a == "--version") {
+  ArgumentLine line = cli::sortArguments(args, kOptions);
+  if (!line.error.empty()) return cli::usageError(io, line.error);
+  if (line.help) {
+    out << kUsage;
+    return 0;
+  }
+  std::vector<std::string> own;  // the command's options, as its parser reads them
+  for (const Option& option : line.options) {
+    if (option.name == "--version") {
       out << "quillo " << QUILLO_VERSION << "\n";
       return 0;
     }
-    if (a == "--data-dir") {
-      if (i + 1 >= args.size()) return cli::usageError(io, "--data-dir needs a directory");
-      Paths::setDocumentsDirectory(args[++i]);
+  }
+  if (line.operands.empty()) return cli::usageError(io, "no command given");
+  const std::string name = line.operands.front();
+  const auto found = commands().find(name);
+  if (found == commands().end()) return cli::usageError(io, "unknown command " + name);
+  const Command& command = found->second;
+  for (const Option& option : line.options) {
+    if (option.name == "--data-dir") {
+      if (option.value.empty()) return cli::usageError(io, "--data-dir needs a directory");
+      Paths::setDocumentsDirectory(option.value);
       continue;
     }
-    if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
-      return cli::usageError(io, "unknown option " + a);
+    if (std::find(command.options.begin(), command.options.end(), option.name) ==
+        command.options.end()) {
+      return cli::usageError(io, name + " takes no option " + option.name);
     }
-    break;
+    own.push_back(option.name);
+    const auto spec =
+        std::find_if(std::begin(kOptions), std::end(kOptions),
+                     [&option](const OptionSpec& s) { return s.name == option.name; });
+    if (spec->takesValue) own.push_back(option.value);
   }
-  if (i >= args.size()) return cli::usageError(io, "no command given");
-  const auto found = commands().find(args[i]);
-  if (found == commands().end()) return cli::usageError(io, "unknown command " + args[i]);
-  const std::vector<std::string> rest(args.begin() + static_cast<long>(i) + 1, args.end());
-  // Commands that take no options of their own refuse them.
-  if (args[i] != "info" && args[i] != "texts" && args[i] != "page" && args[i] != "serve" &&
-      args[i] != "open" && args[i] != "install-desktop") {
-    for (const std::string& a : rest) {
-      if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
-        return cli::usageError(io, "unknown option " + a);
-      }
-    }
-  }
-  return found->second(rest, io);
+  if (command.readsEndOfOptions) own.push_back("--");
+  own.insert(own.end(), line.operands.begin() + 1, line.operands.end());
+  return command.run(own, io);
 }
 
 }  // namespace quillo

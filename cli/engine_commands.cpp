@@ -63,8 +63,11 @@ TermPtr readOrReport(const std::string& text, Io& io) {
 int infoCommand(const std::vector<std::string>& args, Io& io) {
   std::optional<std::string> text, lang;
   std::optional<double> x;
+  bool operandsOnly = false;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--x" || args[i] == "--lang") {
+    if (!operandsOnly && args[i] == "--") {
+      operandsOnly = true;
+    } else if (!operandsOnly && (args[i] == "--x" || args[i] == "--lang")) {
       if (i + 1 >= args.size()) return usageError(io, args[i] + " needs a value");
       const std::string& value = args[++i];
       if (args[i - 1] == "--lang") {
@@ -92,13 +95,16 @@ int infoCommand(const std::vector<std::string>& args, Io& io) {
   const Fkt fkt = term->getXFktOfTerm();
   std::vector<std::string> vars = term->getAllVars();
   std::sort(vars.begin(), vars.end());
+  // The errors are those the structural check finds and those of the
+  // evaluation (an overflow, or a division by zero at the given x).
   TermPtr checked = term->copyTerm();
   checked->checkMathDeep();
+  TermPtr evaluated = term->copyTerm();
+  evaluated->calculateTerm(x.value_or(kErrorValue));
+  if (evaluated->isError()) checked->unionErrors(*evaluated);
   std::vector<std::string> codes;
   if (checked->_errors)
     codes.assign(checked->_errors->codes.begin(), checked->_errors->codes.end());
-  TermPtr evaluated = term->copyTerm();
-  evaluated->calculateTerm(x.value_or(kErrorValue));
   const double v = evaluated->_value;
   const std::string value = evaluated->isError() || v == kErrorValue ? "error"
                             : v == kNoValue                          ? "none"
@@ -118,8 +124,11 @@ int infoCommand(const std::vector<std::string>& args, Io& io) {
 
 int textsCommand(const std::vector<std::string>& args, Io& io) {
   std::optional<std::string> key, lang;
+  bool operandsOnly = false;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--lang") {
+    if (!operandsOnly && args[i] == "--") {
+      operandsOnly = true;
+    } else if (!operandsOnly && args[i] == "--lang") {
       if (i + 1 >= args.size()) return usageError(io, "--lang needs a language code");
       lang = args[++i];
     } else if (!key) {
@@ -232,11 +241,15 @@ int pageCommand(const std::vector<std::string>& args, Io& io) {
   std::optional<int> size;
   bool tablet = false;
   std::vector<std::string> rules;
+  bool operandsOnly = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--tablet") {
+    const bool option = !operandsOnly && a.size() > 1 && a.compare(0, 2, "--") == 0;
+    if (option && a == "--") {
+      operandsOnly = true;
+    } else if (option && a == "--tablet") {
       tablet = true;
-    } else if (a == "--lang" || a == "--size" || a == "--out") {
+    } else if (option && (a == "--lang" || a == "--size" || a == "--out")) {
       if (i + 1 >= args.size()) return usageError(io, a + " needs a value");
       const std::string& value = args[++i];
       if (a == "--lang") {
@@ -251,7 +264,7 @@ int pageCommand(const std::vector<std::string>& args, Io& io) {
         }
         size = index;
       }
-    } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+    } else if (option) {
       return usageError(io, "unknown option " + a);
     } else if (!text) {
       text = a;

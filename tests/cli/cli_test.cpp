@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "engine/rules/world.h"
 #include "engine/term/term.h"
+#include "render/form.h"
 #include "storage/paths.h"
 #include "storage/texts.h"
 #include "tests/cli/cli_run.h"
@@ -30,7 +31,7 @@ TEST(Cli, PrintsOneItemPerLine) {
       {{"tokens", "-#sq(x1')^2/3.50"}, "- ( #sq ( x1' ) ) ^ 2 / 3.50\n"},
       {{"tokens", "#ln(x)*#lg(x)*#si(x)*#co(x)*#ta(x)=y"},
        "#ln ( x ) * #lg ( x ) * #si ( x ) * #co ( x ) * #ta ( x ) = y\n"},
-      {{"describe", "x+1"}, "x+1\n"},
+      {{"describe", "x+1"}, "x+1   \tx\n"},
       {{"signed", "x+1"}, "x+1__47668143\n"},
       {{"unsigned", "x+1__47668143"}, "x+1\n"},
   };
@@ -58,7 +59,21 @@ TEST(Cli, InputWithoutATermExitsOne) {
 
 TEST(Cli, UsageErrorsExitTwo) {
   const std::vector<std::vector<std::string>> cases = {
-      {}, {"frobnicate"}, {"text"}, {"text", "a", "b"}, {"--bogus", "text", "x"}, {"--data-dir"},
+      {},
+      {"frobnicate"},
+      {"text"},
+      {"text", "a", "b"},
+      {"--bogus", "text", "x"},
+      {"text", "x", "--bogus"},
+      {"text", "--bogus=1", "x"},
+      {"--data-dir"},
+      {"text", "x", "--data-dir"},
+      {"text", "x", "--data-dir="},
+      {"text", "x", "--lang", "en"},  // an option of another command
+      {"serve", "--x", "1"},
+      {"page", "x", "--tablet=yes"},
+      {"info", "x", "--x"},
+      {"info", "x", "--lang"},
   };
   for (const auto& args : cases) {
     CliRun r = invoke(args);
@@ -69,6 +84,112 @@ TEST(Cli, UsageErrorsExitTwo) {
   EXPECT_EQ(invoke({"--help"}).status, 0);
   EXPECT_NE(invoke({"--help"}).out.find("usage: quillo"), std::string::npos);
   EXPECT_EQ(invoke({"--version"}).out.rfind("quillo ", 0), 0u);
+  EXPECT_EQ(invoke({"text", "x", "--version"}).out.rfind("quillo ", 0), 0u);
+  EXPECT_NE(invoke({"serve", "--help"}).out.find("usage: quillo"), std::string::npos);
+}
+
+TEST(Cli, OptionsStandAnywhere) {
+  char pattern[] = "/tmp/quillo-options-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+  std::ofstream(dir / "PREFERENCES.xml") << "<language>2</language>";
+  const std::string d = dir.string();
+  // The stored language shows which documents directory was used.
+  const std::vector<std::vector<std::string>> french = {
+      {"--data-dir", d, "texts", "ERROR_ERROR"},
+      {"texts", "--data-dir", d, "ERROR_ERROR"},
+      {"texts", "ERROR_ERROR", "--data-dir", d},
+      {"texts", "ERROR_ERROR", "--data-dir=" + d},
+      {"--data-dir=" + d, "--", "texts", "ERROR_ERROR"},
+  };
+  for (const auto& args : french) {
+    World::reset();
+    Paths::reset();
+    Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+    CliRun r = invoke(args);
+    EXPECT_EQ(r.status, 0) << args[1] << " " << args[2] << ": " << r.err;
+    EXPECT_EQ(r.out, "Erreur\n") << args[1] << " " << args[2];
+  }
+  // The command gets its own options wherever they stand, also in the
+  // --name=value form, and a value may begin with "-".
+  const struct {
+    std::vector<std::string> args;
+    const char* line;
+  } placed[] = {
+      {{"--x", "3", "info", "x^2-1"}, "value: 8\n"},
+      {{"info", "--x=3", "x^2-1"}, "value: 8\n"},
+      {{"info", "x^2-1", "--x", "-3"}, "value: 8\n"},
+      {{"--lang=en", "info", "5/0"}, "message: Error: You cannot divide by zero.\n"},
+  };
+  for (const auto& c : placed) {
+    CliRun r = invoke(c.args);
+    EXPECT_EQ(r.status, 0) << c.args[0] << " " << c.args[1] << ": " << r.err;
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << c.args[0] << " " << c.args[1] << "\n"
+                                                     << r.out;
+  }
+  // serve reads its options after a global one (it stops at the bad port).
+  Paths::reset();
+  CliRun serve = invoke({"serve", "--data-dir", d, "--no-browser", "--port", "99999"});
+  EXPECT_EQ(serve.status, 2);
+  EXPECT_NE(serve.err.find("--port takes a port number"), std::string::npos) << serve.err;
+  EXPECT_EQ(Paths::documentsDirectory(), dir);
+
+  World::reset();
+  Paths::reset();
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Cli, TheEndOfOptions) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+  } cases[] = {
+      {{"text", "--", "-h"}, 0, "-h\n"},
+      {{"text", "--", "-x"}, 0, "-x\n"},
+      {{"--", "text", "-x"}, 0, "-x\n"},
+      {{"text", "-x+1"}, 0, "-x+1\n"},  // one "-" begins a term, not an option
+      {{"tokens", "--", "-(a+b)"}, 0, "- ( a + b )\n"},
+      {{"info", "--", "-x", "--x", "2"}, 2, ""},  // after "--" nothing is an option
+      {{"info", "--x", "2", "--", "-x"}, 0, nullptr},
+      {{"text", "--", "--x"}, 1, ""},  // read as a term, and refused as one
+      {{"page", "--", "--tablet"}, 1, ""},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    CliRun r = invoke(c.args);
+    EXPECT_EQ(r.status, c.status) << line << ": " << r.err;
+    if (c.out) {
+      EXPECT_EQ(r.out, c.out) << line;
+    }
+  }
+  EXPECT_NE(invoke({"info", "--x", "2", "--", "-x"}).out.find("value: -2\n"), std::string::npos);
+  EXPECT_NE(invoke({"text", "-h"}).out.find("usage: quillo"), std::string::npos);
+}
+
+TEST(Cli, DescribeShowsErrorMarksAndVariables) {
+  const struct {
+    const char* text;
+    const char* out;
+  } cases[] = {
+      {"5/0", " !/! 5/0\n"},
+      {"x+5/0", " !/! x+ !/! 5/0   \tx\n"},
+      {"#sq(-3)", " !√! #sq(-3)\n"},
+      {"(-2)^x", " !^! (-2)^x   \tx\n"},
+      // a system in error has an empty set: "!!"
+      {"x=1_1/0=y", " !! x=1_ !/!  !/! 1/0=y   \tx   \ty\n"},
+      {"b*a+a^3", "b*a+a^3   \ta   \tb\n"},
+      {"2+3", "2+3\n"},
+  };
+  for (const auto& c : cases) {
+    CliRun r = invoke({"describe", c.text});
+    EXPECT_EQ(r.status, 0) << c.text << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.text;
+  }
+  EXPECT_EQ(invoke({"prompt"}, "5/0\n").out,
+            "text:        5/0\ntokens:      5 / 0\ndescription:  !/! 5/0\n");
 }
 
 TEST(Cli, PromptShowsEachLine) {
@@ -77,7 +198,7 @@ TEST(Cli, PromptShowsEachLine) {
   EXPECT_EQ(r.out,
             "text:        x+1\n"
             "tokens:      x + 1\n"
-            "description: x+1\n"
+            "description: x+1   \tx\n"
             "error: '*' at character 2 has nothing on its right\n");
 }
 
@@ -181,6 +302,14 @@ TEST(Cli, InfoDescribesATerm) {
       {{"info", "x+1"}, "errors: \n"},
       {{"info", "x+1"}, "message: \n"},
       {{"info", "5/0+x", "--x", "1"}, "value: error\n"},
+      // errors the evaluation finds, which the structural check cannot
+      {{"info", "400000*400000"}, "errors: ERROR_OVERFLOW\n"},
+      {{"info", "400000*400000"},
+       "message: Error: This number is too large to calculate with.\nvalue: error\n"},
+      {{"info", "1/(2-2)"}, "errors: ERROR_DIV_0\n"},
+      {{"info", "1/x", "--x", "0"}, "errors: ERROR_DIV_0\n"},
+      {{"info", "1/x", "--x", "2"}, "errors: \nmessage: \nvalue: 0.5\n"},
+      {{"info", "#sq(x)", "--x", "-4"}, "errors: ERROR_SQRT_UNDEF\n"},
   };
   for (const auto& c : cases) {
     CliRun run = invoke(c.args);
@@ -219,6 +348,9 @@ TEST(Cli, EngineCommands) {
 
 TEST(Cli, SvgWritesTheFormulaBlock) {
   Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+  // The glyph table is loaded once per process; a test before this one may
+  // have measured without the resources.
+  ASSERT_TRUE(Form::initFonts());
   CliRun svg = invoke({"svg", "x^2-1/2"});
   EXPECT_EQ(svg.status, 0) << svg.err;
   EXPECT_EQ(svg.err, "");

@@ -270,6 +270,20 @@ TEST_F(OpenTest, HandsTheLinkToTheRunningServer) {
   EXPECT_EQ(stopped.status, 0) << stopped.err;
 }
 
+TEST_F(OpenTest, ServeTakesTheDataDirectoryAfterTheCommand) {
+  const fs::path other = dir_ / "other";
+  QuilloProcess server({"serve", "--data-dir", other.string(), "--port", "0", "--no-browser"}, env_,
+                       dir_, "serve");
+  const std::optional<std::string> url = server.address();
+  ASSERT_TRUE(url) << slurp(dir_ / "serve.err");
+  const Finished opened = run({"open", linkOf("x+5"), "--no-browser"});
+  EXPECT_EQ(opened.status, 0) << opened.err;
+  EXPECT_NE(slurp(other / "MODELS.xml").find("<term>" + signedOf("x+5") + "</term>"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "docs" / "MODELS.xml"));
+  EXPECT_EQ(server.stop().status, 0);
+}
+
 TEST_F(OpenTest, StartsAServerWhenNoneRuns) {
   // What a server killed hard leaves behind: a runtime file of a process that is gone.
   const pid_t gone = fork();
