@@ -4,6 +4,7 @@
 
 #include "engine/term/numeral.h"
 #include "engine/term/reader_internal.h"
+#include "engine/term/text_utils.h"
 #include "engine/term/utf8.h"
 
 namespace quillo {
@@ -120,18 +121,76 @@ std::string checkPrimitive(std::string_view text, int position) {
   const std::string_view name = text.substr(0, prime);
   if (name.empty()) return "the prime" + at(0) + " must follow a variable";
   int count = 0;
+  size_t second = name.size();  // where the index character starts
   for (size_t i = 0; i < name.size(); i = nextCharacter(name, i), ++count) {
     const char32_t c = decodeAt(name, i);
     if (!(isLetter(c) || (count == 1 && isDigit(c)))) {
       return "the character '" + std::string(name.substr(i, nextCharacter(name, i) - i)) + "'" +
              at(count) + " cannot be used in a term";
     }
+    if (count == 1) second = i;
   }
   if (count > 2) {
     return "'" + std::string(name) + "'" + at(0) +
            ": a variable is one letter with at most one index character (write a*b for a times b)";
   }
+  // The primes end the primitive: what follows them would be dropped.
+  if (prime != std::string_view::npos) {
+    int column = count;
+    for (size_t i = prime; i < text.size(); i = nextCharacter(text, i), ++column) {
+      if (text[i] == '\'') continue;
+      return "the character '" + std::string(text.substr(i, nextCharacter(text, i) - i)) + "'" +
+             at(column) + " cannot follow a prime (write " + std::string(text.substr(0, i)) + "*" +
+             std::string(text.substr(i)) + " for a product)";
+    }
+  }
+  // π, e and ▯ mean what their name says; an index would be lost.
+  const std::string_view first = name.substr(0, second);
+  if (count == 2 && (first == "π" || first == "e" || first == "▯")) {
+    const std::string product = std::string(first) + "*" + std::string(name.substr(second));
+    return "'" + std::string(name) + "'" + at(0) + ": " + std::string(first) +
+           (first == "▯" ? " is the placeholder" : " is a constant") +
+           " and takes no index (write " + product + " for a product)";
+  }
   return {};
+}
+
+// "1e-5" is cut at its sign, so the primitive is "1e". The reader keeps to
+// unsigned exponents; the hint gives the number as it can be written.
+std::string signedExponent(std::string_view text, std::string_view after, int position) {
+  const auto c0 = static_cast<unsigned char>(text[0]);
+  if (!(isDigit(c0) || c0 == '.') || (text.back() != 'e' && text.back() != 'E')) return {};
+  if (numeralValue(text).length + 1 != text.size()) return {};
+  if (after.size() < 2 || (after[0] != '-' && after[0] != '+') ||
+      !isDigit(static_cast<unsigned char>(after[1]))) {
+    return {};
+  }
+  size_t digits = 1;
+  while (digits < after.size() && isDigit(static_cast<unsigned char>(after[digits]))) ++digits;
+  const std::string numeral = std::string(text) + std::string(after.substr(0, digits));
+  const double value = numeralValue(numeral).value;
+  std::string full = value > 0 && value < 1e18 ? TextUtils::getDecimalString(value) : "";
+  if (!full.empty() && full.back() == '.') full.pop_back();
+  // Only a hint that means the same number (12 decimals may not be enough).
+  if (full == "0" || numeralValue(full).value != value) full.clear();
+  return "'" + numeral + "' at character " + std::to_string(position + 1) +
+         ": an exponent with a sign cannot be read; write the number in full" +
+         (full.empty() ? "" : ", as " + full);
+}
+
+// The function names in lower case; "#SQ" is a misspelt "#sq".
+std::string unknownFunction(std::string_view name, int position) {
+  std::string lower(name);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  TermType type;
+  const std::string shown =
+      "'#" + std::string(name) + "' at character " + std::to_string(position + 1);
+  if (functionType(lower, &type)) {
+    return shown + ": function names are written in lower case (#" + lower + ")";
+  }
+  return shown + " is not a function (the functions are #sq, #ln, #lg, #si, #co and #ta)";
 }
 
 }  // namespace
@@ -180,7 +239,8 @@ std::vector<Lexeme> lexMember(std::string_view member, int firstPosition, bool s
     if (end <= start) return true;
     const std::string_view text = member.substr(start, end - start);
     if (strict) {
-      std::string problem = checkPrimitive(text, position);
+      std::string problem = signedExponent(text, member.substr(end), position);
+      if (problem.empty()) problem = checkPrimitive(text, position);
       if (!problem.empty()) {
         *error = std::move(problem);
         return false;
@@ -206,11 +266,16 @@ std::vector<Lexeme> lexMember(std::string_view member, int firstPosition, bool s
         ++got;
       }
       TermType type;
-      if (got == 2 && functionType(member.substr(i + 1, name - i - 1), &type)) {
+      const std::string_view letters = member.substr(i + 1, name - i - 1);
+      if (got == 2 && functionType(letters, &type)) {
         tokens.push_back({Term::initEmpty(type), position, {}});
       } else if (strict && got < 2) {
         *error = "'#' at character " + std::to_string(position + 1) +
                  " needs a two-letter function name after it";
+        return tokens;
+      } else if (strict) {
+        // The lenient reading skips an unknown name, which would drop it.
+        *error = unknownFunction(letters, position);
         return tokens;
       }
       position += 1 + got;
@@ -419,6 +484,17 @@ ReadResult Term::readText(std::string_view text) {
     std::string error;
     std::vector<Lexeme> tokens = reader::lexMember(member, position, true, &error);
     const int endPosition = position + countCharacters(member);
+    if (error.empty() && tokens.empty()) {
+      // An empty member would be written as nothing, which cannot be read back.
+      if (text.empty()) {
+        error = "the text is empty";
+      } else if (end < text.size()) {
+        error = "the system has an empty member before '_' at character " +
+                std::to_string(endPosition + 1);
+      } else {
+        error = "the system has an empty member after '_' at character " + std::to_string(position);
+      }
+    }
     if (error.empty()) error = reader::checkTokens(tokens, endPosition);
     if (!error.empty()) {
       result.error = std::move(error);

@@ -29,7 +29,9 @@ TEST(Reader, ReadsTrees) {
       {"x1'", "v:x[1]'"},
       {"ab", "v:a[b]"},
       {"π*e*▯", "(* v:π v:e v:▯)"},
-      {"πa", "v:π[a]"},
+      {"e'", "v:e'"},
+      {"1E5", "i:100000"},
+      {"2.5e3", "i:2500"},
       // operators, associativity and precedence
       {"a-b-c", "(+ v:a -v:b -v:c)"},
       {"2*3*4", "(* i:2 i:3 i:4)"},
@@ -53,13 +55,11 @@ TEST(Reader, ReadsTrees) {
       {"#sq#lnx", "(sq (ln v:x))"},
       {"#si(x)+#co(x)*#ta(x)", "(+ (si v:x) (* (co v:x) (ta v:x)))"},
       {"#lg(100)", "(lg i:100)"},
-      {"#xy(2)", "i:2"},
       // the trivial pass has run
       {"2*(3*x)", "(* i:2 i:3 v:x)"},
       {"x+(y+z)", "(+ v:x v:y v:z)"},
       {"x-(y+z)", "(+ v:x -(+ v:y v:z))"},
       {"((((x))))", "v:x"},
-      {"", "(+)"},
   };
   for (const ReadCase& c : cases) {
     ReadResult r = Term::readText(c.text);
@@ -115,6 +115,61 @@ TEST(Reader, RefusesTextOutsideTheSyntax) {
   }
 }
 
+// Text the bare resolution would drop or misread: the reason and the
+// character (1-based) it names.
+TEST(Reader, RefusesWhatWouldBeLostOrMisread) {
+  const struct {
+    const char* text;
+    const char* reason;
+    int position;
+  } cases[] = {
+      // empty members, whose written form cannot be read back
+      {"", "the text is empty", 0},
+      {"_", "empty member before '_'", 1},
+      {"_x", "empty member before '_'", 1},
+      {"x_", "empty member after '_'", 2},
+      {"x__", "empty member before '_'", 3},
+      {"a=b__c", "empty member before '_'", 5},
+      {"a_b_", "empty member after '_'", 4},
+      // function names: only the six, in lower case
+      {"#SQ(4)", "'#SQ' at character 1: function names are written in lower case (#sq)", 1},
+      {"x+#Ln(x)", "lower case (#ln)", 3},
+      {"#xy(2)", "'#xy' at character 1 is not a function", 1},
+      {"2*#ab", "is not a function", 3},
+      // nothing but primes after a prime
+      {"x'y", "the character 'y' at character 3 cannot follow a prime (write x'*y", 3},
+      {"x''2", "cannot follow a prime (write x''*2", 4},
+      {"a+x1'b", "cannot follow a prime (write x1'*b", 6},
+      // constants and the placeholder take no index
+      {"ex", "'ex' at character 1: e is a constant and takes no index (write e*x", 1},
+      {"e2", "e is a constant", 1},
+      {"2*π2", "'π2' at character 3: π is a constant", 3},
+      {"πa'", "π is a constant", 1},
+      {"▯x", "▯ is the placeholder and takes no index", 1},
+      // signed exponents, with the number in full where it can be written
+      {"1e-5",
+       "'1e-5' at character 1: an exponent with a sign cannot be read; write the "
+       "number in full, as 0.00001",
+       1},
+      {"x+2.5e+3",
+       "'2.5e+3' at character 3: an exponent with a sign cannot be read; write "
+       "the number in full, as 2500",
+       3},
+      {"1E-3", "as 0.001", 1},
+      {"1e-400", "write the number in full", 1},
+      {"1e-x", "'1e' at character 1: a number cannot be followed", 1},
+  };
+  for (const auto& c : cases) {
+    ReadResult r = Term::readText(c.text);
+    EXPECT_FALSE(r) << c.text << " read as " << (r ? dump(*r.term) : "");
+    EXPECT_NE(r.error.find(c.reason), std::string::npos) << c.text << ": " << r.error;
+    if (c.position > 0) {
+      EXPECT_NE(r.error.find("character " + std::to_string(c.position)), std::string::npos)
+          << c.text << ": " << r.error;
+    }
+  }
+}
+
 TEST(Reader, RefusesTextBeyondTheLimits) {
   std::string longText(10001, 'x');
   for (size_t i = 1; i < longText.size(); i += 2) longText[i] = '+';
@@ -159,6 +214,10 @@ TEST(Reader, ResolvesWithoutTheTrivialPass) {
   // and what follows stays on the bracket's level.
   EXPECT_EQ(dump(*testing::resolveOnly("2*(x+1")), "(+ (* i:2 (+)) v:x i:1)");
   EXPECT_EQ(dump(*testing::resolveOnly("((x)")), "(+ (+) (+ v:x))");
+  // What the strict reader refuses, the bare resolution reads as it always did.
+  EXPECT_EQ(dump(*testing::resolveOnly("#xy(2)")), "(+ (+ i:2))");
+  EXPECT_EQ(dump(*testing::resolveOnly("ex")), "(+ v:e[x])");
+  EXPECT_EQ(dump(*testing::resolveOnly("x'y")), "(+ v:x'')");
   // A stray UTF-8 lead byte does not swallow the bracket after it.
   EXPECT_EQ(dump(*testing::resolveOnly("(\xd1)")), "(+ (+ v:\xd1))");
 }

@@ -68,7 +68,10 @@ class RandomTerms {
       default: {
         static const char* kNames[] = {"x", "y", "a", "b", "π", "e", "▯", "ä"};
         TermPtr var = Term::initVariable(kNames[pick(8)], sign);
-        if (pick(5) == 0) var->insert(Term::initVariable(pick(2) ? "1" : "k", 1));
+        // π, e and ▯ take no index in the text.
+        if (pick(5) == 0 && !var->isPi() && !var->isE() && !var->isWildcard()) {
+          var->insert(Term::initVariable(pick(2) ? "1" : "k", 1));
+        }
         if (pick(6) == 0) var->_derivation = 1;
         return var;
       }
