@@ -28,8 +28,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: quillo COMMAND [ARGS] [OPTIONS]\n"
-    "Options may stand anywhere on the line; \"--\" ends them, so that a term\n"
-    "such as -h after it is read as a term.\n"
+    "\n"
+    "Options may stand anywhere on the line, as --name VALUE or --name=VALUE;\n"
+    "\"--\" ends them, so that a term such as -h after it is read as a term.\n"
     "\n"
     "commands:\n"
     "  prompt            read terms line by line and show how they are read\n"
@@ -65,7 +66,7 @@ constexpr const char* kUsage =
     "\n"
     "options:\n"
     "  --data-dir DIR    where documents are stored (also QUILLO_DATA_DIR)\n"
-    "  --help            show this help\n"
+    "  -h, --help        show this help\n"
     "  --version         show the version\n";
 
 // A token as the input syntax writes it.
