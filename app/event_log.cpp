@@ -1,25 +1,119 @@
-// Appending to the local event log.
+// Appending to the local event log, bounded by moving a full file aside.
 #include "app/event_log.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <string>
 
 #include "storage/paths.h"
 
 namespace quillo {
 
-std::optional<std::filesystem::path> EventLog::path() {
-  const std::optional<std::filesystem::path> dir = Paths::documentsDirectory();
+namespace {
+
+namespace fs = std::filesystem;
+
+// The open log of this process.
+struct OpenLog {
+  std::mutex mutex;
+  int fd = -1;
+  fs::path path;
+
+  void close() {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+    path.clear();
+  }
+
+  bool open(const fs::path& file) {
+    close();
+    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                0644);
+    if (fd < 0) return false;
+    path = file;
+    return true;
+  }
+
+  // The size of the open file while its name still leads to it; none once another process
+  // (a second Quillo on the directory, a user) has moved or removed it.
+  std::optional<uint64_t> sizeIfThere() const {
+    struct stat open {
+    }, named{};
+    if (fstat(fd, &open) != 0 || stat(path.c_str(), &named) != 0 || !S_ISREG(open.st_mode) ||
+        open.st_dev != named.st_dev || open.st_ino != named.st_ino) {
+      return std::nullopt;
+    }
+    return static_cast<uint64_t>(open.st_size);
+  }
+};
+
+OpenLog& openLog() {
+  static OpenLog log;
+  return log;
+}
+
+bool writeAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = ::write(fd, data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<fs::path> EventLog::path() {
+  const std::optional<fs::path> dir = Paths::documentsDirectory();
   if (!dir) return std::nullopt;
   return *dir / "events.log";
 }
 
+std::optional<fs::path> EventLog::oldPath() {
+  const std::optional<fs::path> file = path();
+  if (!file) return std::nullopt;
+  return file->string() + ".1";
+}
+
 bool EventLog::logEvent(std::string_view name) {
-  const std::optional<std::filesystem::path> file = path();
-  if (!file) return false;
-  std::ofstream out(*file, std::ios::app | std::ios::binary);
-  if (!out) return false;
-  out << name << '\n';
-  return static_cast<bool>(out);
+  const std::optional<fs::path> file = path();
+  OpenLog& log = openLog();
+  std::lock_guard lock(log.mutex);
+  if (!file) {
+    log.close();
+    return false;
+  }
+  if ((log.fd < 0 || log.path != *file) && !log.open(*file)) return false;
+  std::string line(name);
+  line += '\n';
+  std::optional<uint64_t> size = log.sizeIfThere();
+  if (!size) {
+    if (!log.open(*file) || !(size = log.sizeIfThere())) return false;
+  }
+  if (*size > 0 && *size + line.size() > kMaxSize) {
+    if (::rename(file->c_str(), (file->string() + ".1").c_str()) != 0 || !log.open(*file)) {
+      log.close();
+      return false;
+    }
+  }
+  if (!writeAll(log.fd, line)) {
+    log.close();
+    return false;
+  }
+  return true;
+}
+
+void EventLog::close() {
+  OpenLog& log = openLog();
+  std::lock_guard lock(log.mutex);
+  log.close();
 }
 
 }  // namespace quillo
