@@ -2,6 +2,7 @@
 #include "app/event_log.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,10 @@ namespace quillo {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Below the bound by more than any burst of events between a size check and its append, so
+// that appends there need no lock.
+constexpr uint64_t kSlack = 64 * 1024;
 
 // The open log of this process.
 struct OpenLog {
@@ -90,24 +95,42 @@ bool EventLog::logEvent(std::string_view name) {
     log.close();
     return false;
   }
-  if ((log.fd < 0 || log.path != *file) && !log.open(*file)) return false;
   std::string line(name);
   line += '\n';
-  std::optional<uint64_t> size = log.sizeIfThere();
-  if (!size) {
-    if (!log.open(*file) || !(size = log.sizeIfThere())) return false;
-  }
-  if (*size > 0 && *size + line.size() > kMaxSize) {
-    if (::rename(file->c_str(), (file->string() + ".1").c_str()) != 0 || !log.open(*file)) {
-      log.close();
-      return false;
-    }
-  }
-  if (!writeAll(log.fd, line)) {
+  if ((log.fd < 0 || log.path != *file) && !log.open(*file)) return false;
+  // Far from full, an append is all: O_APPEND keeps the lines of several processes whole, and
+  // a file that was moved aside is full, so it never takes this way.
+  struct stat info {};
+  if (fstat(log.fd, &info) == 0 && info.st_nlink > 0 &&
+      static_cast<uint64_t>(info.st_size) + line.size() + kSlack <= kMaxSize) {
+    if (writeAll(log.fd, line)) return true;
     log.close();
     return false;
   }
-  return true;
+  // Near the bound other processes may write and move the same file: the size is checked and
+  // the file moved under a lock on the file itself, taken again when the name leads to
+  // another file by then.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (log.fd < 0 && !log.open(*file)) return false;
+    if (flock(log.fd, LOCK_EX) != 0) break;
+    const std::optional<uint64_t> size = log.sizeIfThere();
+    if (!size) {
+      log.close();
+      continue;
+    }
+    if (*size > 0 && *size + line.size() > kMaxSize) {
+      const bool moved = ::rename(file->c_str(), (file->string() + ".1").c_str()) == 0;
+      log.close();
+      if (!moved) return false;
+      continue;
+    }
+    const bool written = writeAll(log.fd, line);
+    flock(log.fd, LOCK_UN);
+    if (!written) log.close();
+    return written;
+  }
+  log.close();
+  return false;
 }
 
 void EventLog::close() {

@@ -19,7 +19,7 @@ class EventLog {
 
   // Appends the name; false when the file could not be written (the action goes on). The
   // file stays open between events; it is opened again when the documents directory changes
-  // or another process has moved it.
+  // or another process has moved it. Processes sharing the file keep the bound between them.
   static bool logEvent(std::string_view name);
   // The log file; none without a documents directory.
   static std::optional<std::filesystem::path> path();
