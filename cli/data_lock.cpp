@@ -40,9 +40,15 @@ bool DataDirectoryLock::open(std::string& error) {
 
 bool DataDirectoryLock::tryLock() {
   if (held_) return true;
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    error_ = EBADF;
+    return false;
+  }
   while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EINTR) return false;
+    if (errno != EINTR) {
+      error_ = errno;
+      return false;
+    }
   }
   held_ = true;
   // Fails only on a file opened read-only, which nobody can publish in either.

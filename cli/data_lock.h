@@ -30,6 +30,8 @@ class DataDirectoryLock {
   // held now. The file's old content goes: it was written by a process that has ended.
   bool tryLock();
   bool held() const { return held_; }
+  // Why the last tryLock failed: EWOULDBLOCK when another holds the lock.
+  int error() const { return error_; }
   // Tells the next server where this one serves; false when it could not be written.
   bool publish(uint16_t port);
   // What the holder published; none before it did.
@@ -41,6 +43,7 @@ class DataDirectoryLock {
   std::filesystem::path file_;
   int fd_ = -1;
   bool held_ = false;
+  int error_ = 0;
 };
 
 }  // namespace quillo::cli

@@ -1,15 +1,17 @@
 // `quillo serve`: the local web application. The server hands every request
 // to the screen controllers on its one engine thread and sends their answer to
 // the browser as JSON; pages are fetched separately, as XHTML.
+#include "cli/serve_command.h"
+
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include "cli/serve_command.h"
-
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -216,7 +218,12 @@ std::optional<int> lockDataDirectory(std::optional<DataDirectoryLock>& lock,
     io.err << "quillo: cannot lock the data directory " << dir->string() << ": " << error << "\n";
     return std::nullopt;
   }
-  if (!lock->tryLock()) {
+  if (!lock->tryLock() && lock->error() != EWOULDBLOCK) {
+    io.err << "quillo: cannot lock the data directory " << dir->string() << ": "
+           << std::strerror(lock->error()) << "\n";
+    return std::nullopt;
+  }
+  if (!lock->held()) {
     if (std::optional<int> status = deferToRunningServer(*lock, link, browser, io)) return status;
   }
   // Ours alone now: what writers killed before their rename left is of no use.

@@ -192,6 +192,7 @@ TEST_F(DataLockTest, OneHolderAtATimeAndWhereItServes) {
   cli::DataDirectoryLock second(dir_);
   ASSERT_TRUE(second.open(error)) << error;
   EXPECT_FALSE(second.tryLock());
+  EXPECT_EQ(second.error(), EWOULDBLOCK);
   EXPECT_FALSE(second.publish(9000));
   const std::optional<cli::DataDirectoryLock::Holder> holder = second.holder();
   ASSERT_TRUE(holder);
