@@ -30,11 +30,13 @@ DataDirectoryLock::~DataDirectoryLock() {
 bool DataDirectoryLock::open(std::string& error) {
   if (fd_ >= 0) return true;
   fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd_ >= 0) return true;
+  const int reason = errno;
   // A folder that cannot be written can still be locked; nothing can be published then.
-  if (fd_ < 0 && (errno == EACCES || errno == EROFS)) {
+  if (reason == EACCES || reason == EROFS) {
     fd_ = ::open(file_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   }
-  if (fd_ < 0) error = std::strerror(errno);
+  if (fd_ < 0) error = std::strerror(reason);
   return fd_ >= 0;
 }
 

@@ -129,6 +129,40 @@ TEST_F(ServeTest, ASecondServerOnTheDirectoryHandsOverAndWritesNothing) {
   EXPECT_EQ(next.stop().status, 0);
 }
 
+// Two started at once: the one that gets the directory serves, the other waits until it can
+// hand its link over (the first one may still be starting).
+TEST_F(ServeTest, TwoStartedAtOnceServeOnce) {
+  QuilloProcess one({"serve", "--no-browser", "--port", "0", "--open", linkOf("a+1")}, env_, dir_,
+                    "one");
+  QuilloProcess two({"serve", "--no-browser", "--port", "0", "--open", linkOf("b+2")}, env_, dir_,
+                    "two");
+  const std::string serving = "Quillo is running at ";
+  const std::string handed = "; the link was opened there\n";
+  const auto end = SteadyClock::now() + std::chrono::seconds(30);
+  std::string outOne, outTwo;
+  while (SteadyClock::now() < end) {
+    outOne = slurp(dir_ / "one.out");
+    outTwo = slurp(dir_ / "two.out");
+    if ((outOne.starts_with(serving) && outTwo.ends_with(handed)) ||
+        (outTwo.starts_with(serving) && outOne.ends_with(handed))) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const bool oneServes = outOne.starts_with(serving);
+  QuilloProcess& server = oneServes ? one : two;
+  QuilloProcess& deferring = oneServes ? two : one;
+  const Finished deferred = deferring.wait(std::chrono::seconds(20));
+  EXPECT_EQ(deferred.status, 0) << deferred.err;
+  ASSERT_TRUE(deferred.out.ends_with(handed)) << outOne << outTwo << deferred.err;
+  const Finished stopped = server.stop();
+  EXPECT_EQ(stopped.status, 0) << stopped.err;
+  EXPECT_EQ(countOf(stopped.out, serving), 1u);
+  for (const char* term : {"a+1", "b+2"}) {
+    EXPECT_NE(models().find(storedTerm(term)), std::string::npos) << term;
+  }
+}
+
 TEST_F(ServeTest, KeysStillWaitingAreSavedAtSigterm) {
   QuilloProcess server({"serve", "--no-browser", "--port", "0"}, env_, dir_, "serve");
   const std::optional<std::string> url = server.address();
