@@ -18,8 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Below the bound by more than any burst of events between a size check and its append, so
-// that appends there need no lock.
+// Far enough below the bound that the file cannot have been moved aside yet.
 constexpr uint64_t kSlack = 64 * 1024;
 
 // The open log of this process.
@@ -43,16 +42,12 @@ struct OpenLog {
     return true;
   }
 
-  // The size of the open file while its name still leads to it; none once another process
-  // (a second Quillo on the directory, a user) has moved or removed it.
-  std::optional<uint64_t> sizeIfThere() const {
-    struct stat open {
-    }, named{};
-    if (fstat(fd, &open) != 0 || stat(path.c_str(), &named) != 0 || !S_ISREG(open.st_mode) ||
-        open.st_dev != named.st_dev || open.st_ino != named.st_ino) {
-      return std::nullopt;
-    }
-    return static_cast<uint64_t>(open.st_size);
+  // Whether the log's name still leads to the open file (described by info): another
+  // process, a second Quillo or a user, may have moved it.
+  bool stillNamed(const struct stat& info) const {
+    struct stat named {};
+    return stat(path.c_str(), &named) == 0 && named.st_dev == info.st_dev &&
+           named.st_ino == info.st_ino;
   }
 };
 
@@ -97,32 +92,29 @@ bool EventLog::logEvent(std::string_view name) {
   }
   std::string line(name);
   line += '\n';
-  if ((log.fd < 0 || log.path != *file) && !log.open(*file)) return false;
-  // Far from full, an append is all: O_APPEND keeps the lines of several processes whole, and
-  // a file that was moved aside is full, so it never takes this way.
-  struct stat info {};
-  if (fstat(log.fd, &info) == 0 && info.st_nlink > 0 &&
-      static_cast<uint64_t>(info.st_size) + line.size() + kSlack <= kMaxSize) {
-    if (writeAll(log.fd, line)) return true;
-    log.close();
-    return false;
-  }
-  // Near the bound other processes may write and move the same file: the size is checked and
-  // the file moved under a lock on the file itself, taken again when the name leads to
-  // another file by then.
+  // Other processes may write and move the same file: the size is checked, the line written
+  // and a full file moved under a lock on the file itself. A file moved aside is full, so its
+  // name is looked at only near the bound.
   for (int attempt = 0; attempt < 4; ++attempt) {
-    if (log.fd < 0 && !log.open(*file)) return false;
+    if ((log.fd < 0 || log.path != *file) && !log.open(*file)) return false;
     if (flock(log.fd, LOCK_EX) != 0) break;
-    const std::optional<uint64_t> size = log.sizeIfThere();
-    if (!size) {
+    struct stat info {};
+    if (fstat(log.fd, &info) != 0 || info.st_nlink == 0) {
       log.close();
       continue;
     }
-    if (*size > 0 && *size + line.size() > kMaxSize) {
-      const bool moved = ::rename(file->c_str(), (file->string() + ".1").c_str()) == 0;
-      log.close();
-      if (!moved) return false;
-      continue;
+    const auto size = static_cast<uint64_t>(info.st_size);
+    if (size + line.size() + kSlack > kMaxSize) {
+      if (!log.stillNamed(info)) {
+        log.close();
+        continue;
+      }
+      if (size > 0 && size + line.size() > kMaxSize) {
+        const bool moved = ::rename(file->c_str(), (file->string() + ".1").c_str()) == 0;
+        log.close();
+        if (!moved) return false;
+        continue;
+      }
     }
     const bool written = writeAll(log.fd, line);
     flock(log.fd, LOCK_UN);
