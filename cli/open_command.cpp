@@ -3,23 +3,17 @@
 #include "cli/open_command.h"
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/runtime_file.h"
 
@@ -32,64 +26,9 @@ namespace fs = std::filesystem;
 constexpr const char* kDesktopFile = "quillo.desktop";
 constexpr const char* kSchemeType = "x-scheme-handler/quillo";
 
-struct RunningServer {
-  uint16_t port = 0;
-  std::string token;
-  std::string url;
-};
+}  // namespace
 
-// Only a folder and files that are ours: another user must not be able to redirect the link.
-bool ours(const std::string& path, bool directory) {
-  struct stat st {};
-  if (lstat(path.c_str(), &st) != 0 || st.st_uid != getuid()) return false;
-  if (directory) return S_ISDIR(st.st_mode) && (st.st_mode & 022) == 0;
-  return S_ISREG(st.st_mode) && (st.st_mode & 077) == 0;
-}
-
-// The servers of the runtime files, newest first; files of processes that are gone are left
-// out (a server killed hard cannot remove its own).
-std::vector<RunningServer> runningServers() {
-  const std::string dir = defaultRuntimeDir();
-  std::vector<std::pair<fs::file_time_type, RunningServer>> found;
-  if (!ours(dir, true)) return {};
-  std::error_code ec;
-  for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("server-", 0) != 0 || entry.path().extension() != ".json") continue;
-    if (!ours(entry.path().string(), false)) continue;
-    std::ifstream in(entry.path());
-    std::stringstream text;
-    text << in.rdbuf();
-    const nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
-    if (!j.is_object()) continue;
-    const auto port = j.find("port");
-    const auto token = j.find("token");
-    const auto url = j.find("url");
-    const auto pid = j.find("pid");
-    if (port == j.end() || !port->is_number_unsigned() || token == j.end() || !token->is_string() ||
-        url == j.end() || !url->is_string()) {
-      continue;
-    }
-    const unsigned number = port->get<unsigned>();
-    if (number == 0 || number > 65535) continue;
-    if (pid != j.end() && pid->is_number_integer() && pid->get<long>() > 0 &&
-        kill(static_cast<pid_t>(pid->get<long>()), 0) != 0 && errno == ESRCH) {
-      continue;
-    }
-    RunningServer server{static_cast<uint16_t>(number), token->get<std::string>(),
-                         url->get<std::string>()};
-    found.emplace_back(entry.last_write_time(ec), std::move(server));
-  }
-  std::sort(found.begin(), found.end(),
-            [](const auto& a, const auto& b) { return a.first > b.first; });
-  std::vector<RunningServer> servers;
-  for (auto& [time, server] : found) servers.push_back(std::move(server));
-  return servers;
-}
-
-// Posts the link to the server's /open as its own page would; the status of the answer, 0 when
-// nothing answered.
-int postLink(const RunningServer& server, const std::string& link) {
+int postLink(const RuntimeEntry& server, const std::string& link) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return 0;
   timeval timeout{10, 0};
@@ -130,6 +69,8 @@ int postLink(const RunningServer& server, const std::string& link) {
   if (space == std::string::npos) return 0;
   return std::atoi(answer.c_str() + space + 1);
 }
+
+namespace {
 
 bool hasDisplay() {
   const char* x = std::getenv("DISPLAY");
@@ -209,7 +150,7 @@ int openCommand(const std::vector<std::string>& args, Io& io) {
   }
   if (!link) return usageError(io, "open takes one link and --no-browser");
 
-  for (const RunningServer& server : runningServers()) {
+  for (const RuntimeEntry& server : runningServers(defaultRuntimeDir())) {
     const int status = postLink(server, *link);
     if (status == 200) {
       io.out << "Opened in Quillo at " << server.url << "\n";

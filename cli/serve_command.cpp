@@ -1,20 +1,30 @@
 // `quillo serve`: the local web application. The server hands every request
 // to the screen controllers on its one engine thread and sends their answer to
 // the browser as JSON; pages are fetched separately, as XHTML.
+#include "cli/serve_command.h"
+
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "app/main_view_controller.h"
+#include "cli/data_lock.h"
 #include "cli/engine_commands.h"
+#include "cli/open_command.h"
 #include "engine/rules/world.h"
+#include "platform/runtime_file.h"
 #include "platform/server.h"
 #include "storage/paths.h"
+#include "storage/temporary_files.h"
 #include "storage/texts.h"
 
 namespace quillo::cli {
@@ -141,7 +151,93 @@ Response openLink(Server& server, const Request& request) {
   });
 }
 
+// How long a second server waits for the first one to say where it serves (it may be starting).
+constexpr auto kHolderPatience = std::chrono::seconds(10);
+
+// The running server that holds the lock, once it has published its address and its runtime
+// file; none yet.
+std::optional<RuntimeEntry> lockHolder(const DataDirectoryLock& lock) {
+  const std::optional<DataDirectoryLock::Holder> holder = lock.holder();
+  if (!holder) return std::nullopt;
+  for (RuntimeEntry& server : runningServers(defaultRuntimeDir())) {
+    if (server.port == holder->port && server.pid == holder->pid) return std::move(server);
+  }
+  return std::nullopt;
+}
+
+// Another `quillo serve` writes in this data directory: the link goes to it and this one ends
+// with its status. None when the lock became ours meanwhile (the other one ended): this process
+// serves then.
+std::optional<int> deferToRunningServer(DataDirectoryLock& lock,
+                                        const std::optional<std::string>& link, bool browser,
+                                        Io& io) {
+  const std::string dir = lock.file().parent_path().string();
+  const auto end = std::chrono::steady_clock::now() + kHolderPatience;
+  do {
+    if (lock.tryLock()) return std::nullopt;
+    if (const std::optional<RuntimeEntry> server = lockHolder(lock)) {
+      const std::string running =
+          "Quillo is already running at " + server->url + " for the data directory " + dir;
+      if (!link) {
+        io.err << "quillo: " << running << "\n";
+        return 1;
+      }
+      const int status = postLink(*server, *link);
+      if (status == 200) {
+        io.out << running << "; the link was opened there\n" << std::flush;
+        if (browser && hasDisplay()) openBrowser(server->url);
+        return 0;
+      }
+      if (status == 400) {
+        io.err << "quillo: the link was refused\n";
+        return 1;
+      }
+      // Nothing answered: it is stopping, and the lock will soon be free.
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < end);
+  const std::optional<DataDirectoryLock::Holder> holder = lock.holder();
+  io.err << "quillo: another Quillo";
+  if (holder) io.err << " (process " << holder->pid << ", port " << holder->port << ")";
+  io.err << " uses the data directory " << dir;
+  if (link) io.err << "; the link was not handed over";
+  io.err << "\n";
+  return 1;
+}
+
+// Takes the data directory for this server, or hands the work to the one that has it: its
+// status then. A directory that cannot be locked is served all the same (nothing can be
+// written in it either) and said so.
+std::optional<int> lockDataDirectory(std::optional<DataDirectoryLock>& lock,
+                                     const std::optional<std::string>& link, bool browser, Io& io) {
+  const std::optional<std::filesystem::path> dir = Paths::documentsDirectory();
+  if (!dir) return std::nullopt;
+  lock.emplace(*dir);
+  std::string error;
+  if (!lock->open(error)) {
+    io.err << "quillo: cannot lock the data directory " << dir->string() << ": " << error << "\n";
+    return std::nullopt;
+  }
+  if (!lock->tryLock() && lock->error() != EWOULDBLOCK) {
+    io.err << "quillo: cannot lock the data directory " << dir->string() << ": "
+           << std::strerror(lock->error()) << "\n";
+    return std::nullopt;
+  }
+  if (!lock->held()) {
+    if (std::optional<int> status = deferToRunningServer(*lock, link, browser, io)) return status;
+  }
+  // Ours alone now: what writers killed before their rename left is of no use.
+  removeStaleTemporaryFiles(*dir);
+  return std::nullopt;
+}
+
 }  // namespace
+
+void saveAtShutdown(std::unique_ptr<MainViewController>& main) {
+  if (main) main->handOverPending();
+  World::saveModelDelayed();
+  main.reset();
+}
 
 int serveCommand(const std::vector<std::string>& args, Io& io) {
   Server::Config config;
@@ -178,6 +274,12 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
   config.log = [](std::string_view line) {
     if (line.rfind("quillo: serving at", 0) != 0) std::cerr << line << "\n";
   };
+  // Before the stop signals are blocked: a wait for another server can be interrupted.
+  std::optional<DataDirectoryLock> lock;
+  if (const std::optional<int> status = lockDataDirectory(lock, openFirst, openIt, io)) {
+    return *status;
+  }
+
   // The stop signals are taken by sigwait below, so every thread leaves them.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
@@ -292,15 +394,13 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
   });
   server.post("/open", [&server](const Request& request) { return openLink(server, request); });
   server.onTick([] { World::saveIfDue(); });
-  server.onShutdown([&main] {
-    World::saveModelDelayed();
-    main.reset();
-  });
+  server.onShutdown([&main] { saveAtShutdown(main); });
 
   if (!server.start()) {
     io.err << "quillo: the server could not start\n";
     return 1;
   }
+  if (lock) lock->publish(server.port());
   io.out << "Quillo is running at " << server.url() << "\n" << std::flush;
   if (openIt && hasDisplay()) openBrowser(server.url());
   int signal = 0;

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "storage/paths.h"
+#include "storage/temporary_files.h"
 
 namespace quillo {
 
@@ -134,11 +135,10 @@ bool fail(std::string_view what, const fs::path& path, int error) {
 // A reader sees the old file or the new one, never a half-written one, and true means the new
 // one is on disk.
 bool writeAtomically(const fs::path& target, std::string_view content) {
-  // Two threads storing the same name would otherwise share one temporary file.
-  static std::mutex mutex;
-  std::lock_guard lock(mutex);
-  const fs::path temp = target.string() + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A name of its own: another writer, in this process or another, never shares the file.
+  const TemporaryFile temporary = createTemporaryFile(target);
+  const fs::path& temp = temporary.path;
+  const int fd = temporary.fd;
   // Nothing was created, so nothing is removed: the path may hold something that is not ours.
   if (fd < 0) return fail("cannot create", temp, errno);
 

@@ -51,9 +51,10 @@ class IO {
                                 std::string_view tagName);
 
   // --- Files ---
-  // Writes go through "<target>.tmp" in the same directory, which is flushed, synced and
-  // renamed over the target, and the directory is synced before true is returned. On failure
-  // the old file stays as it was, the temporary file is removed and the reason is logged.
+  // Writes go through a temporary file of their own in the same directory (O_EXCL, see
+  // temporary_files.h), which is flushed, synced and renamed over the target, and the
+  // directory is synced before true is returned. On failure the old file stays as it was, the
+  // temporary file is removed and the reason is logged.
 
   // Writes "<documents>/<name>.xml"; false when there is no documents directory.
   static bool storePersistent(std::string_view name, std::string_view content);

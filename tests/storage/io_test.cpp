@@ -2,8 +2,13 @@
 #include "storage/io.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -245,6 +250,16 @@ class TempDirTest : public ::testing::Test {
   fs::path root_;
 };
 
+// The entries of a folder, sorted.
+Contents names(const fs::path& dir) {
+  Contents found;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
+    found.push_back(entry.path().filename().string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 class IOFileTest : public TempDirTest {
  protected:
   void SetUp() override {
@@ -267,7 +282,7 @@ TEST_F(IOFileTest, StoreAndLoadPersistent) {
 
   ASSERT_TRUE(IO::storePersistent("MODELS", "<a>2</a>"));
   EXPECT_EQ(IO::loadPersistent("MODELS"), "<a>2</a>");
-  EXPECT_FALSE(fs::exists(docs_ / "MODELS.xml.tmp"));
+  EXPECT_EQ(names(docs_), Contents{"MODELS.xml"});
 
   ASSERT_TRUE(IO::storePersistent("MODELS", ""));
   EXPECT_EQ(IO::loadPersistent("MODELS"), "");
@@ -285,32 +300,44 @@ TEST_F(IOFileTest, LoadPersistentWithoutReadableTextIsNone) {
   ::testing::internal::GetCapturedStderr();
 }
 
-// Failures that happen as root too: something that is not ours occupies a path the writer
-// needs. The old file must survive and the failure must be logged.
+// A write that fails midway, as on a full disk: a file size limit binds root too. The old file
+// must survive, the temporary file must go and the failure must be logged.
 TEST_F(IOFileTest, FailedStoreKeepsOldFile) {
   struct Case {
     std::string extension;
     std::function<bool()> store;
   };
+  const std::string big(64 * 1024, 'n');
   const Case cases[] = {
-      {"xml", [] { return IO::storePersistent("MODELS", "new"); }},
+      {"xml", [&] { return IO::storePersistent("MODELS", big); }},
       {"dict",
-       [] {
-         return IO::storeDict({{"key", "new"}}, "MODELS");
+       [&] {
+         return IO::storeDict({{"key", big}}, "MODELS");
        }},
   };
+  fs::create_directories(docs_);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extension);
     const fs::path target = docs_ / ("MODELS." + c.extension);
-    const fs::path temp = target.string() + ".tmp";
-    fs::create_directories(temp / "occupied");
     writeFile(target, "old");
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(c.store());
-    EXPECT_TRUE(contains(::testing::internal::GetCapturedStderr(), temp.string()));
+    fs::remove(docs_ / "quillo.log");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{1024, 1024};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+      freopen("/dev/null", "w", stderr);
+      _exit(c.store() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: stored, 3: no limit";
     EXPECT_EQ(readFile(target), "old");
-    EXPECT_TRUE(fs::exists(temp / "occupied"));  // not ours, so not removed
-    EXPECT_TRUE(contains(readFile(docs_ / "quillo.log").value_or(""), temp.string()));
+    EXPECT_EQ(names(docs_), (Contents{"MODELS." + c.extension, "quillo.log"}));
+    EXPECT_TRUE(contains(readFile(docs_ / "quillo.log").value_or(""), "cannot write"));
+    fs::remove(target);
   }
 }
 
@@ -320,7 +347,7 @@ TEST_F(IOFileTest, FailedReplaceRemovesTemporaryFile) {
   EXPECT_FALSE(IO::storePersistent("MODELS", "new"));
   EXPECT_TRUE(contains(::testing::internal::GetCapturedStderr(), "MODELS.xml"));
   EXPECT_TRUE(fs::is_directory(docs_ / "MODELS.xml" / "inside"));
-  EXPECT_FALSE(fs::exists(docs_ / "MODELS.xml.tmp"));
+  EXPECT_EQ(names(docs_), (Contents{"MODELS.xml", "quillo.log"}));
 }
 
 TEST_F(IOFileTest, NoDocumentsDirectory) {
@@ -338,7 +365,7 @@ TEST_F(IOFileTest, StoreDictAndLoadItAsResource) {
   const std::map<std::string, std::string> dict = {
       {"GUI_Add", "Hinzufügen"}, {"quote", "say \"hi\"\n\tand <b>x</b>"}, {"", ""}};
   ASSERT_TRUE(IO::storeDict(dict, "de"));
-  EXPECT_FALSE(fs::exists(docs_ / "de.dict.tmp"));
+  EXPECT_EQ(names(docs_), Contents{"de.dict"});
   Paths::setResourceDirectory(docs_);
   EXPECT_EQ(IO::loadDictFromBundle("de"), dict);
   EXPECT_EQ(IO::loadDictFromBundle("en"), std::nullopt);

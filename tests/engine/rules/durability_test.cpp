@@ -18,6 +18,7 @@
 #include "engine/rules/world.h"
 #include "storage/io.h"
 #include "storage/paths.h"
+#include "storage/temporary_files.h"
 #include "storage/texts.h"
 #include "tests/engine/term/term_dump.h"
 
@@ -129,7 +130,6 @@ TEST_F(DurabilityTest, AKillWhileSavingLeavesAWholeVersion) {
   const long window = std::clamp<long>(3 * cycle.count(), 200, 8000);
   std::mt19937 random(20261222);
   std::uniform_int_distribution<long> delay(0, window);
-  const fs::path temp = dir_ / "MODELS.xml.tmp";
   int killedWhileWriting = 0;
   int sawShorter = 0;
   for (int round = 0; round < kRounds; ++round) {
@@ -150,7 +150,8 @@ TEST_F(DurabilityTest, AKillWhileSavingLeavesAWholeVersion) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "round " << round << ": the saver ended by itself";
-    if (fs::exists(temp)) ++killedWhileWriting;
+    // A kill before the rename leaves the saver's temporary file, which the next start removes.
+    if (removeStaleTemporaryFiles(dir_) > 0) ++killedWhileWriting;
 
     const std::string text = stored();
     ASSERT_TRUE(text == full || text == shorter)
