@@ -218,7 +218,8 @@ TEST_F(WorkspaceTest, GetModelOnAnEmptyListAddsAndStoresAWildcardDocument) {
   EXPECT_TRUE(current.isEmpty());
   EXPECT_EQ(World::getModels().size(), 1u);
   EXPECT_EQ(&World::getModel(), &current);
-  EXPECT_EQ(storedModels(), "");
+  // Not written, but the file is never empty: one of no bytes is a damaged one.
+  EXPECT_EQ(storedModels(), "\n");
 }
 
 TEST_F(WorkspaceTest, NothingIsStoredBeforeTheDocumentsWereRead) {
