@@ -294,7 +294,8 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
     return chooser ? chooser->didSelectRow(intField(j, "row", -1)) : ViewAction{};
   });
   // The browser's poll; like the keyboard's calls it leaves a waiting row waiting.
-  route("/api/status", [&](const json&) { return controller().status(); }, true);
+  route(
+      "/api/status", [&](const json&) { return controller().status(); }, true);
   route("/api/banner", [&](const json& j) { return controller().closeBanner(textField(j, "id")); });
   route("/api/notice", [&](const json& j) {
     return controller().alertView(intField(j, "tag", 0), intField(j, "index", 0));

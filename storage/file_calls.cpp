@@ -19,8 +19,8 @@ namespace quillo::sys {
 namespace {
 
 constexpr size_t kCalls = 6;
-constexpr std::array<std::string_view, kCalls> kCallNames = {"open",   "write", "fsync",
-                                                             "close",  "rename", "link"};
+constexpr std::array<std::string_view, kCalls> kCallNames = {"open",  "write",  "fsync",
+                                                             "close", "rename", "link"};
 
 struct Failure {
   int error = 0;  // 0: the call works

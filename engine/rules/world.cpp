@@ -361,7 +361,9 @@ void World::loadPreferences() {
   }
   s.language = storedValue(
       stored, "language", kSystemLanguage,
-      [](int32_t v) { return std::find(kLanguages.begin(), kLanguages.end(), v) != kLanguages.end(); },
+      [](int32_t v) {
+        return std::find(kLanguages.begin(), kLanguages.end(), v) != kLanguages.end();
+      },
       lost);
   s.grade = storedValue(
       stored, "grade", kDefaultGrade,
@@ -369,10 +371,11 @@ void World::loadPreferences() {
   s.textSize = storedValue(
       stored, "size", kTextSizes[2],
       [](float v) { return std::isfinite(v) && v >= kSmallestSize && v <= kLargestSize; }, lost);
-  s.radDeg = storedValue(stored, "raddeg", kDefaultRadDeg,
-                         [](int32_t v) { return v == 0 || v == 1; }, lost);
-  s.decimals = storedValue(stored, "decimals", kDefaultDecimals,
-                           [](int32_t v) { return v >= 0 && v <= kMaxDecimals; }, lost);
+  s.radDeg = storedValue(
+      stored, "raddeg", kDefaultRadDeg, [](int32_t v) { return v == 0 || v == 1; }, lost);
+  s.decimals = storedValue(
+      stored, "decimals", kDefaultDecimals, [](int32_t v) { return v >= 0 && v <= kMaxDecimals; },
+      lost);
   const int elements = static_cast<int>(stored.tags.size());
   IO::settleRead(kPreferencesName, stored, std::max(0, elements - lost));
   s.preferencesRetry = {};

@@ -122,8 +122,7 @@ TEST_F(AppBannerTest, ADamagedFileIsNamedUntilTheLineIsClosed) {
   ASSERT_EQ(ids(*a.banner), (std::vector<std::string>{preferences, models}));
   const BannerNotice line = (*a.banner)[1];
   EXPECT_EQ(line.kind, "warning");
-  EXPECT_EQ(line.text,
-            HTML::fill(Text::getText("STORE_DAMAGED_MODELS"), {"2", *reports[1].aside}));
+  EXPECT_EQ(line.text, HTML::fill(Text::getText("STORE_DAMAGED_MODELS"), {"2", *reports[1].aside}));
   EXPECT_EQ(line.closeButton, Text::getText("OK"));
   EXPECT_EQ((*a.banner)[0].text,
             HTML::fill(Text::getText("STORE_DAMAGED_PREFERENCES"), {*reports[0].aside}));

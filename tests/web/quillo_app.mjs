@@ -81,7 +81,8 @@ export async function startServer(t, dataDir, {env = {}, expectedErrors = null} 
           `quillo serve ended with ${outcome.code ?? outcome.signal} after SIGTERM: ${stderr}`);
       // The server logs refused requests and its stop; anything else is a fault report.
       const unexpected = stderr.split('\n').filter(
-          (line) => line && line !== 'quillo: stopped' && !(expectedErrors && expectedErrors.test(line)));
+          (line) =>
+              line && line !== 'quillo: stopped' && !(expectedErrors && expectedErrors.test(line)));
       t.check(unexpected.length === 0, `quillo serve wrote to stderr: ${unexpected.join('\n')}`);
       t.check(stderr.endsWith('quillo: stopped\n'), `quillo serve did not log its stop: ${stderr}`);
     },

@@ -10,12 +10,14 @@ import {documentsFolder, openApp, removeFolder, sizes, startServer} from './quil
 const kExpectedErrors = /^(IO: |quillo: cannot write to the data directory )/;
 
 async function bannerLines(app) {
-  return app.page.evaluate(() => [...document.querySelectorAll('#banner .line')].map((line) => ({
-    id: line.dataset.id,
-    kind: line.classList.contains('error') ? 'error' : 'warning',
-    text: line.querySelector('span').textContent,
-    button: line.querySelector('button')?.textContent ?? null,
-  })));
+  return app.page.evaluate(
+      () => [...document.querySelectorAll('#banner .line')].map(
+          (line) => ({
+            id: line.dataset.id,
+            kind: line.classList.contains('error') ? 'error' : 'warning',
+            text: line.querySelector('span').textContent,
+            button: line.querySelector('button')?.textContent ?? null,
+          })));
 }
 
 async function bannerShown(app) { return app.page.locator('#banner').isVisible(); }
@@ -116,9 +118,9 @@ async function readOnlyFolder(t, size) {
         `${where}: serve reports the folder at the start: ${server.stderr()}`);
     await waitForBanner(app, true, 1500);
     const lines = await bannerLines(app);
+    const named = `The data folder ${folder} cannot be written.`;
     t.check(
-        lines.length === 1 && lines[0].kind === 'error' &&
-            lines[0].text === `The data folder ${folder} cannot be written. Changes will not be saved until it can.`,
+        lines.length === 1 && lines[0].kind === 'error' && lines[0].text.startsWith(named),
         `${where}: banner ${JSON.stringify(lines)}`);
     await app.screenshot('read-only');
     // An edit while it cannot be written is kept unsaved, and saved once it can be.

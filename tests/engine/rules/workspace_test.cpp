@@ -440,14 +440,16 @@ TEST_F(WorkspaceTest, ADamagedFileKeepsTheRestAndTheOriginal) {
     std::string text;
     std::vector<std::string> kept;
   } cases[] = {
-      {"a byte that is not UTF-8", std::string(whole).replace(third, 1, "\xff"),
+      {"a byte that is not UTF-8",
+       std::string(whole).replace(third, 1, "\xff"),
        {"1+1", "2+2", "4+4", "5+5"}},
       {"truncated", whole.substr(0, whole.size() / 2), {"1+1", "2+2"}},
       {"garbage in the middle", std::string(whole).insert(thirdStart, "\x01garbage\x02"), five},
       {"no bytes at all", "", {}},
       {"an extra closing tag", std::string(whole).insert(thirdStart, "</model>\n"), five},
       {"an entry whose check number fails",
-       std::string(whole).replace(third, 3, "3+4"), {"1+1", "2+2", "4+4", "5+5"}},
+       std::string(whole).replace(third, 3, "3+4"),
+       {"1+1", "2+2", "4+4", "5+5"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -377,7 +377,7 @@ TEST_F(WorldTest, StoredValuesOutsideTheSettingsGetTheirDefaults) {
       {"<size>0.000000</size>", "20", false},
       {"<size>9.000000</size>", "20", false},
       {"<size>70.000000</size>", "20", false},
-      {"<size>9.900000</size>", "9.9", true},    // the smallest a pinch gives
+      {"<size>9.900000</size>", "9.9", true},     // the smallest a pinch gives
       {"<size>64.640000</size>", "64.64", true},  // the largest
       {"<size>31.250000</size>", "31.25", true},
       {"<decimals>2000000000</decimals>", "2", false},
