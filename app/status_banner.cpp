@@ -1,6 +1,7 @@
 // The banner's lines, from the state of the stored files and of the saves.
 #include "app/status_banner.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -46,7 +47,12 @@ std::string unsavedText(const std::optional<IO::WriteFailure>& failure) {
 std::vector<BannerNotice> StatusBanner::notices() const {
   std::vector<BannerNotice> lines;
   const std::optional<IO::WriteFailure> failure = IO::lastWriteFailure();
-  if (World::isSaveFailing()) {
+  const std::vector<IO::StoreReport> reports = IO::storeReports();
+  // A file left untouched is not written: its own line says so, no disk failed.
+  const bool onlyUntouched =
+      !failure && std::any_of(reports.begin(), reports.end(),
+                              [](const auto& r) { return r.unreadable || !r.aside; });
+  if (World::isSaveFailing() && !onlyUntouched) {
     lines.push_back({"unsaved", "error", unsavedText(failure), std::nullopt});
   } else if (failure) {
     // Nothing waits to be saved, but nothing could be either (found at the start).
@@ -55,7 +61,7 @@ std::vector<BannerNotice> StatusBanner::notices() const {
     lines.push_back({"unwritable", "error",
                      HTML::fill(Text::getText("DATA_DIR_UNWRITABLE"), {where}), std::nullopt});
   }
-  for (const IO::StoreReport& report : IO::storeReports()) {
+  for (const IO::StoreReport& report : reports) {
     const std::string id = "stored:" + report.file;
     if (closed_.contains(id)) continue;
     const bool untouched = report.unreadable || !report.aside;

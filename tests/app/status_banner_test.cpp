@@ -145,5 +145,22 @@ TEST_F(AppBannerTest, ADamagedFileIsNamedUntilTheLineIsClosed) {
   EXPECT_FALSE(main_->closeBanner("unsaved").banner) << "nothing else to close";
 }
 
+TEST_F(AppBannerTest, AFileThatCannotBeReadIsLeftAsItIs) {
+  std::filesystem::create_directories(dir_ / "MODELS.xml" / "not ours");
+  restart();
+  ViewAction a = main_->load();
+  const std::string id = "stored:" + (dir_ / "MODELS.xml").string();
+  ASSERT_TRUE(a.banner);
+  ASSERT_EQ(ids(*a.banner), std::vector<std::string>{id});
+  EXPECT_EQ(a.banner->front().kind, "error");
+  EXPECT_EQ(a.banner->front().text,
+            HTML::fill(Text::getText("STORE_UNREADABLE"), {(dir_ / "MODELS.xml").string()}));
+  // Edits are not written over it, and no disk is blamed for that.
+  a = main_->addEmptyModel();
+  EXPECT_TRUE(World::isSaveFailing());
+  EXPECT_FALSE(a.banner) << "still the one line";
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "MODELS.xml" / "not ours"));
+}
+
 }  // namespace
 }  // namespace quillo
