@@ -186,6 +186,8 @@ bool writeAtomically(const fs::path& target, std::string_view content) {
 // The file as it is becomes "<target>.bak"; a hard link costs no copy, and the new name
 // replaces the old backup in one step. A backup that cannot be made does not stop the save.
 void keepBackup(const fs::path& target) {
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
   const fs::path backup = target.string() + ".bak";
   const fs::path temp = backup.string() + ".tmp";
   ::unlink(temp.c_str());
