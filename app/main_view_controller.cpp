@@ -129,6 +129,11 @@ ViewAction MainViewController::finish() {
   }
   if (lineDirty_) out.inputLine = lineLook();
   if (keysDirty_) out.keyboard = keysLook();
+  std::vector<BannerNotice> banner = banner_.notices();
+  if (banner != bannerShown_) {
+    bannerShown_ = banner;
+    out.banner = std::move(banner);
+  }
   pageDirty_ = false;
   inputDirty_ = false;
   lineDirty_ = false;
@@ -192,6 +197,7 @@ ViewAction MainViewController::load() {
   pageDirty_ = true;
   inputDirty_ = true;
   pending_.keyboardVisible = keyboardVisible_;
+  bannerShown_.reset();
   return finish();
 }
 
@@ -464,6 +470,19 @@ ViewAction MainViewController::alertView(int tag, int buttonIndex) {
   if (tag == HinweisController::kAssertTag && buttonIndex == 1 && errorMessage_) {
     pending_.openUrl = *errorMessage_;
   }
+  return finish();
+}
+
+// --- Banner ----------------------------------------------------------------------
+
+ViewAction MainViewController::status() {
+  // Another window may have missed the last change.
+  bannerShown_.reset();
+  return finish();
+}
+
+ViewAction MainViewController::closeBanner(std::string_view id) {
+  banner_.close(id);
   return finish();
 }
 

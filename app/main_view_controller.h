@@ -12,6 +12,7 @@
 #include "app/documents_controller.h"
 #include "app/keyboard_controller.h"
 #include "app/settings_controller.h"
+#include "app/status_banner.h"
 #include "app/unknowns_controller.h"
 #include "app/view_action.h"
 
@@ -94,6 +95,13 @@ class MainViewController {
   // The answer to a notice: button 1 of the problem notice sends the report.
   ViewAction alertView(int tag, int buttonIndex);
 
+  // --- Banner ------------------------------------------------------------------
+  // What the browser asks for every half second: the banner, whether or not it changed,
+  // and whatever else is waiting.
+  ViewAction status();
+  // The close button of a banner line.
+  ViewAction closeBanner(std::string_view id);
+
   // --- Keyboard ----------------------------------------------------------------
   void showKeyboard();
   void hideKeyboard();
@@ -116,7 +124,8 @@ class MainViewController {
   void setNeedsInput() { inputDirty_ = true; }
   // What is collected so far, for the panels to add to.
   ViewAction& pending() { return pending_; }
-  // Hands over what was collected, with the page and the field built once.
+  // Hands over what was collected, with the page and the field built once, and the banner
+  // when it changed.
   ViewAction finish();
 
   int getScrollTarget() const { return scrollTarget_; }
@@ -142,6 +151,8 @@ class MainViewController {
   DefinitionsController definitions_;
   SettingsViewController settings_;
   std::optional<UnknownsController> unknowns_;
+  StatusBanner banner_;
+  std::optional<std::vector<BannerNotice>> bannerShown_;  // none: send it with the next answer
 };
 
 }  // namespace quillo

@@ -25,6 +25,16 @@ json noticeJSON(const Notice& n) {
   return j;
 }
 
+json bannerJSON(const std::vector<BannerNotice>& notices) {
+  json lines = json::array();
+  for (const BannerNotice& n : notices) {
+    json line = {{"id", n.id}, {"kind", n.kind}, {"text", n.text}};
+    put(line, "closeButton", n.closeButton);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 json chooserJSON(const UnknownsChooser& c) {
   json j = {{"title", c.title},     {"names", c.names}, {"anchorId", c.anchorId},
             {"popover", c.popover}, {"width", c.width}, {"height", c.height}};
@@ -131,6 +141,7 @@ void ViewAction::merge(ViewAction later) {
   take(settings, later.settings);
   take(share, later.share);
   take(notice, later.notice);
+  take(banner, later.banner);
   take(openUrl, later.openUrl);
   take(drawer, later.drawer);
   hidePopovers = hidePopovers || later.hidePopovers;
@@ -151,6 +162,7 @@ std::string toJSON(const ViewAction& a) {
   if (a.settings) j["settings"] = settingsJSON(*a.settings);
   if (a.share) j["share"] = shareJSON(*a.share);
   if (a.notice) j["notice"] = noticeJSON(*a.notice);
+  if (a.banner) j["banner"] = bannerJSON(*a.banner);
   put(j, "openUrl", a.openUrl);
   put(j, "drawer", a.drawer);
   if (a.hidePopovers) j["hidePopovers"] = true;

@@ -17,6 +17,17 @@ struct Notice {
   std::optional<std::string> link;   // what the action button opens
 };
 
+// A line of the main screen's banner. It stays while its cause lasts, or until the user
+// closes it when it has a close button.
+struct BannerNotice {
+  std::string id;    // what the browser sends back when it is closed
+  std::string kind;  // "error" (something is not being saved) or "warning"
+  std::string text;
+  std::optional<std::string> closeButton;
+
+  bool operator==(const BannerNotice&) const = default;
+};
+
 // The chooser of the unknown, anchored at a page element.
 struct UnknownsChooser {
   std::string title;
@@ -147,6 +158,8 @@ struct ViewAction {
   std::optional<SettingsPage> settings;
   std::optional<ShareSheet> share;
   std::optional<Notice> notice;
+  // The whole banner when it changed; empty hides it.
+  std::optional<std::vector<BannerNotice>> banner;
   std::optional<std::string> openUrl;  // in the user's browser or mail program
   // "documents" or "addModel" reveal a drawer, "none" closes drawer and panels.
   std::optional<std::string> drawer;

@@ -23,6 +23,7 @@
 #include "engine/rules/world.h"
 #include "platform/runtime_file.h"
 #include "platform/server.h"
+#include "storage/io.h"
 #include "storage/paths.h"
 #include "storage/temporary_files.h"
 #include "storage/texts.h"
@@ -288,6 +289,10 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   World::initWorld();
+  if (const std::optional<IO::WriteFailure> unwritable = IO::checkDocumentsWritable()) {
+    io.err << "quillo: cannot write to the data directory " << unwritable->path << ": "
+           << std::strerror(unwritable->error) << "; changes will not be saved\n";
+  }
   if (openFirst && !World::addTermFromUrl(*openFirst)) {
     io.err << "quillo: the link was refused\n";
     return 1;
@@ -389,6 +394,10 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
     UnknownsController* chooser = controller().unknowns();
     return chooser ? chooser->didSelectRow(intField(j, "row", -1)) : ViewAction{};
   });
+  // The browser's poll; like the keyboard's calls it leaves a waiting row waiting.
+  route(
+      "/api/status", [&](const json&) { return controller().status(); }, true);
+  route("/api/banner", [&](const json& j) { return controller().closeBanner(textField(j, "id")); });
   route("/api/notice", [&](const json& j) {
     return controller().alertView(intField(j, "tag", 0), intField(j, "index", 0));
   });

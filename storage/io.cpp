@@ -12,12 +12,16 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "storage/file_calls.h"
+#include "storage/io_internal.h"
 #include "storage/paths.h"
 #include "storage/temporary_files.h"
 
 namespace quillo {
 
 namespace fs = std::filesystem;
+using io_internal::isValidUtf8;
+using io_internal::logLine;
 
 namespace {
 
@@ -57,7 +61,9 @@ void scan(std::string_view text, std::optional<std::string_view> filter, Visit v
   }
 }
 
-bool isValidUtf8(std::string_view text) {
+}  // namespace
+
+bool io_internal::isValidUtf8(std::string_view text) {
   size_t i = 0;
   while (i < text.size()) {
     const auto lead = static_cast<unsigned char>(text[i]);
@@ -92,9 +98,11 @@ bool isValidUtf8(std::string_view text) {
   return true;
 }
 
+namespace {
+
 bool writeAll(int fd, std::string_view data) {
   while (!data.empty()) {
-    const ssize_t written = ::write(fd, data.data(), data.size());
+    const ssize_t written = sys::write(fd, data.data(), data.size());
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -109,9 +117,10 @@ std::mutex& logMutex() {
   return mutex;
 }
 
-// One entry to stderr and to quillo.log; a log that cannot be written is given up quietly,
-// stderr already has the entry.
-void logLine(std::string_view line) {
+}  // namespace
+
+// A log that cannot be written is given up quietly, stderr already has the entry.
+void io_internal::logLine(std::string_view line) {
   std::string entry(line);
   entry += '\n';
   std::lock_guard lock(logMutex());
@@ -126,7 +135,13 @@ void logLine(std::string_view line) {
   ::close(fd);
 }
 
+namespace {
+
+// The reason of the last failure on this thread, for the writers' callers.
+thread_local int lastError = 0;
+
 bool fail(std::string_view what, const fs::path& path, int error) {
+  lastError = error;
   logLine("IO: " + std::string(what) + " " + path.string() + ": " +
           std::system_category().message(error));
   return false;
@@ -142,9 +157,9 @@ bool writeAtomically(const fs::path& target, std::string_view content) {
   // Nothing was created, so nothing is removed: the path may hold something that is not ours.
   if (fd < 0) return fail("cannot create", temp, errno);
 
-  bool written = writeAll(fd, content) && ::fsync(fd) == 0;
+  bool written = writeAll(fd, content) && sys::fsync(fd) == 0;
   int error = errno;
-  if (::close(fd) != 0 && written) {
+  if (sys::close(fd) != 0 && written) {
     written = false;
     error = errno;
   }
@@ -152,7 +167,7 @@ bool writeAtomically(const fs::path& target, std::string_view content) {
     ::unlink(temp.c_str());
     return fail("cannot write", temp, error);
   }
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
+  if (sys::rename(temp.c_str(), target.c_str()) != 0) {
     error = errno;
     ::unlink(temp.c_str());
     return fail("cannot replace", target, error);
@@ -160,20 +175,44 @@ bool writeAtomically(const fs::path& target, std::string_view content) {
 
   // The rename itself is durable only once the directory is synced.
   const fs::path dir = target.parent_path();
-  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dirFd = sys::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return fail("cannot open", dir, errno);
-  const bool synced = ::fsync(dirFd) == 0;
+  const bool synced = sys::fsync(dirFd) == 0;
   error = errno;
   ::close(dirFd);
   return synced || fail("cannot sync", dir, error);
 }
 
+// The file as it is becomes "<target>.bak"; a hard link costs no copy, and the new name
+// replaces the old backup in one step. A backup that cannot be made does not stop the save.
+void keepBackup(const fs::path& target) {
+  const fs::path backup = target.string() + ".bak";
+  // A name of its own, as for every write: two writers never share the link.
+  const std::optional<fs::path> temp = linkTemporaryFile(target, backup);
+  if (!temp) {
+    if (errno != ENOENT) fail("cannot keep a backup of", target, errno);
+    return;
+  }
+  if (sys::rename(temp->c_str(), backup.c_str()) != 0)
+    fail("cannot keep a backup of", target, errno);
+  // A rename onto a link of the same file succeeds without removing the old name.
+  ::unlink(temp->c_str());
+}
+
+}  // namespace
+
 // Only regular files; a missing file is an ordinary outcome and not logged.
-std::optional<std::string> readUtf8File(const fs::path& path) {
+std::optional<std::string> io_internal::readBytes(const fs::path& path, int& error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    error = errno;
+    if (error != ENOENT) fail("cannot open", path, error);
+    return std::nullopt;
+  }
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = EISDIR;
+    logLine("IO: not a regular file: " + path.string());
     ::close(fd);
     return std::nullopt;
   }
@@ -184,33 +223,52 @@ std::optional<std::string> readUtf8File(const fs::path& path) {
     if (count == 0) break;
     if (count < 0) {
       if (errno == EINTR) continue;
-      fail("cannot read", path, errno);
+      error = errno;
+      fail("cannot read", path, error);
       ::close(fd);
       return std::nullopt;
     }
     text.append(buffer, static_cast<size_t>(count));
   }
   ::close(fd);
-  if (!isValidUtf8(text)) {
+  error = 0;
+  return text;
+}
+
+std::optional<fs::path> io_internal::documentsFile(std::string_view name,
+                                                   std::string_view extension) {
+  const std::optional<fs::path> docs = Paths::documentsDirectory();
+  if (!docs) return std::nullopt;
+  return *docs / (std::string(name) + "." + std::string(extension));
+}
+
+namespace {
+
+using io_internal::documentsFile;
+
+std::optional<std::string> readUtf8File(const fs::path& path) {
+  int error = 0;
+  std::optional<std::string> text = io_internal::readBytes(path, error);
+  if (text && !isValidUtf8(*text)) {
     logLine("IO: not UTF-8: " + path.string());
     return std::nullopt;
   }
   return text;
 }
 
-std::optional<fs::path> documentsFile(std::string_view name, std::string_view extension) {
-  const std::optional<fs::path> docs = Paths::documentsDirectory();
-  if (!docs) return std::nullopt;
-  return *docs / (std::string(name) + "." + std::string(extension));
-}
-
-bool storeInDocuments(std::string_view name, std::string_view extension, std::string_view content) {
+bool storeInDocuments(std::string_view name, std::string_view extension, std::string_view content,
+                      bool backup) {
   const std::optional<fs::path> path = documentsFile(name, extension);
   if (!path) {
     logLine("IO: no documents directory for " + std::string(name) + "." + std::string(extension));
+    io_internal::recordWrite(std::string(name) + "." + std::string(extension), false, ENOENT);
     return false;
   }
-  return writeAtomically(*path, content);
+  if (io_internal::refusesWrite(*path)) return false;
+  if (backup && io_internal::backupAllowed(*path)) keepBackup(*path);
+  const bool written = writeAtomically(*path, content);
+  io_internal::recordWrite(*path, written, lastError);
+  return written;
 }
 
 }  // namespace
@@ -309,7 +367,7 @@ std::string IO::getContent(const std::vector<Tag>& tags, std::string_view listNa
 // --- Files ---
 
 bool IO::storePersistent(std::string_view name, std::string_view content) {
-  return storeInDocuments(name, "xml", content);
+  return storeInDocuments(name, "xml", content, true);
 }
 
 std::optional<std::string> IO::loadPersistent(std::string_view name) {
@@ -328,7 +386,7 @@ bool IO::storeDict(const std::map<std::string, std::string>& dict, std::string_v
   // Validated above; the replacing handler keeps dump() from ever throwing.
   const std::string text =
       nlohmann::json(dict).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  return storeInDocuments(fileName, "dict", text);
+  return storeInDocuments(fileName, "dict", text, false);
 }
 
 std::optional<std::map<std::string, std::string>> IO::loadDictFromBundle(std::string_view name) {

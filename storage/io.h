@@ -56,10 +56,53 @@ class IO {
   // directory is synced before true is returned. On failure the old file stays as it was, the
   // temporary file is removed and the reason is logged.
 
-  // Writes "<documents>/<name>.xml"; false when there is no documents directory.
+  // Writes "<documents>/<name>.xml"; false when there is no documents directory. The file it
+  // replaces becomes "<name>.xml.bak" first, unless it was found damaged. A file that could
+  // not be read, or not be set aside when it was damaged, is never written (false).
   static bool storePersistent(std::string_view name, std::string_view content);
   // "<documents>/<name>.xml"; none when missing, unreadable or not valid UTF-8.
   static std::optional<std::string> loadPersistent(std::string_view name);
+
+  // What could be read of a stored document.
+  struct StoredRead {
+    bool found = false;       // the file exists
+    bool unreadable = false;  // it exists but could not be read at all
+    std::vector<Tag> tags;    // the readable top-level elements, in order
+    int lost = 0;             // parts that could not be read; callers add entries they drop
+  };
+  // "<documents>/<name>.xml" as far as it can be read. Lost, and skipped, are: an element
+  // holding a byte that is not UTF-8, one without its closing tag (reading goes on at the
+  // next opening tag of its name), a tag whose name is not a plain word (a stray closing
+  // tag), text between elements that is not white space, and a file of no bytes at all.
+  static StoredRead readPersistent(std::string_view name);
+  // After the caller took what it could use of `read` (`kept` entries): when anything was
+  // lost, the original is kept as "<name>.damaged-YYYYMMDD-HHMMSS.xml" beside it (once per
+  // damaged file), it does not become the next ".bak", and a report is kept for the user.
+  // A file that could not be read, or not be set aside, is not written in this process.
+  static void settleRead(std::string_view name, const StoredRead& read, int kept);
+
+  struct StoreReport {
+    std::string name;                  // "MODELS"
+    std::string file;                  // the stored file
+    std::optional<std::string> aside;  // where the damaged original is kept
+    int kept = 0;
+    bool unreadable = false;  // nothing could be read; the file stays as it is
+  };
+  // One report per damaged or unreadable file since the start, oldest first.
+  static std::vector<StoreReport> storeReports();
+
+  struct WriteFailure {
+    std::string path;
+    int error = 0;  // errno
+  };
+  // The last failed write of a file in the documents directory; none once a later one
+  // succeeded.
+  static std::optional<WriteFailure> lastWriteFailure();
+  // Creates, writes, syncs and removes a file in the documents directory; the failure (also
+  // kept as the last one) when the directory cannot be written.
+  static std::optional<WriteFailure> checkDocumentsWritable();
+  // Forgets the reports, the files not to be written and the last failure (for tests).
+  static void resetState();
   // Writes "<documents>/<fileName>.dict" as a JSON object of strings; false also when a key
   // or value is not valid UTF-8.
   static bool storeDict(const std::map<std::string, std::string>& dict, std::string_view fileName);

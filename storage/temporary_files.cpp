@@ -13,6 +13,8 @@
 #include <string>
 #include <system_error>
 
+#include "storage/file_calls.h"
+
 namespace quillo {
 
 namespace fs = std::filesystem;
@@ -58,10 +60,21 @@ TemporaryFile createTemporaryFile(const fs::path& target) {
   const fs::path dir = target.parent_path();
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     file.path = dir / temporaryName(target);
-    file.fd = ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    file.fd =
+        sys::open(file.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (file.fd >= 0 || errno != EEXIST) return file;
   }
   return file;
+}
+
+std::optional<fs::path> linkTemporaryFile(const fs::path& existing, const fs::path& target) {
+  const fs::path dir = target.parent_path();
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    fs::path path = dir / temporaryName(target);
+    if (sys::link(existing.c_str(), path.c_str()) == 0) return path;
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 std::optional<pid_t> temporaryFileOwner(std::string_view name) {

@@ -19,6 +19,11 @@ struct TemporaryFile {
 // O_EXCL (mode 0644 less the umask); a name that is taken is never opened, another is tried.
 TemporaryFile createTemporaryFile(const std::filesystem::path& target);
 
+// A hard link to `existing` beside target under a new temporary name of the same form; the
+// name, or none when the link cannot be made (errno says why).
+std::optional<std::filesystem::path> linkTemporaryFile(const std::filesystem::path& existing,
+                                                       const std::filesystem::path& target);
+
 // The process whose temporary file has this name; none for every other name.
 std::optional<pid_t> temporaryFileOwner(std::string_view name);
 

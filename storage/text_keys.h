@@ -218,6 +218,18 @@ inline constexpr std::string_view kTextKeys[] = {
     "ASSERT_ERROR",
     "ASSERT_ERROR_LONG",
     "ASSERT_REPORT",
+    // The main screen's banner about stored files. STORE_DAMAGED_MODELS takes the number
+    // of documents kept and the file the damaged one was kept as; STORE_DAMAGED the file and
+    // that copy; STORE_DAMAGED_PREFERENCES that copy; STORE_UNREADABLE the file and
+    // DATA_DIR_UNWRITABLE the folder.
+    "STORE_DAMAGED_MODELS",
+    "STORE_DAMAGED_PREFERENCES",
+    "STORE_DAMAGED",
+    "STORE_UNREADABLE",
+    "SAVE_FAILED_FULL",
+    "SAVE_FAILED_READ_ONLY",
+    "SAVE_FAILED",
+    "DATA_DIR_UNWRITABLE",
     // Pages shown like definitions, each with its title. QUILLO_ABOUT is a format
     // whose two "%@" take the version and then the build date.
     "HELP_SOLUTION_VIEW",

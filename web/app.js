@@ -109,6 +109,7 @@ function apply(a) {
   if (a.settings) showSettings(a.settings);
   if (a.share) showShare(a.share);
   if (a.notice) showNotice(a.notice);
+  if (a.banner) showBanner(a.banner);
   if (a.openUrl) window.open(a.openUrl, '_blank', 'noopener');
 }
 
@@ -332,6 +333,33 @@ function showNotice(notice) {
   panel.append(buttons);
 }
 
+// The server's banner, replaced whole; a line with a close button goes when it is pressed.
+function showBanner(lines) {
+  const banner = $('banner');
+  banner.replaceChildren();
+  for (const line of lines) {
+    const row = element('div', null, { class: `line ${line.kind}`, 'data-id': line.id });
+    row.append(element('span', line.text));
+    if (line.closeButton) {
+      row.append(button(line.closeButton, () => act('/api/banner', { id: line.id })));
+    }
+    banner.append(row);
+  }
+  banner.hidden = lines.length === 0;
+}
+
+// A save that fails on the server's own time shows within a second. A poll that gets no
+// answer (the server is stopping) is tried again at the next one.
+const kStatusInterval = 500;
+async function pollStatus() {
+  try {
+    apply(await call('/api/status'));
+  } catch (e) {
+    // nothing to show: the next poll asks again
+  }
+  setTimeout(pollStatus, kStatusInterval);
+}
+
 // --- The bar -------------------------------------------------------------------
 
 for (const b of document.querySelectorAll('#bar button[data-nav]')) {
@@ -365,5 +393,7 @@ async function loadTexts() {
 // The keyboard's script runs after this one; the first answer needs it.
 window.addEventListener('DOMContentLoaded', () => {
   act('/api/start', { width: window.innerWidth, language: navigator.language,
-                     lineWidth: $('line').clientWidth }).then(loadTexts);
+                     lineWidth: $('line').clientWidth }).then(loadTexts).then(() => {
+    setTimeout(pollStatus, kStatusInterval);
+  });
 });

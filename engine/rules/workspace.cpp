@@ -13,6 +13,7 @@
 #include "render/form.h"
 #include "render/html.h"
 #include "storage/io.h"
+#include "storage/save_retry.h"
 #include "storage/texts.h"
 
 namespace quillo {
@@ -36,6 +37,7 @@ struct Documents {
   std::vector<std::string> definitions;
   int definitionIndex = -1;
   std::optional<SteadyClock::time_point> saveDue;
+  SaveRetry saveRetry;  // after a failed save
   bool loaded = false;
   std::string feedbackAddress = kDefaultFeedbackAddress;
   std::optional<std::string> lastUrl;
@@ -82,6 +84,13 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   return parts;
 }
 
+// A document whose term was read before is dropped, as it always was; it is not lost.
+bool isDuplicate(const Tag& entry) {
+  if (entry.name != "model") return false;
+  const std::vector<std::string> terms = IO::readTagContents(entry.content, "term");
+  return !terms.empty() && Term::signedTextToTerm(terms.back(), nullptr) != nullptr;
+}
+
 void record(const std::string& page) {
   Documents& d = docs();
   d.definitions.resize(static_cast<size_t>(d.definitionIndex + 1));
@@ -109,9 +118,13 @@ void World::initWorld() {
   try {
     loadModels();
   } catch (const std::exception&) {
-    // Unreadable documents: start with none.
+    // Unreadable documents: start with none, and keep the file aside before it is replaced.
     docs().models.clear();
     docs().loaded = true;
+    IO::StoredRead failed;
+    failed.found = true;
+    failed.lost = 1;
+    IO::settleRead(kModelsName, failed, 0);
   }
 }
 
@@ -218,14 +231,22 @@ void World::modelExchanged() {
 // --- Stored documents ---
 
 bool World::storeModels() {
-  const Documents& d = docs();
+  Documents& d = docs();
   if (!d.loaded) return false;
   std::string content;
   for (size_t i = 0; i < d.models.size(); ++i) {
     if (i > 0) content += '\n';
     if (!d.models[i]->isEmpty()) content += d.models[i]->modelToXML();
   }
-  return IO::storePersistent(kModelsName, content);
+  // Never an empty file, so that one of no bytes is known to be damaged.
+  content += '\n';
+  const bool stored = IO::storePersistent(kModelsName, content);
+  if (stored) {
+    d.saveRetry.succeeded();
+  } else {
+    d.saveRetry.failed(clockNow());
+  }
+  return stored;
 }
 
 void World::loadModels() {
@@ -234,15 +255,20 @@ void World::loadModels() {
   // engine asking for the unknown) must not overwrite the file.
   d.loaded = false;
   d.models.clear();
+  d.saveRetry = {};
   std::vector<ModelPtr> loaded;
   std::unordered_set<std::string> checkNumbers;
-  if (const std::optional<std::string> text = IO::loadPersistent(kModelsName)) {
-    for (const std::string& content : IO::readTagContents(*text, "model")) {
-      if (ModelPtr model = Model::modelFromXML(content, &checkNumbers)) {
-        loaded.push_back(std::move(model));
-      }
+  IO::StoredRead stored = IO::readPersistent(kModelsName);
+  for (const Tag& entry : stored.tags) {
+    ModelPtr model =
+        entry.name == "model" ? Model::modelFromXML(entry.content, &checkNumbers) : nullptr;
+    if (model) {
+      loaded.push_back(std::move(model));
+    } else if (!isDuplicate(entry)) {
+      ++stored.lost;
     }
   }
+  IO::settleRead(kModelsName, stored, static_cast<int>(loaded.size()));
   d.models = std::move(loaded);
   d.loaded = true;
   updateModel();
@@ -253,10 +279,12 @@ void World::startSaveModelTimer() {
 }
 
 bool World::saveIfDue() {
-  const std::optional<SteadyClock::time_point>& due = docs().saveDue;
-  if (!due || clockNow() < *due) return false;
-  saveModelDelayed();
-  return true;
+  const Documents& d = docs();
+  const SteadyClock::time_point now = clockNow();
+  const bool models = (d.saveDue && now >= *d.saveDue) || d.saveRetry.due(now);
+  if (models) saveModelDelayed();
+  const bool preferences = retryPreferences();
+  return models || preferences;
 }
 
 bool World::saveModelDelayed() {
@@ -265,7 +293,11 @@ bool World::saveModelDelayed() {
 }
 
 bool World::isSavePending() {
-  return docs().saveDue.has_value();
+  return docs().saveDue.has_value() || docs().saveRetry.failing();
+}
+
+bool World::isSaveFailing() {
+  return docs().saveRetry.failing() || isPreferencesSaveFailing();
 }
 
 // --- Page and input line ---

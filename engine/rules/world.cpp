@@ -2,8 +2,10 @@
 // language, the stored preferences, the time-out clock and the bug store.
 #include "engine/rules/world.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
@@ -11,6 +13,7 @@
 #include "engine/rules/model.h"
 #include "engine/term/text_utils.h"
 #include "storage/io.h"
+#include "storage/save_retry.h"
 #include "storage/texts.h"
 
 namespace quillo {
@@ -35,6 +38,14 @@ constexpr int32_t kDefaultDecimals = 2;
 constexpr int32_t kDefaultRadDeg = 1;
 constexpr const char* kDefaultEMail = "test";
 constexpr const char* kPreferencesName = "PREFERENCES";
+// What the settings and the pinch can give; a stored value outside it gets its default.
+constexpr std::array<int32_t, 5> kLanguages = {0, 1, 2, 4, kSystemLanguage};
+constexpr int32_t kMaxDecimals = 12;
+constexpr int32_t kLowestGrade = 1;
+constexpr int32_t kHighestGrade = 13;
+// One pinch step past either limit, and the stored text's six decimals.
+constexpr float kSmallestSize = kMinPinchSize * 0.99f - 0.001f;
+constexpr float kLargestSize = kMaxPinchSize * 1.01f + 0.001f;
 
 SteadyClock::time_point systemNow() {
   return SteadyClock::now();
@@ -51,6 +62,7 @@ struct State {
   int32_t decimals = kDefaultDecimals;
   int32_t radDeg = kDefaultRadDeg;
   std::string email = kDefaultEMail;
+  SaveRetry preferencesRetry;  // after a failed store
   World::Clock clock;
   SteadyClock::time_point timeReference = systemNow();
   bool timeOut = false;
@@ -119,6 +131,27 @@ std::optional<Number> parseNumber(const std::optional<std::string>& text) {
   return value;
 }
 
+// The value of a stored element; a missing one gives the default, one that cannot be read
+// or is not `valid` gives it too and is counted as lost.
+template <typename Number, typename Valid>
+Number storedValue(const IO::StoredRead& stored, std::string_view name, Number fallback,
+                   Valid valid, int& lost) {
+  const auto tag = std::find_if(stored.tags.begin(), stored.tags.end(),
+                                [name](const Tag& t) { return t.name == name; });
+  if (tag == stored.tags.end()) return fallback;
+  const std::optional<Number> value = parseNumber<Number>(tag->content);
+  if (value && valid(*value)) return *value;
+  ++lost;
+  return fallback;
+}
+
+bool isStoredName(std::string_view name) {
+  for (std::string_view known : {"email", "language", "grade", "size", "raddeg", "decimals"}) {
+    if (name == known) return true;
+  }
+  return false;
+}
+
 std::string fixedText(float value) {
   char buffer[64];
   const auto [ptr, ec] =
@@ -131,6 +164,7 @@ std::string fixedText(float value) {
 void World::reset() {
   state() = State{};
   resetDocuments();
+  IO::resetState();
 }
 
 // --- The unknown ---
@@ -307,18 +341,54 @@ bool World::storePreferences() {
       IO::genTag("grade", std::to_string(s.grade)) + IO::genTag("size", fixedText(s.textSize)) +
       IO::genTag("raddeg", std::to_string(s.radDeg)) +
       IO::genTag("decimals", std::to_string(s.decimals));
-  return IO::storePersistent(kPreferencesName, line);
+  const bool stored = IO::storePersistent(kPreferencesName, line);
+  if (stored) {
+    state().preferencesRetry.succeeded();
+  } else {
+    state().preferencesRetry.failed(now());
+  }
+  return stored;
 }
 
 void World::loadPreferences() {
-  const std::string text = IO::loadPersistent(kPreferencesName).value_or("");
+  IO::StoredRead stored = IO::readPersistent(kPreferencesName);
   State& s = state();
-  s.email = IO::readTag(text, "email").value_or(kDefaultEMail);
-  s.language = parseNumber<int32_t>(IO::readTag(text, "language")).value_or(kSystemLanguage);
-  s.grade = parseNumber<int32_t>(IO::readTag(text, "grade")).value_or(kDefaultGrade);
-  s.textSize = parseNumber<float>(IO::readTag(text, "size")).value_or(kTextSizes[2]);
-  s.radDeg = parseNumber<int32_t>(IO::readTag(text, "raddeg")).value_or(kDefaultRadDeg);
-  s.decimals = parseNumber<int32_t>(IO::readTag(text, "decimals")).value_or(kDefaultDecimals);
+  int& lost = stored.lost;
+  s.email = kDefaultEMail;
+  for (const Tag& tag : stored.tags) {
+    if (!isStoredName(tag.name)) ++lost;
+    if (tag.name == "email" && s.email == kDefaultEMail) s.email = tag.content;
+  }
+  s.language = storedValue(
+      stored, "language", kSystemLanguage,
+      [](int32_t v) {
+        return std::find(kLanguages.begin(), kLanguages.end(), v) != kLanguages.end();
+      },
+      lost);
+  s.grade = storedValue(
+      stored, "grade", kDefaultGrade,
+      [](int32_t v) { return v >= kLowestGrade && v <= kHighestGrade; }, lost);
+  s.textSize = storedValue(
+      stored, "size", kTextSizes[2],
+      [](float v) { return std::isfinite(v) && v >= kSmallestSize && v <= kLargestSize; }, lost);
+  s.radDeg = storedValue(
+      stored, "raddeg", kDefaultRadDeg, [](int32_t v) { return v == 0 || v == 1; }, lost);
+  s.decimals = storedValue(
+      stored, "decimals", kDefaultDecimals, [](int32_t v) { return v >= 0 && v <= kMaxDecimals; },
+      lost);
+  const int elements = static_cast<int>(stored.tags.size());
+  IO::settleRead(kPreferencesName, stored, std::max(0, elements - lost));
+  s.preferencesRetry = {};
+}
+
+bool World::isPreferencesSaveFailing() {
+  return state().preferencesRetry.failing();
+}
+
+bool World::retryPreferences() {
+  if (!state().preferencesRetry.due(now())) return false;
+  storePreferences();
+  return true;
 }
 
 // --- Time-out clock ---

@@ -92,9 +92,15 @@ class World {
   static const std::string& getEMailAddress();
   // The "PREFERENCES" document; false when it could not be written.
   static bool storePreferences();
-  // A missing document gives all defaults, a missing or unreadable element
-  // its own default.
+  // A missing document gives all defaults; a missing element, or one whose
+  // value cannot be read or lies outside what the settings offer, its own
+  // default. A damaged document is kept aside (IO::settleRead).
   static void loadPreferences();
+  // True from a failed storePreferences until one succeeds; retryPreferences
+  // stores them again once the delay after the failure has passed (true when
+  // it tried).
+  static bool isPreferencesSaveFailing();
+  static bool retryPreferences();
 
   // --- Time-out clock --------------------------------------------------------
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -164,11 +170,17 @@ class World {
 
   // The delayed save, driven by the caller's loop: startSaveModelTimer sets
   // it due two seconds from now (World clock), saveIfDue saves once it is
-  // due, saveModelDelayed cancels it and saves at once (shutdown).
+  // due, saveModelDelayed cancels it and saves at once (shutdown). A save
+  // that fails keeps the documents unsaved; saveIfDue tries again 1, 2, 4 …
+  // (at most 30) seconds later, and the preferences likewise.
   static void startSaveModelTimer();
   static bool saveIfDue();
   static bool saveModelDelayed();
+  // A delayed save waits, or a failed one is to be tried again.
   static bool isSavePending();
+  // The documents or the preferences failed to be written and have not been
+  // written since.
+  static bool isSaveFailing();
 
   // Page and input line of the current document (in mode 1 for the page).
   static void updateModel();

@@ -446,5 +446,32 @@ TEST(Cli, PageWritesTheDocumentPage) {
   std::filesystem::remove_all(dir);
 }
 
+// Preferences no setting could have stored, as an editor or a damaged disk leaves them: the
+// page is drawn with the defaults, in a language, and at once.
+TEST(Cli, PageWithStoredValuesOutOfRange) {
+  char pattern[] = "/tmp/quillo-prefs-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path dir = pattern;
+  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+  for (const char* stored : {"<size>nan</size>", "<size>1e30</size>", "<size>-5</size>",
+                             "<decimals>2000000000</decimals>", "<language>7</language>"}) {
+    SCOPED_TRACE(stored);
+    std::ofstream(dir / "PREFERENCES.xml") << stored;
+    World::reset();
+    CliRun r = invoke({"--data-dir", dir.string(), "page", "2.5*x+1/3", "NORMALIZE"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("-2147483648"), std::string::npos);
+    EXPECT_NE(r.out.find("\nfont-size:20px;\n"), std::string::npos) << "the medium size";
+    EXPECT_EQ(r.out.find("NEW_TERM_SECOND"), std::string::npos) << "a text, not its key";
+    EXPECT_EQ(r.out.find("0.333"), std::string::npos) << "two decimals, not two billion";
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      std::filesystem::remove(entry.path());
+    }
+  }
+  World::reset();
+  Paths::reset();
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace quillo

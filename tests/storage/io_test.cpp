@@ -282,7 +282,8 @@ TEST_F(IOFileTest, StoreAndLoadPersistent) {
 
   ASSERT_TRUE(IO::storePersistent("MODELS", "<a>2</a>"));
   EXPECT_EQ(IO::loadPersistent("MODELS"), "<a>2</a>");
-  EXPECT_EQ(names(docs_), Contents{"MODELS.xml"});
+  EXPECT_EQ(readFile(docs_ / "MODELS.xml.bak"), first);
+  EXPECT_EQ(names(docs_), (Contents{"MODELS.xml", "MODELS.xml.bak"}));
 
   ASSERT_TRUE(IO::storePersistent("MODELS", ""));
   EXPECT_EQ(IO::loadPersistent("MODELS"), "");
@@ -335,9 +336,13 @@ TEST_F(IOFileTest, FailedStoreKeepsOldFile) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: stored, 3: no limit";
     EXPECT_EQ(readFile(target), "old");
-    EXPECT_EQ(names(docs_), (Contents{"MODELS." + c.extension, "quillo.log"}));
+    // Only the documents file keeps a backup.
+    Contents expected{"MODELS." + c.extension, "quillo.log"};
+    if (c.extension == "xml") expected.insert(expected.begin() + 1, "MODELS.xml.bak");
+    EXPECT_EQ(names(docs_), expected);
     EXPECT_TRUE(contains(readFile(docs_ / "quillo.log").value_or(""), "cannot write"));
     fs::remove(target);
+    fs::remove(docs_ / "MODELS.xml.bak");
   }
 }
 

@@ -180,7 +180,7 @@ TEST_F(TemporaryFilesTest, TwoProcessesSavingOneFileNeverTearIt) {
     }
   }
   EXPECT_EQ(torn, 0);
-  EXPECT_EQ(names(), std::set<std::string>{"MODELS.xml"});
+  EXPECT_EQ(names(), (std::set<std::string>{"MODELS.xml", "MODELS.xml.bak"}));
 }
 
 }  // namespace

@@ -19,9 +19,10 @@ export function documentsFolder(prefix) {
 export function removeFolder(path) { rmSync(path, {recursive: true, force: true}); }
 
 // Starts the server and waits for its address line; fails the test when it does not come.
-export async function startServer(t, dataDir) {
+// `env` adds variables; stderr lines matching `expectedErrors` are not counted as faults.
+export async function startServer(t, dataDir, {env = {}, expectedErrors = null} = {}) {
   const child = spawn(t.quillo, ['serve', '--no-browser', '--port', '0'], {
-    env: {...process.env, QUILLO_DATA_DIR: dataDir},
+    env: {...process.env, QUILLO_DATA_DIR: dataDir, ...env},
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let stdout = '';
@@ -56,6 +57,7 @@ export async function startServer(t, dataDir) {
   });
   return {
     url,
+    stderr: () => stderr,
     // SIGTERM must end the server on its own, with exit code 0 and no more than its stop line
     // on stderr (sanitizer reports and logged failures land there).
     async stop() {
@@ -78,7 +80,9 @@ export async function startServer(t, dataDir) {
           outcome.code === 0,
           `quillo serve ended with ${outcome.code ?? outcome.signal} after SIGTERM: ${stderr}`);
       // The server logs refused requests and its stop; anything else is a fault report.
-      const unexpected = stderr.split('\n').filter((line) => line && line !== 'quillo: stopped');
+      const unexpected = stderr.split('\n').filter(
+          (line) =>
+              line && line !== 'quillo: stopped' && !(expectedErrors && expectedErrors.test(line)));
       t.check(unexpected.length === 0, `quillo serve wrote to stderr: ${unexpected.join('\n')}`);
       t.check(stderr.endsWith('quillo: stopped\n'), `quillo serve did not log its stop: ${stderr}`);
     },

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include "engine/rules/model.h"
 #include "engine/rules/world.h"
+#include "storage/file_calls.h"
 #include "storage/io.h"
 #include "storage/paths.h"
 #include "storage/texts.h"
@@ -69,6 +71,7 @@ class WorkspaceTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    sys::clearFailures();
     World::reset();
     Text::reset();
     Paths::reset();
@@ -218,7 +221,8 @@ TEST_F(WorkspaceTest, GetModelOnAnEmptyListAddsAndStoresAWildcardDocument) {
   EXPECT_TRUE(current.isEmpty());
   EXPECT_EQ(World::getModels().size(), 1u);
   EXPECT_EQ(&World::getModel(), &current);
-  EXPECT_EQ(storedModels(), "");
+  // Not written, but the file is never empty: one of no bytes is a damaged one.
+  EXPECT_EQ(storedModels(), "\n");
 }
 
 TEST_F(WorkspaceTest, NothingIsStoredBeforeTheDocumentsWereRead) {
@@ -421,6 +425,94 @@ TEST_F(WorkspaceTest, LoadingSkipsDuplicatesAndDamagedEntries) {
   World::reset();
   World::loadModels();
   EXPECT_EQ(documents(), (std::vector<std::string>{"x^2=4", "y+1"}));
+}
+
+// Five documents stored, then the file damaged in each way a disk or an editor damages it:
+// the others are kept, the original is kept aside, and the next save writes what was kept.
+TEST_F(WorkspaceTest, ADamagedFileKeepsTheRestAndTheOriginal) {
+  const std::vector<std::string> five = {"1+1", "2+2", "3+3", "4+4", "5+5"};
+  fill(five);
+  const std::string whole = *storedModels();
+  const size_t third = whole.find("3+3");
+  const size_t thirdStart = whole.rfind("<model>", third);
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"a byte that is not UTF-8",
+       std::string(whole).replace(third, 1, "\xff"),
+       {"1+1", "2+2", "4+4", "5+5"}},
+      {"truncated", whole.substr(0, whole.size() / 2), {"1+1", "2+2"}},
+      {"garbage in the middle", std::string(whole).insert(thirdStart, "\x01garbage\x02"), five},
+      {"no bytes at all", "", {}},
+      {"an extra closing tag", std::string(whole).insert(thirdStart, "</model>\n"), five},
+      {"an entry whose check number fails",
+       std::string(whole).replace(third, 3, "3+4"),
+       {"1+1", "2+2", "4+4", "5+5"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh();
+    for (const fs::path& old : fs::directory_iterator(dir_)) fs::remove(old);
+    std::ofstream(dir_ / "MODELS.xml", std::ios::binary) << c.text;
+    ::testing::internal::CaptureStderr();
+    World::loadModels();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(documents(), c.kept);
+    const std::vector<IO::StoreReport> reports = IO::storeReports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].kept, static_cast<int>(c.kept.size()));
+    ASSERT_TRUE(reports[0].aside);
+    std::ifstream aside(*reports[0].aside, std::ios::binary);
+    std::stringstream original;
+    original << aside.rdbuf();
+    EXPECT_EQ(original.str(), c.text) << "the original, byte for byte";
+
+    ASSERT_TRUE(World::storeModels());
+    World::reset();
+    World::loadModels();
+    EXPECT_EQ(documents(), c.kept) << "what was kept is what is stored";
+    EXPECT_TRUE(IO::storeReports().empty()) << "and it reads whole";
+  }
+}
+
+// The disk fills up: the documents stay unsaved and are tried again, later and later, until
+// the disk has room again.
+TEST_F(WorkspaceTest, AFailedSaveIsTriedAgainUntilItSucceeds) {
+  World::addModel(doc("a"));
+  World::updateFromInputLine(read("b+1"));
+  sys::failCalls(sys::Call::write, ENOSPC);
+  ::testing::internal::CaptureStderr();
+  advance(2);
+  EXPECT_TRUE(World::saveIfDue());
+  EXPECT_TRUE(World::isSaveFailing());
+  EXPECT_TRUE(World::isSavePending());
+  // Tried again 1, 2 and 4 seconds after each failure, not in between.
+  for (double wait : {1.0, 2.0, 4.0}) {
+    advance(wait - 0.1);
+    EXPECT_FALSE(World::saveIfDue()) << wait;
+    advance(0.1);
+    EXPECT_TRUE(World::saveIfDue()) << wait;
+    EXPECT_TRUE(World::isSaveFailing());
+  }
+  EXPECT_EQ(storedModels()->find("b+1"), std::string::npos);
+  // A change of the list is tried at once and fails the same way; the next try waits 16 s.
+  World::addModel(doc("c"));
+  EXPECT_TRUE(World::isSaveFailing());
+
+  sys::clearFailures();
+  advance(15.9);
+  EXPECT_FALSE(World::saveIfDue());
+  advance(0.1);
+  EXPECT_TRUE(World::saveIfDue());
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(World::isSaveFailing());
+  EXPECT_FALSE(World::isSavePending());
+  EXPECT_NE(storedModels()->find("b+1"), std::string::npos);
+  EXPECT_NE(storedModels()->find("c__"), std::string::npos);
+  advance(60);
+  EXPECT_FALSE(World::saveIfDue()) << "nothing left to save";
 }
 
 TEST_F(WorkspaceTest, MissingOrUnreadableModelsGiveAnEmptyList) {

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
+#include "storage/file_calls.h"
 #include "storage/io.h"
 #include "storage/paths.h"
 #include "storage/texts.h"
@@ -40,6 +43,7 @@ class WorldTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    sys::clearFailures();
     World::reset();
     Text::reset();
     Paths::reset();
@@ -352,6 +356,98 @@ TEST_F(WorldTest, MissingPreferencesGiveDefaults) {
     EXPECT_EQ(World::getRadDeg(), c.radDeg) << label;
     EXPECT_EQ(World::getDecimals(), c.decimals) << label;
   }
+}
+
+// A value the settings could never have given gets its default, like an unreadable one, and
+// the file that held it is kept aside. Before, a size of nan or 1e30 became a font size of
+// -2147483648px, two billion decimals a page that took a minute, language 7 texts shown as
+// their keys.
+TEST_F(WorldTest, StoredValuesOutsideTheSettingsGetTheirDefaults) {
+  const struct {
+    std::string element;  // one stored element, the others missing
+    std::string value;    // what it reads as: the default when it is not usable
+    bool usable;
+  } cases[] = {
+      {"<size>nan</size>", "20", false},
+      {"<size>-nan</size>", "20", false},
+      {"<size>inf</size>", "20", false},
+      {"<size>-inf</size>", "20", false},
+      {"<size>1e30</size>", "20", false},
+      {"<size>-5</size>", "20", false},
+      {"<size>0.000000</size>", "20", false},
+      {"<size>9.000000</size>", "20", false},
+      {"<size>70.000000</size>", "20", false},
+      {"<size>9.900000</size>", "9.9", true},     // the smallest a pinch gives
+      {"<size>64.640000</size>", "64.64", true},  // the largest
+      {"<size>31.250000</size>", "31.25", true},
+      {"<decimals>2000000000</decimals>", "2", false},
+      {"<decimals>-1</decimals>", "2", false},
+      {"<decimals>13</decimals>", "2", false},
+      {"<decimals>99999999999999999999</decimals>", "2", false},
+      {"<decimals>0</decimals>", "0", true},
+      {"<decimals>12</decimals>", "12", true},
+      {"<language>7</language>", "100", false},
+      {"<language>3</language>", "100", false},
+      {"<language>-1</language>", "100", false},
+      {"<language>0</language>", "0", true},
+      {"<language>4</language>", "4", true},
+      {"<language>100</language>", "100", true},
+      {"<grade>0</grade>", "9", false},
+      {"<grade>14</grade>", "9", false},
+      {"<grade>13</grade>", "13", true},
+      {"<raddeg>2</raddeg>", "1", false},
+      {"<raddeg>0</raddeg>", "0", true},
+  };
+  auto shown = [](const std::string& element) {
+    char buffer[32];
+    if (element.starts_with("<size>")) {
+      std::snprintf(buffer, sizeof buffer, "%g", World::getFTextSizeWithoutFactor());
+      return std::string(buffer);
+    }
+    if (element.starts_with("<decimals>")) return std::to_string(World::getDecimals());
+    if (element.starts_with("<language>")) return std::to_string(World::getLanguage());
+    if (element.starts_with("<grade>")) return std::to_string(World::getGrade());
+    return std::to_string(World::getRadDeg());
+  };
+  ::testing::internal::CaptureStderr();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.element);
+    World::reset();
+    for (const fs::path& old : fs::directory_iterator(dir_)) fs::remove(old);
+    ASSERT_TRUE(IO::storePersistent("PREFERENCES", "<email>a@b.c</email>" + c.element));
+    World::loadPreferences();
+    EXPECT_EQ(shown(c.element), c.value);
+    EXPECT_EQ(World::getEMailAddress(), "a@b.c") << "the other values stay";
+    const std::vector<IO::StoreReport> reports = IO::storeReports();
+    EXPECT_EQ(reports.size(), c.usable ? 0u : 1u);
+    if (!reports.empty()) {
+      EXPECT_EQ(reports[0].name, "PREFERENCES");
+      EXPECT_EQ(reports[0].kept, 1);
+      ASSERT_TRUE(reports[0].aside);
+      EXPECT_TRUE(fs::exists(*reports[0].aside));
+    }
+  }
+  ::testing::internal::GetCapturedStderr();
+}
+
+TEST_F(WorldTest, AFailedStoreOfThePreferencesIsTriedAgain) {
+  SteadyClock::time_point now{std::chrono::hours(1)};
+  World::setClock([&now] { return now; });
+  World::setDecimals(5);
+  sys::failCalls(sys::Call::fsync, EIO);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(World::storePreferences());
+  EXPECT_TRUE(World::isPreferencesSaveFailing());
+  EXPECT_TRUE(World::isSaveFailing());
+  EXPECT_FALSE(World::retryPreferences()) << "not yet";
+  sys::clearFailures();
+  now += std::chrono::seconds(1);
+  EXPECT_TRUE(World::saveIfDue());
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(World::isSaveFailing());
+  World::setDecimals(2);
+  World::loadPreferences();
+  EXPECT_EQ(World::getDecimals(), 5);
 }
 
 // The clock is a settable time point, so no test has to wait.

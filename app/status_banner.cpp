@@ -1,0 +1,73 @@
+// The banner's lines, from the state of the stored files and of the saves.
+#include "app/status_banner.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+#include "engine/rules/world.h"
+#include "render/html.h"
+#include "storage/io.h"
+#include "storage/paths.h"
+#include "storage/texts.h"
+
+namespace quillo {
+
+namespace {
+
+std::string fileName(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+std::string storedText(const IO::StoreReport& report) {
+  if (report.unreadable || !report.aside) {
+    return HTML::fill(Text::getText("STORE_UNREADABLE"), {report.file});
+  }
+  if (report.name == "MODELS") {
+    return HTML::fill(Text::getText("STORE_DAMAGED_MODELS"),
+                      {std::to_string(report.kept), *report.aside});
+  }
+  if (report.name == "PREFERENCES") {
+    return HTML::fill(Text::getText("STORE_DAMAGED_PREFERENCES"), {*report.aside});
+  }
+  return HTML::fill(Text::getText("STORE_DAMAGED"), {fileName(report.file), *report.aside});
+}
+
+std::string unsavedText(const std::optional<IO::WriteFailure>& failure) {
+  const int error = failure ? failure->error : 0;
+  if (error == ENOSPC || error == EDQUOT) return Text::getText("SAVE_FAILED_FULL");
+  if (error == EROFS || error == EACCES || error == EPERM) {
+    return Text::getText("SAVE_FAILED_READ_ONLY");
+  }
+  return Text::getText("SAVE_FAILED");
+}
+
+}  // namespace
+
+std::vector<BannerNotice> StatusBanner::notices() const {
+  std::vector<BannerNotice> lines;
+  const std::optional<IO::WriteFailure> failure = IO::lastWriteFailure();
+  const std::vector<IO::StoreReport> reports = IO::storeReports();
+  // A file left untouched is not written: its own line says so, no disk failed.
+  const bool onlyUntouched =
+      !failure && std::any_of(reports.begin(), reports.end(),
+                              [](const auto& r) { return r.unreadable || !r.aside; });
+  if (World::isSaveFailing() && !onlyUntouched) {
+    lines.push_back({"unsaved", "error", unsavedText(failure), std::nullopt});
+  } else if (failure) {
+    // Nothing waits to be saved, but nothing could be either (found at the start).
+    const std::optional<std::filesystem::path> folder = Paths::documentsDirectory();
+    const std::string where = folder ? folder->string() : failure->path;
+    lines.push_back({"unwritable", "error",
+                     HTML::fill(Text::getText("DATA_DIR_UNWRITABLE"), {where}), std::nullopt});
+  }
+  for (const IO::StoreReport& report : reports) {
+    const std::string id = "stored:" + report.file;
+    if (closed_.contains(id)) continue;
+    const bool untouched = report.unreadable || !report.aside;
+    lines.push_back({id, untouched ? "error" : "warning", storedText(report), Text::getText("OK")});
+  }
+  return lines;
+}
+
+}  // namespace quillo
