@@ -142,7 +142,9 @@ bool KeyboardController::isPreNegSign() const {
   return isExpressionStart() && !isEnd() && isMinusToken(after());
 }
 bool KeyboardController::isPostNegSign() const {
-  return cursor >= 1 && isMinusToken(before()) && (cursor == 1 || isOpenToken(at(cursor - 2)));
+  // A "-" after "=" leads the right side just as one after "(" leads the bracket.
+  return cursor >= 1 && isMinusToken(before()) &&
+         (cursor == 1 || isOpenToken(at(cursor - 2)) || isEqualToken(at(cursor - 2)));
 }
 bool KeyboardController::isOnlyWildcard() const {
   return count() == 1 && isWildcardToken(at(0));
@@ -576,14 +578,17 @@ void KeyboardController::updateMainView() {
 
 void KeyboardController::enDisableKeys() {
   const bool postFkt = isPostFkt();
+  // "1.0" counts as the integer 1 but has its point already.
+  const bool postPoint =
+      isPostDecimal() || (isPostNumber() && before()->_variable.find('.') != std::string::npos);
   bool digits = !postFkt;
-  if (digits && (isPostDecimal() || isPoint())) {
+  if (digits && postPoint) {
     digits = before()->_variable.size() < 13;
   } else if (digits && isPostInteger()) {
     digits = before()->_variable.size() < 9;
   }
   _digitsEnabled = digits;
-  _pointEnabled = !postFkt && !isPoint() && !isPostDecimal();
+  _pointEnabled = !postFkt && !postPoint;
   _lettersEnabled = !postFkt;
   _closeEnabled = isPostTerm();
   bool del = !(isOnlyWildcard() || isStart() || (isPostOp() && !isPostNegSign()) || isPostEqual());
