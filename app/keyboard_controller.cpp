@@ -399,6 +399,12 @@ void KeyboardController::keyInput(int32_t code) {
 
 void KeyboardController::keyInput(int32_t code, const std::string& title) {
   _chooseTouchCursor = false;
+  // The row as it was, should this key take it past what the documents file can read back.
+  const bool moves = code == kCursorLeft || code == kCursorRight || code == kLetters ||
+                     code == kFunctions || code == kClear;
+  const TermPtr previous = moves ? nullptr : expression->copyTerm();
+  const int32_t previousCursor = cursor;
+  _keyRefused = false;
   switch (code) {
     case kPlus:
     case kMinus:
@@ -474,6 +480,11 @@ void KeyboardController::keyInput(int32_t code, const std::string& title) {
         handleNumVar(numberToken(code - kDigit0, title));
       }
       break;
+  }
+  if (previous && !handsOverReadably()) {
+    expression = previous;
+    cursor = previousCursor;
+    _keyRefused = true;
   }
   updateInputLine();
   // Typing quickly hands the row over only once the user pauses.
@@ -569,6 +580,19 @@ TermPtr KeyboardController::getTermFromInputLine() const {
   for (int32_t i = 0; i < hinten; ++i) ops.push_back(Term::initEmpty(TermType::BracketClose));
   row->expressionToTerm();
   return row;
+}
+
+bool KeyboardController::handsOverReadably() {
+  // A row this short stays far inside the reader's bounds on length and nesting, and the
+  // check would cost as much as drawing the row.
+  constexpr size_t kShortRow = 64;
+  if (isExpressionEmpty() || rowText().size() < kShortRow) return true;
+  genVirtualBrackets();
+  // Stored as the workspace stores it: placeholders reduced, then tidied.
+  TermPtr member = getTermFromInputLine();
+  member->reduceWildcards(0, false);
+  member->transformTermTrivial();
+  return static_cast<bool>(Term::readText(member->termToText()));
 }
 
 void KeyboardController::updateMainView() {

@@ -1,5 +1,6 @@
-// Random presses of enabled keys: every row the editor can hand over must survive being
-// stored in the documents file and read back, or the document is lost at the next start.
+// Every row the editor can hand over must survive being stored in the documents file and
+// read back, or the document is lost at the next start: random presses of enabled keys,
+// the sequences that once broke it, and rows at the reader's bounds.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -52,18 +53,27 @@ TermPtr handedOver(const KeyboardController& kb) {
   return member;
 }
 
+// The text the documents file holds for a document of this one member.
+std::string storedText(const TermPtr& member) {
+  TermPtr system = Term::initEmpty(TermType::System);
+  system->insert(member->copyTerm());
+  return system->termToSignedText(true);
+}
+
 // Empty when the member, stored as the documents file stores it, reads back as the same
 // term; else the stored text and what went wrong.
 std::string readBackFault(const TermPtr& member) {
   TermPtr system = Term::initEmpty(TermType::System);
   system->insert(member->copyTerm());
-  const std::string stored = system->termToSignedText(true);
+  const std::string stored = storedText(member);
   const ReadResult back = Term::readSignedText(stored, nullptr);
-  if (!back) return "stored " + stored + " is refused: " + back.error;
+  // Long rows are shown by their start.
+  const std::string shown = "stored " + stored.substr(0, 200);
+  if (!back) return shown + " is refused: " + back.error;
   // The reader tidies the system of one member into the member.
   system->transformTermTrivial();
   if (!back.term->isTermEqual(*system, true)) {
-    return "stored " + stored + " reads back as " + back.term->termToText();
+    return shown + " reads back as " + back.term->termToText().substr(0, 200);
   }
   return {};
 }
@@ -74,18 +84,13 @@ std::string keysText(const std::vector<int32_t>& keys) {
   return text;
 }
 
-// Presses the keys that are enabled and checks every hand-over on the way; the first fault, or
-// empty.
-std::string firstFault(const std::vector<int32_t>& keys) {
-  KeyboardController kb;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    // A disabled key cannot be pressed.
-    if (!kb.isKeyEnabled(keys[i])) continue;
-    kb.keyInput(keys[i]);
-    const std::string fault = readBackFault(handedOver(kb));
-    if (!fault.empty()) return "row " + kb.rowText() + ": " + fault;
-  }
-  return {};
+// Presses the key and checks the hand-over after it; the fault, or empty. Short rows are far
+// from the reader's bounds, so there a refused key is the editor's fault as well.
+std::string pressAndCheck(KeyboardController& kb, int32_t key) {
+  kb.keyInput(key);
+  if (kb.keyRefused()) return "row " + kb.rowText() + ": the key was refused";
+  const std::string fault = readBackFault(handedOver(kb));
+  return fault.empty() ? fault : "row " + kb.rowText() + ": " + fault;
 }
 
 uint64_t fromEnvironment(const char* name, uint64_t fallback) {
@@ -93,7 +98,7 @@ uint64_t fromEnvironment(const char* name, uint64_t fallback) {
   return value && *value ? std::strtoull(value, nullptr, 10) : fallback;
 }
 
-TEST(KeyboardRandomTest, EveryHandOverReadsBack) {
+TEST(KeyboardStoredTest, RandomKeysHandOverWhatReadsBack) {
   // QUILLO_KEY_SEQUENCES and QUILLO_KEY_SEED run it longer or elsewhere.
   const uint64_t sequences = fromEnvironment("QUILLO_KEY_SEQUENCES", 10000);
   const uint64_t seed = fromEnvironment("QUILLO_KEY_SEED", 20261222);
@@ -102,8 +107,10 @@ TEST(KeyboardRandomTest, EveryHandOverReadsBack) {
   std::uniform_int_distribution<size_t> pickGroup(0, groups.size() - 1);
   std::uniform_int_distribution<int> pickLength(1, 24);
   // Members the workspace loads into the line; most sequences start on an empty one.
-  const std::vector<const char*> loaded = {"x+1=2",    "-2.25*x",  "x^2-3x+1", "#sq(x)/(2+y)",
-                                           "-(a+b)=0", "#si(x)^2", "2*(-3)",   "x1+y'"};
+  const std::vector<const char*> loaded = {
+      "x+1=2",        "-2.25*x",       "x^2-3x+1",       "#sq(x)/(2+y)", "-(a+b)=0",
+      "#si(x)^2",     "2*(-3)",        "x1+y'",          "1e17",         "99999999999999999",
+      "0.0000000001", "12345678901.5", "123456789012345"};
   std::uniform_int_distribution<size_t> pickStart(0, 3 * loaded.size());
   for (uint64_t n = 0; n < sequences; ++n) {
     KeyboardController kb;
@@ -122,23 +129,20 @@ TEST(KeyboardRandomTest, EveryHandOverReadsBack) {
       std::uniform_int_distribution<size_t> pickKey(0, enabled.size() - 1);
       const int32_t key = enabled[pickKey(random)];
       keys.push_back(key);
-      kb.keyInput(key);
-      const std::string fault = readBackFault(handedOver(kb));
+      const std::string fault = pressAndCheck(kb, key);
       if (!fault.empty()) {
         FAIL() << "seed " << seed << ", sequence " << n << ": keys " << keysText(keys) << " on "
-               << (member ? loaded[start] : "an empty line") << " give row " << kb.rowText() << "; "
-               << fault;
+               << (member ? loaded[start] : "an empty line") << ": " << fault;
       }
     }
   }
 }
 
-struct Found {
-  const char* name;
-  std::vector<int32_t> keys;
-};
-
-TEST(KeyboardRandomTest, SequencesFoundBefore) {
+TEST(KeyboardStoredTest, SequencesFoundBefore) {
+  struct Found {
+    const char* name;
+    std::vector<int32_t> keys;
+  };
   const std::vector<Found> cases = {
       {"SecondPointAfterLeadingPoint", {K::kPoint, K::kDigit0, K::kPoint}},
       {"SecondPointAfterDecimalZero", {K::kDigit0 + 1, K::kPoint, K::kDigit0, K::kPoint}},
@@ -146,7 +150,54 @@ TEST(KeyboardRandomTest, SequencesFoundBefore) {
       {"PlusReplacesMinusAfterEqual", {K::kDigit0 + 6, K::kEqual, K::kMinus, K::kPlus, K::kA + 5}},
   };
   for (const Found& c : cases) {
-    EXPECT_EQ(firstFault(c.keys), "") << c.name << ": keys " << keysText(c.keys);
+    KeyboardController kb;
+    for (int32_t key : c.keys) {
+      // A disabled key cannot be pressed.
+      if (!kb.isKeyEnabled(key)) continue;
+      const std::string fault = pressAndCheck(kb, key);
+      ASSERT_EQ(fault, "") << c.name << ": keys " << keysText(c.keys);
+    }
+  }
+}
+
+// Rows the reader would refuse as too deep or too long: the key that would get there is
+// refused and the row stays as it was.
+TEST(KeyboardStoredTest, RowStopsAtTheReadersBounds) {
+  struct Bound {
+    const char* name;
+    const char* loaded;  // the member on the line before the keys, or none
+    std::vector<int32_t> unit;
+    int times;
+  };
+  std::string longSum = "1";
+  while (longSum.size() < 9990) longSum += "+1";
+  const std::vector<Bound> cases = {
+      {"Powers", nullptr, {K::kDigit0 + 2, K::kPower}, 400},
+      {"Fractions", nullptr, {K::kDigit0 + 2, K::kDivide}, 400},
+      {"Roots", nullptr, {K::kSqrt, K::kA + 23}, 400},
+      {"Length", longSum.c_str(), {K::kPlus, K::kDigit0 + 1}, 10},
+  };
+  for (const Bound& c : cases) {
+    KeyboardController kb;
+    TermPtr member = c.loaded ? Term::textToTerm(c.loaded) : nullptr;
+    kb.setInputLine(member.get());
+    int refused = 0;
+    // A few units beyond the first refusal show that the row stays at the bound.
+    for (int i = 0; i < c.times && refused < 4; ++i) {
+      for (int32_t key : c.unit) {
+        if (!kb.isKeyEnabled(key)) continue;
+        const std::string before = kb.rowText();
+        kb.keyInput(key);
+        if (kb.keyRefused()) {
+          ++refused;
+          ASSERT_EQ(kb.rowText(), before) << c.name;
+        }
+        // Read back only: comparing terms this large would take most of the time.
+        const ReadResult back = Term::readSignedText(storedText(handedOver(kb)), nullptr);
+        ASSERT_TRUE(back) << c.name << " after " << i << " units: " << back.error;
+      }
+    }
+    EXPECT_GT(refused, 0) << c.name << ": the bound was not reached";
   }
 }
 
