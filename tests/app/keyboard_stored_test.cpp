@@ -100,7 +100,7 @@ uint64_t fromEnvironment(const char* name, uint64_t fallback) {
 
 TEST(KeyboardStoredTest, RandomKeysHandOverWhatReadsBack) {
   // QUILLO_KEY_SEQUENCES and QUILLO_KEY_SEED run it longer or elsewhere.
-  const uint64_t sequences = fromEnvironment("QUILLO_KEY_SEQUENCES", 10000);
+  const uint64_t sequences = fromEnvironment("QUILLO_KEY_SEQUENCES", QUILLO_KEY_SEQUENCES);
   const uint64_t seed = fromEnvironment("QUILLO_KEY_SEED", 20261222);
   std::mt19937_64 random(seed);
   const auto& groups = keyGroups();
@@ -160,45 +160,44 @@ TEST(KeyboardStoredTest, SequencesFoundBefore) {
   }
 }
 
-// Rows the reader would refuse as too deep or too long: the key that would get there is
-// refused and the row stays as it was.
+// Rows just inside what the reader takes (the keys give them, only more slowly): the key that
+// would take one past the bound is refused and the row stays as it was.
 TEST(KeyboardStoredTest, RowStopsAtTheReadersBounds) {
   struct Bound {
     const char* name;
-    const char* loaded;  // the member on the line before the keys, or none
-    std::vector<int32_t> unit;
-    int times;
+    std::string first, repeated;  // the row: first, then repeated
+    int repeats;
+    std::vector<int32_t> unit;  // then pressed until refused
   };
-  std::string longSum = "1";
-  while (longSum.size() < 9990) longSum += "+1";
   const std::vector<Bound> cases = {
-      {"Powers", nullptr, {K::kDigit0 + 2, K::kPower}, 400},
-      {"Fractions", nullptr, {K::kDigit0 + 2, K::kDivide}, 400},
-      {"Roots", nullptr, {K::kSqrt, K::kA + 23}, 400},
-      {"Length", longSum.c_str(), {K::kPlus, K::kDigit0 + 1}, 10},
+      // Each power and each fraction is one more bracket in the stored text.
+      {"Powers", "2", "^2", 195, {K::kPower, K::kDigit0 + 2}},
+      {"Fractions", "2", "/2", 195, {K::kDivide, K::kDigit0 + 2}},
+      {"Roots", "#sq(x", "*#sq(x", 195, {K::kSqrt, K::kA + 23}},
+      {"Length", "1", "+1", 4997, {K::kPlus, K::kDigit0 + 1}},
   };
-  for (const Bound& c : cases) {
+  // The first fault on the way to the bound, or empty.
+  auto fault = [](const Bound& c) -> std::string {
+    std::string text = c.first;
+    for (int i = 0; i < c.repeats; ++i) text += c.repeated;
     KeyboardController kb;
-    TermPtr member = c.loaded ? Term::textToTerm(c.loaded) : nullptr;
-    kb.setInputLine(member.get());
-    int refused = 0;
-    // A few units beyond the first refusal show that the row stays at the bound.
-    for (int i = 0; i < c.times && refused < 4; ++i) {
+    kb.expression = Term::textToExpression(text);
+    kb.cursorToEnd();
+    kb.updateInputLine();
+    for (int i = 0; i < 20; ++i) {
       for (int32_t key : c.unit) {
-        if (!kb.isKeyEnabled(key)) continue;
         const std::string before = kb.rowText();
         kb.keyInput(key);
-        if (kb.keyRefused()) {
-          ++refused;
-          ASSERT_EQ(kb.rowText(), before) << c.name;
-        }
+        if (kb.keyRefused() && kb.rowText() != before) return "the refused key changed the row";
         // Read back only: comparing terms this large would take most of the time.
         const ReadResult back = Term::readSignedText(storedText(handedOver(kb)), nullptr);
-        ASSERT_TRUE(back) << c.name << " after " << i << " units: " << back.error;
+        if (!back) return "after " + std::to_string(i) + " units: " + back.error;
+        if (kb.keyRefused()) return {};
       }
     }
-    EXPECT_GT(refused, 0) << c.name << ": the bound was not reached";
-  }
+    return "the bound was not reached";
+  };
+  for (const Bound& c : cases) EXPECT_EQ(fault(c), "") << c.name;
 }
 
 }  // namespace
