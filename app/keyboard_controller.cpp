@@ -399,10 +399,11 @@ void KeyboardController::keyInput(int32_t code) {
 
 void KeyboardController::keyInput(int32_t code, const std::string& title) {
   _chooseTouchCursor = false;
-  // The row as it was, should this key take it past what the documents file can read back.
-  const bool moves = code == kCursorLeft || code == kCursorRight || code == kLetters ||
-                     code == kFunctions || code == kClear;
-  const TermPtr previous = moves ? nullptr : expression->copyTerm();
+  // The row as it was, should this key take it past what the documents file can read back;
+  // the cursor, the panels and clear cannot.
+  const bool keepsBounds = code == kCursorLeft || code == kCursorRight || code == kLetters ||
+                           code == kFunctions || code == kClear;
+  const TermPtr previous = keepsBounds ? nullptr : expression->copyTerm();
   const int32_t previousCursor = cursor;
   _keyRefused = false;
   switch (code) {

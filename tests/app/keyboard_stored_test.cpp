@@ -63,16 +63,13 @@ std::string storedText(const TermPtr& member) {
 // Empty when the member, stored as the documents file stores it, reads back as the same
 // term; else the stored text and what went wrong.
 std::string readBackFault(const TermPtr& member) {
-  TermPtr system = Term::initEmpty(TermType::System);
-  system->insert(member->copyTerm());
   const std::string stored = storedText(member);
   const ReadResult back = Term::readSignedText(stored, nullptr);
   // Long rows are shown by their start.
   const std::string shown = "stored " + stored.substr(0, 200);
   if (!back) return shown + " is refused: " + back.error;
-  // The reader tidies the system of one member into the member.
-  system->transformTermTrivial();
-  if (!back.term->isTermEqual(*system, true)) {
+  // The reader tidies a system of one member into the member.
+  if (!back.term->isTermEqual(*member, true)) {
     return shown + " reads back as " + back.term->termToText().substr(0, 200);
   }
   return {};
