@@ -144,17 +144,20 @@ TEST(KeyboardStoredTest, SequencesFoundBefore) {
       {"SecondPointAfterLeadingPoint", {K::kPoint, K::kDigit0, K::kPoint}},
       {"SecondPointAfterDecimalZero", {K::kDigit0 + 1, K::kPoint, K::kDigit0, K::kPoint}},
       {"OperatorReplacesMinusAfterEqual", {K::kA + 1, K::kEqual, K::kMinus, K::kDivide}},
-      {"PlusReplacesMinusAfterEqual", {K::kDigit0 + 6, K::kEqual, K::kMinus, K::kPlus, K::kA + 5}},
+      {"TimesReplacesMinusBeforeTerm",
+       {K::kDigit0 + 6, K::kEqual, K::kMinus, K::kTimes, K::kA + 5}},
   };
-  for (const Found& c : cases) {
+  auto fault = [](const std::vector<int32_t>& keys) -> std::string {
     KeyboardController kb;
-    for (int32_t key : c.keys) {
+    for (int32_t key : keys) {
       // A disabled key cannot be pressed.
       if (!kb.isKeyEnabled(key)) continue;
-      const std::string fault = pressAndCheck(kb, key);
-      ASSERT_EQ(fault, "") << c.name << ": keys " << keysText(c.keys);
+      if (std::string f = pressAndCheck(kb, key); !f.empty()) return f;
     }
-  }
+    return {};
+  };
+  for (const Found& c : cases)
+    EXPECT_EQ(fault(c.keys), "") << c.name << ": keys " << keysText(c.keys);
 }
 
 // Rows just inside what the reader takes (the keys give them, only more slowly): the key that

@@ -354,7 +354,7 @@ TEST_F(KeyboardWorkspaceTest, TypedRowsSurviveARestart) {
       {K::kPoint, d0, K::kPoint},
       {d0 + 1, K::kPoint, d0, K::kPoint},
       {K::kA + 1, K::kEqual, K::kMinus, K::kDivide},
-      {d0 + 6, K::kEqual, K::kMinus, K::kPlus, K::kA + 5},
+      {d0 + 6, K::kEqual, K::kMinus, K::kTimes, K::kA + 5},
   };
   for (const std::vector<int32_t>& keys : typed) {
     open("x+1");
