@@ -142,7 +142,9 @@ bool KeyboardController::isPreNegSign() const {
   return isExpressionStart() && !isEnd() && isMinusToken(after());
 }
 bool KeyboardController::isPostNegSign() const {
-  return cursor >= 1 && isMinusToken(before()) && (cursor == 1 || isOpenToken(at(cursor - 2)));
+  // A "-" after "=" leads the right side just as one after "(" leads the bracket.
+  return cursor >= 1 && isMinusToken(before()) &&
+         (cursor == 1 || isOpenToken(at(cursor - 2)) || isEqualToken(at(cursor - 2)));
 }
 bool KeyboardController::isOnlyWildcard() const {
   return count() == 1 && isWildcardToken(at(0));
@@ -397,6 +399,13 @@ void KeyboardController::keyInput(int32_t code) {
 
 void KeyboardController::keyInput(int32_t code, const std::string& title) {
   _chooseTouchCursor = false;
+  // The row as it was, should this key take it past what the documents file can read back;
+  // the cursor, the panels and clear cannot.
+  const bool keepsBounds = code == kCursorLeft || code == kCursorRight || code == kLetters ||
+                           code == kFunctions || code == kClear;
+  const TermPtr previous = keepsBounds ? nullptr : expression->copyTerm();
+  const int32_t previousCursor = cursor;
+  _keyRefused = false;
   switch (code) {
     case kPlus:
     case kMinus:
@@ -472,6 +481,11 @@ void KeyboardController::keyInput(int32_t code, const std::string& title) {
         handleNumVar(numberToken(code - kDigit0, title));
       }
       break;
+  }
+  if (previous && !handsOverReadably()) {
+    expression = previous;
+    cursor = previousCursor;
+    _keyRefused = true;
   }
   updateInputLine();
   // Typing quickly hands the row over only once the user pauses.
@@ -569,6 +583,19 @@ TermPtr KeyboardController::getTermFromInputLine() const {
   return row;
 }
 
+bool KeyboardController::handsOverReadably() {
+  // A row this short stays far inside the reader's bounds on length and nesting, and the
+  // check would cost as much as drawing the row.
+  constexpr size_t kShortRow = 64;
+  if (isExpressionEmpty() || rowText().size() < kShortRow) return true;
+  genVirtualBrackets();
+  // Stored as the workspace stores it: placeholders reduced, then tidied.
+  TermPtr member = getTermFromInputLine();
+  member->reduceWildcards(0, false);
+  member->transformTermTrivial();
+  return static_cast<bool>(Term::readText(member->termToText()));
+}
+
 void KeyboardController::updateMainView() {
   _updatePending = false;
   World::updateFromInputLine(isExpressionEmpty() ? Term::initWildcard() : getTermFromInputLine());
@@ -576,14 +603,17 @@ void KeyboardController::updateMainView() {
 
 void KeyboardController::enDisableKeys() {
   const bool postFkt = isPostFkt();
+  // "1.0" counts as the integer 1 but has its point already.
+  const bool postPoint =
+      isPostDecimal() || (isPostNumber() && before()->_variable.find('.') != std::string::npos);
   bool digits = !postFkt;
-  if (digits && (isPostDecimal() || isPoint())) {
+  if (digits && postPoint) {
     digits = before()->_variable.size() < 13;
   } else if (digits && isPostInteger()) {
     digits = before()->_variable.size() < 9;
   }
   _digitsEnabled = digits;
-  _pointEnabled = !postFkt && !isPoint() && !isPostDecimal();
+  _pointEnabled = !postFkt && !postPoint;
   _lettersEnabled = !postFkt;
   _closeEnabled = isPostTerm();
   bool del = !(isOnlyWildcard() || isStart() || (isPostOp() && !isPostNegSign()) || isPostEqual());

@@ -137,6 +137,8 @@ class KeyboardController {
   void updateData();
   void genVirtualBrackets();
   TermPtr getTermFromInputLine() const;
+  // The last key would have made the row unreadable when stored: the row stayed as it was.
+  bool keyRefused() const { return _keyRefused; }
   // Hands the row to the workspace; clears the pending request.
   void updateMainView();
   void enDisableKeys();
@@ -191,8 +193,12 @@ class KeyboardController {
   const Term* before() const { return at(cursor - 1); }
   const Term* after() const { return at(cursor); }
   void removeAt(int32_t index);
+  // Whether the row's term, stored in the documents file, reads back: not when the row is
+  // longer or deeper than the reader allows.
+  bool handsOverReadably();
 
   bool _updatePending = false;
+  bool _keyRefused = false;
   int32_t _touchKey = -1;  // index in buttons of the key a touch began on
   // Enabled state by code offset; only the codes with rules are stored.
   bool _digitsEnabled = true, _pointEnabled = true, _lettersEnabled = true, _closeEnabled = false,

@@ -27,7 +27,10 @@ int keysCommand(const std::vector<std::string>& args, Io& io) {
   World::loadPreferences();
 
   KeyboardController kb;
-  for (int32_t code : codes) kb.keyInput(code);
+  // As on the screen, a key that is disabled at that point cannot be pressed.
+  for (int32_t code : codes) {
+    if (kb.isKeyEnabled(code)) kb.keyInput(code);
+  }
 
   std::string enabled;
   for (int32_t code : KeyboardController::allKeyCodes()) {

@@ -103,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         Sequence{"DeleteCloseBracket", {K::kBracketOpen, x, K::kBracketClose, K::kDelete}, "(x|"},
         Sequence{"DeleteOpenBracket", {K::kBracketOpen, K::kCursorLeft, K::kDelete}, "|▯"},
         Sequence{"DeletePoint", {d0 + 1, K::kPoint, K::kDelete}, "1|"},
+        Sequence{"MinusLeadsRightSide", {x, K::kEqual, K::kMinus}, "x=-|▯"},
+        Sequence{"DeleteMinusOfRightSide", {x, K::kEqual, K::kMinus, K::kDelete}, "x=|▯"},
         // Each repair after a deletion.
         Sequence{"RepairEmptyBrackets",
                  {K::kBracketOpen, K::kBracketClose, K::kCursorLeft, K::kDelete},
@@ -268,6 +270,10 @@ TEST(KeyboardTest, KeyEnabling) {
       {"PointAfterPoint", {d0 + 1, K::kPoint}, K::kPoint, false},
       {"PointAfterDecimal", {d0 + 1, K::kPoint, d0 + 5}, K::kPoint, false},
       {"PointAfterInteger", {d0 + 1}, K::kPoint, true},
+      // 1.0 and .0 have the value of an integer but their point already.
+      {"PointAfterPointZero", {d0 + 1, K::kPoint, d0}, K::kPoint, false},
+      {"PointAfterLeadingPointZero", {K::kPoint, d0}, K::kPoint, false},
+      {"TenthCharAfterPointZero", {d0 + 1, K::kPoint, d0, d0, d0, d0, d0, d0, d0, d0}, d0, true},
       {"CloseAfterTerm", {K::kBracketOpen, x}, K::kBracketClose, true},
       {"CloseAfterOperator", {x, K::kPlus, K::kCursorLeft}, K::kBracketClose, false},
       {"DeleteOnlyWildcard", {d0 + 2, K::kDelete}, K::kDelete, false},
@@ -290,6 +296,9 @@ TEST(KeyboardTest, KeyEnabling) {
       {"TimesAfterLeadingMinus", {K::kMinus, K::kCursorLeft}, K::kTimes, false},
       {"TimesAfterOperator", {d0 + 2, K::kPlus, K::kCursorLeft}, K::kTimes, true},
       {"TimesAfterBracketMinus", {K::kBracketOpen, K::kMinus}, K::kTimes, false},
+      // An operator in place of that "-" would leave the right side empty.
+      {"TimesAfterEqualMinus", {x, K::kEqual, K::kMinus}, K::kDivide, false},
+      {"DeleteAfterEqualMinus", {x, K::kEqual, K::kMinus}, K::kDelete, true},
       {"MinusAfterLeadingMinus", {K::kMinus, K::kCursorLeft}, K::kMinus, true},
       {"OpenAlways", {K::kSin, K::kCursorLeft, K::kCursorLeft}, K::kBracketOpen, true},
       {"FunctionAlways", {K::kSin, K::kCursorLeft, K::kCursorLeft}, K::kCos, true},
@@ -336,6 +345,33 @@ TEST_F(KeyboardWorkspaceTest, EditedMemberGoesToTheWorkspace) {
   kb.updateMainView();
   EXPECT_FALSE(kb.isUpdatePending());
   EXPECT_EQ(currentText(), Term::textToTerm("x+1+2")->termToText());
+}
+
+// Rows that once went into the documents file in a form it could not read back, so that
+// every document was gone at the next start.
+TEST_F(KeyboardWorkspaceTest, TypedRowsSurviveARestart) {
+  const std::vector<std::vector<int32_t>> typed = {
+      {K::kPoint, d0, K::kPoint},
+      {d0 + 1, K::kPoint, d0, K::kPoint},
+      {K::kA + 1, K::kEqual, K::kMinus, K::kDivide},
+      {d0 + 6, K::kEqual, K::kMinus, K::kTimes, K::kA + 5},
+  };
+  for (const std::vector<int32_t>& keys : typed) {
+    open("x+1");
+    KeyboardController kb;
+    kb.setInputLine(World::getInputLineTerm().get());
+    press(kb, {K::kClear});
+    // Only what the keyboard lets the user press.
+    for (int32_t key : keys) {
+      if (kb.isKeyEnabled(key)) kb.keyInput(key);
+    }
+    kb.updateMainView();
+  }
+  const std::string last = currentText();
+  ASSERT_TRUE(World::storeModels());
+  restart();
+  EXPECT_EQ(World::getModels().size(), typed.size());
+  EXPECT_EQ(currentText(), last);
 }
 
 TEST_F(KeyboardWorkspaceTest, EmptyRowHandsOverAWildcard) {

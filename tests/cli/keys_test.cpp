@@ -79,6 +79,7 @@ TEST(KeysCommand, PrintsTheLineAfterTheKeys) {
       {"ninth digit", "401 400 400 400 400 400 400 400 400", "100000000", 1, "0 0 0 0",
        range(400, 409, {521}), "100000000"},
       {"point typed", "401 420", "1.", 1, "0 0 0 0", {420, 521}, "1."},
+      {"disabled second point", "401 420 400 420", "1.0", 1, "0 0 0 0", {420, 521}, "1.0"},
       {"unknown codes ignored", "-1 2147483647 -2147483648 402", "2", 1, "0 0 0 0", {521}, "2"},
   };
   for (const KeysCase& c : cases) {
