@@ -367,7 +367,7 @@ void resolveSigns(TermList& items) {
 
 }  // namespace
 
-Term& Term::expressionToTerm() {
+void Term::resolveLevel() {
   if (isExpression()) {
     const auto equals = std::find_if(_operands.begin(), _operands.end(), [](const TermPtr& t) {
       return t->isEquation() && t->isEmpty();
@@ -395,7 +395,21 @@ Term& Term::expressionToTerm() {
     _vars.reset();
     _sort.reset();
   }
-  for (const TermPtr& t : _operands) t->expressionToTerm();
+}
+
+Term& Term::expressionToTerm() {
+  // Level by level from a list of its own: an input line can nest as deeply
+  // as it is long, which recursion could not follow.
+  std::vector<Term*> pending{this};
+  while (!pending.empty()) {
+    Term* t = pending.back();
+    pending.pop_back();
+    t->resolveLevel();
+    for (const TermPtr& o : t->_operands) pending.push_back(o.get());
+  }
+  // The input line has no depth limit of its own; its member, with the
+  // system that will hold it, must stay within the bound of the text.
+  limitDepth(kMaxTermDepth - 1);
   return *this;
 }
 

@@ -84,6 +84,7 @@ void Term::takeContent(const Term& other) {
   _operands = std::move(operands);
   _vars.reset();
   _sort.reset();
+  _depth = 0;
 }
 
 void Term::becomeFresh(TermType type, int32_t sign) {
@@ -99,6 +100,7 @@ void Term::becomeFresh(TermType type, int32_t sign) {
   _eqProblem.clear();
   _vars.reset();
   _sort.reset();
+  _depth = 0;
 }
 
 void Term::resetFlags() const {
@@ -118,6 +120,7 @@ void Term::resetHigh() {
 void Term::resetLazyTypes() {
   _vars.reset();
   _sort.reset();
+  _depth = 0;
   for (const TermPtr& t : _operands) t->resetLazyTypes();
 }
 
