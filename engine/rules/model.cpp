@@ -281,7 +281,8 @@ TermPtr Term::genCalcSequence(bool full) {
       original->isEquation() && original->opCount() == 2 && original->right()->isWildcard();
   const bool isNumberInput = original->isNumber();
   m->reduceWildcards(0, true);
-  if ((m->isEquation() && !asksValue) || isNumberInput || !full) return m;
+  // A term in error is drawn alone, so that its error texts follow it.
+  if ((m->isEquation() && !asksValue) || isNumberInput || !full || m->isError()) return m;
   TermPtr sequence = initEmpty(TermType::CalcSequence);
   sequence->insert(m->copyTerm());
   try {

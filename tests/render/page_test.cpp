@@ -489,6 +489,35 @@ TEST_F(PageTest, ProblemsOfTheInputReplaceTheButtons) {
 
 // --- The document page ---------------------------------------------------------
 
+TEST_F(PageTest, AnInputInErrorShowsTheLocalisedErrorBelowIt) {
+  TermPtr deep = Term::initVariable("x", 1);
+  for (int i = 0; i < 20000; ++i) deep = Term::initOp1(TermType::Sqrt, 1, std::move(deep));
+  const struct {
+    const char* name;
+    TermPtr input;
+    const char* code;
+  } cases[] = {
+      {"20000 roots", deep, "ERROR_TOO_DEEP"},
+      {"5/0", read("5/0"), "ERROR_DIV_0"},
+      {"2+#sq(-3)", read("2+#sq(-3)"), "ERROR_SQRT_UNDEF"},
+  };
+  for (const auto& c : cases) {
+    ModelPtr model = Model::initModel(c.input);
+    ASSERT_TRUE(model->errors) << c.name;
+    EXPECT_TRUE(model->recommendations->subRules.empty()) << c.name;
+    for (int32_t language : {0, 1, 2, 4}) {
+      World::setLanguage(language);
+      const std::string text = Text::getText(c.code);
+      EXPECT_NE(text, c.code) << language;
+      Xml xml(page(*model));
+      const std::vector<std::string> shown = xml.values("//s:text");
+      EXPECT_NE(std::find(shown.begin(), shown.end(), Text::getText("ERROR_ERROR") + ": " + text),
+                shown.end())
+          << c.name << " in language " << language;
+    }
+  }
+}
+
 TEST_F(PageTest, NewDocumentShowsNoProblem) {
   ModelPtr model = Model::initModel(Term::initWildcard());
   ASSERT_TRUE(model->isEmpty());

@@ -104,18 +104,21 @@ TEST(DepthBound, TheLenientReaderCutsAnInputLine) {
     const char* name;
     std::string text;
   } cases[] = {
-      {"roots", [] {
+      {"roots",
+       [] {
          std::string s;
          for (int i = 0; i < kAttempt; ++i) s += "#sq";
          return s + "x";
        }()},
       {"brackets", std::string(kAttempt, '(') + "x" + std::string(kAttempt, ')')},
-      {"powers", [] {
+      {"powers",
+       [] {
          std::string s = "x";
          for (int i = 0; i < kAttempt; ++i) s += "^x";
          return s;
        }()},
-      {"negations", [] {
+      {"negations",
+       [] {
          std::string s;
          for (int i = 0; i < kAttempt; ++i) s += "1-(";
          return s + "x" + std::string(kAttempt, ')');
@@ -141,8 +144,7 @@ struct Operation {
 
 const std::vector<Operation>& operations() {
   static const std::vector<Operation> ops = {
-      {"copy and equality",
-       [](Term& t) { EXPECT_TRUE(t.copyTerm()->isTermEqual(t, true)); }},
+      {"copy and equality", [](Term& t) { EXPECT_TRUE(t.copyTerm()->isTermEqual(t, true)); }},
       {"replace in place",
        [](Term& t) {
          TermPtr n = Term::init0();
