@@ -558,8 +558,8 @@ TEST_F(WorkspaceTest, DeepChainsInDocumentsLinksAndTheInputLineAreRefusedOrCarry
       const std::string signedText = text + "__" + checkNumber(text);
 
       // A stored document.
-      const std::string stored = "<model>\n\t<term>" + signedText +
-                                 "</term>\n\t<unknown>x</unknown>\n</model>";
+      const std::string stored =
+          "<model>\n\t<term>" + signedText + "</term>\n\t<unknown>x</unknown>\n</model>";
       if (ModelPtr m = Model::modelFromXML(stored, nullptr)) {
         EXPECT_FALSE(m->term->isDeeperThan(kMaxTermDepth));
         EXPECT_FALSE(m->modelToXML().empty());
@@ -591,10 +591,9 @@ TEST_F(WorkspaceTest, DeepChainsInDocumentsLinksAndTheInputLineAreRefusedOrCarry
   // A document file holding a chain keeps its other documents.
   World::reset();
   const std::string deep = chainText(random, 20000);
-  std::ofstream(dir_ / "MODELS.xml")
-      << "<model>\n\t<term>" << deep << "__" << checkNumber(deep)
-      << "</term>\n\t<unknown>x</unknown>\n</model>\n\n"
-      << doc("y+1")->modelToXML();
+  std::ofstream(dir_ / "MODELS.xml") << "<model>\n\t<term>" << deep << "__" << checkNumber(deep)
+                                     << "</term>\n\t<unknown>x</unknown>\n</model>\n\n"
+                                     << doc("y+1")->modelToXML();
   World::loadModels();
   EXPECT_EQ(documents(), (std::vector<std::string>{"y+1"}));
 }
