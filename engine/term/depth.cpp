@@ -94,7 +94,7 @@ bool Term::limitDepth(int32_t levels) {
 }
 
 void Term::boundOperand(TermPtr& operand) {
-  if (operand->depth() < kMaxBuiltDepth) return;
+  if (!operand || operand->depth() < kMaxBuiltDepth) return;
   operand = initTooDeep();
   addError(errors::kTooDeep);
 }

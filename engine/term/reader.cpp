@@ -399,17 +399,21 @@ void Term::resolveLevel() {
 
 Term& Term::expressionToTerm() {
   // Level by level from a list of its own: an input line can nest as deeply
-  // as it is long, which recursion could not follow.
-  std::vector<Term*> pending{this};
+  // as it is long, which recursion could not follow. It has no depth limit
+  // of its own either; its member, with the system that will hold it, is
+  // cut to the bound of the text.
+  constexpr int32_t kLevels = kMaxTermDepth - 1;
+  std::vector<std::pair<Term*, int32_t>> pending{{this, 1}};
   while (!pending.empty()) {
-    Term* t = pending.back();
+    const auto [t, level] = pending.back();
     pending.pop_back();
     t->resolveLevel();
-    for (const TermPtr& o : t->_operands) pending.push_back(o.get());
+    if (level == kLevels) {
+      t->limitDepth(1);
+      continue;
+    }
+    for (const TermPtr& o : t->_operands) pending.emplace_back(o.get(), level + 1);
   }
-  // The input line has no depth limit of its own; its member, with the
-  // system that will hold it, must stay within the bound of the text.
-  limitDepth(kMaxTermDepth - 1);
   return *this;
 }
 

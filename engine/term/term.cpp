@@ -43,7 +43,7 @@ Term::~Term() {
   while (!pending.empty()) {
     TermPtr t = std::move(pending.back());
     pending.pop_back();
-    if (t->useCount() == 1 && !t->_operands.empty()) {
+    if (t && t->useCount() == 1 && !t->_operands.empty()) {
       for (TermPtr& o : t->_operands) pending.push_back(std::move(o));
       t->_operands.clear();
     }
