@@ -4,6 +4,7 @@
 // term and its algebra runs on the deepest trees that can exist. The
 // sanitizer build, with its larger stack frames, is where these matter.
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <functional>
 #include <map>
@@ -221,14 +222,34 @@ std::vector<std::pair<std::string, TermPtr>> deepestTerms() {
   return terms;
 }
 
-TEST(DepthBound, EveryWalkRunsOnTheDeepestTrees) {
-  for (const auto& [name, term] : deepestTerms()) {
-    ASSERT_FALSE(term->isDeeperThan(kMaxBuiltDepth)) << name;
-    for (const Operation& op : operations()) {
-      SCOPED_TRACE(name + ": " + op.name);
-      op.run(*term);
+// Runs the function on a thread of its own with a stack of `bytes`, whatever
+// the limit of the process.
+void onStackOf(size_t bytes, void (*function)()) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
+  pthread_t thread;
+  auto body = [](void* f) -> void* {
+    reinterpret_cast<void (*)()>(f)();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, body, reinterpret_cast<void*>(function)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+TEST(DepthBound, EveryWalkRunsOnTheDeepestTreesInHalfAThreadStack) {
+  // The engine thread gets the default 8 MB; the walks must not need more
+  // than half of it, even with the sanitizers' larger frames.
+  onStackOf(4 << 20, [] {
+    for (const auto& [name, term] : deepestTerms()) {
+      ASSERT_FALSE(term->isDeeperThan(kMaxBuiltDepth)) << name;
+      for (const Operation& op : operations()) {
+        SCOPED_TRACE(name + ": " + op.name);
+        op.run(*term);
+      }
     }
-  }
+  });
 }
 
 }  // namespace
