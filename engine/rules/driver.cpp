@@ -86,6 +86,7 @@ bool Term::transformTerm(const Rule& rule, Step* superStep, int level, bool cont
       changed = true;
     }
   }
+  if (changed) _depth = 0;
   if (changed && superStep && !contextChange) superStep->addTerm(*this);
   return changed;
 }
@@ -157,6 +158,8 @@ bool Term::transformDeep(const Rule& rule, Step* step, int level, Term& rootTerm
       if (o->transformDeep(rule, step, 2, rootTerm)) changed = true;
     }
     if (changed) {
+      // The count of levels above a replaced node is taken afresh.
+      _depth = 0;
       transformTermTrivial();
       checkMathDeep();
       if (isError()) return true;

@@ -1,6 +1,8 @@
 // Copies, in-place replacement and the resetting of marks.
 #include "engine/term/term.h"
 
+#include <algorithm>
+
 namespace quillo {
 
 TermPtr Term::copyTerm() const {
@@ -18,6 +20,10 @@ TermPtr Term::copyTerm() const {
   t->_errors = _errors;
   t->_eqProblem = _eqProblem;
   t->_operands = copyOperands();
+  // A fresh copy is counted as it is made, so that building over it is cheap.
+  int32_t deepest = 0;
+  for (const TermPtr& o : t->_operands) deepest = std::max(deepest, o->_depth);
+  t->_depth = deepest + 1;
   return t;
 }
 
