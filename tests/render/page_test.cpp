@@ -94,6 +94,8 @@ class PageTest : public ::testing::Test {
   void TearDown() override {
     World::reset();
     Paths::reset();
+    // The loaded texts would stay for the suites that run next.
+    Text::reset();
   }
 
   // A document of the text with its own recommendations instead of the

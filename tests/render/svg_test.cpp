@@ -7,6 +7,7 @@
 #include "engine/algebra/errors.h"
 #include "engine/term/depth.h"
 #include "render/html.h"
+#include "storage/texts.h"
 #include "tests/engine/term/deep_terms.h"
 #include "tests/render/layout_fixture.h"
 
@@ -146,8 +147,7 @@ TEST_F(RenderSvgTerm, ATermCutAtTheDepthBoundShowsItsError) {
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front().style("fill"), "#888888");
     EXPECT_EQ(texts.back().text, system->first()->errorToString());
-    EXPECT_NE(texts.back().text.find(errors::kTooDeep), std::string::npos)
-        << "without loaded texts the key stands for its text";
+    EXPECT_NE(texts.back().text.find(Text::getText(errors::kTooDeep)), std::string::npos);
   }
 }
 
