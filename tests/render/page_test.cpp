@@ -16,9 +16,11 @@
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"
 #include "engine/rules/world.h"
+#include "engine/term/depth.h"
 #include "render/html.h"
 #include "storage/paths.h"
 #include "storage/texts.h"
+#include "tests/engine/term/deep_terms.h"
 
 namespace quillo {
 namespace {
@@ -588,6 +590,21 @@ class PageSteps : public PageTest {
     return Formula{xml.count((block + "//s:text[.='=']").c_str()) > 0, m[1].str(), x[0]};
   }
 };
+
+TEST_F(PageSteps, StepsHoldingTheDeepestTermsAreDrawn) {
+  StepPtr root = makeStep("GROUP_STEP", "1", true, true, -1);
+  add(*root, "a");
+  StepPtr inner = makeStep("NORMALIZE", "11", true, false, 0);
+  for (const testing::DeepChain& chain : testing::deepChains()) {
+    inner->subSteps.emplace_back(
+        Term::initOp1(TermType::System, 1, testing::buildChain(chain, kMaxTermDepth - 2)));
+  }
+  root->subSteps.emplace_back(std::move(inner));
+  ModelPtr model = withSteps(std::move(root));
+  Xml xml(page(*model));
+  ASSERT_TRUE(xml.ok());
+  EXPECT_GT(xml.count("//h:div[@class='_formula']"), 1u) << "the deep forms are drawn";
+}
 
 TEST_F(PageSteps, FoldedStepShowsItsHeaderOnly) {
   for (bool shown : {false, true}) {
