@@ -15,6 +15,7 @@ inline constexpr std::string_view kTextKeys[] = {
     "ERROR_SQRT_UNDEF",
     "ERROR_LN_UNDEF",
     "ERROR_TAN_UNDEF",
+    "ERROR_TOO_DEEP",
     "PROBLEM_NO_LGS",
     "PROBLEM_LGS_UNDER_DETERMINED",
     "PROBLEM_LGS_OVER_DETERMINED",

@@ -128,6 +128,7 @@ std::string Term::errorToDebugString() const {
       {errors::kPowerUndef, "^"},
       {errors::kLnUndef, "ln"},
       {errors::kTanUndef, "tan"},
+      {errors::kTooDeep, "deep"},
       {errors::kNoLgs, "lgs-non-linear"},
       {errors::kLgsOverDetermined, "lgs-over-determined"},
       {errors::kLgsUnderDetermined, "lgs-under-determined"},

@@ -108,6 +108,7 @@ bool Term::isBothParameter(std::string_view aPrio, std::string_view bPrio) {
 
 // x^2 into x + 1 -> x^2 + x + 1; a into 2*x -> 2*a*x
 void Term::sortIn(TermPtr term) {
+  boundOperand(term);
   size_t place = _operands.size();
   if (isSum()) {
     for (size_t i = 0; i < _operands.size(); ++i) {
@@ -133,6 +134,7 @@ void Term::sortIn(TermPtr term) {
   _operands.insert(_operands.begin() + static_cast<std::ptrdiff_t>(place), std::move(term));
   _vars.reset();
   _sort.reset();
+  _depth = 0;
 }
 
 // x + 1 + x^2 -> x^2 + x + 1, x*2 -> 2*x

@@ -4,11 +4,13 @@
 // numerically, and stops a computation that runs past its time limit.
 #include <cmath>
 
+#include "engine/algebra/errors.h"
 #include "engine/rules/binding.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"
 #include "engine/rules/timeout.h"
 #include "engine/rules/world.h"
+#include "engine/term/depth.h"
 #include "engine/term/term.h"
 #include "storage/io.h"
 
@@ -30,6 +32,28 @@ bool conditionHolds(const Rule& rule, Term& term, int level) {
 
 void checkTime() {
   if (World::isTimeOut()) throw TimeoutError();
+}
+
+// Levels between the outermost start term and the node being transformed.
+// Nested runs (an action simplifying a part of its result) count on from
+// the node they work for, where that part will end up.
+int& descent() {
+  static int levels = 0;
+  return levels;
+}
+
+class Descent {
+ public:
+  Descent() { ++descent(); }
+  ~Descent() { --descent(); }
+  Descent(const Descent&) = delete;
+  Descent& operator=(const Descent&) = delete;
+};
+
+// A result that would take the tree past the depth bound at this node. The
+// start term is a member of a system, which takes one level more.
+bool isTooDeepHere(const Term& result) {
+  return result.isDeeperThan(kMaxTermDepth - 1 - descent());
 }
 
 }  // namespace
@@ -62,6 +86,7 @@ bool Term::transformTerm(const Rule& rule, Step* superStep, int level, bool cont
       changed = true;
     }
   }
+  if (changed) _depth = 0;
   if (changed && superStep && !contextChange) superStep->addTerm(*this);
   return changed;
 }
@@ -128,10 +153,13 @@ bool Term::transformDeep(const Rule& rule, Step* step, int level, Term& rootTerm
   bool changed = false;
   // The index of a variable is not a part of the term.
   if (rule.hasFlag(kRuleCheckSubterms) && !isVariable()) {
+    const Descent below;
     for (const TermPtr& o : _operands) {
       if (o->transformDeep(rule, step, 2, rootTerm)) changed = true;
     }
     if (changed) {
+      // The count of levels above a replaced node is taken afresh.
+      _depth = 0;
       transformTermTrivial();
       checkMathDeep();
       if (isError()) return true;
@@ -142,6 +170,10 @@ bool Term::transformDeep(const Rule& rule, Step* step, int level, Term& rootTerm
   if (!action) return changed;
   TermPtr result = action(*this, step);
   if (!result) return changed;
+  // Past the bound the node keeps its content and carries the error.
+  if (result.get() != this && result->isOK() && isTooDeepHere(*result)) {
+    result->addError(errors::kTooDeep);
+  }
   if (result->isOK()) {
     result->checkMathDeep();
     if (!result->isEquation() && !result->isSystem() && rule.name != "CS_DERIVATION") {

@@ -8,6 +8,7 @@
 
 #include "engine/rules/timeout.h"
 #include "engine/rules/world.h"
+#include "engine/term/depth.h"
 #include "storage/io.h"
 
 namespace quillo {
@@ -75,6 +76,9 @@ const ModelHooks& Model::getHooks() {
 }
 
 void Model::modelChanged(std::optional<std::string> unknownName) {
+  // Whatever built the input, the document's tree stays within the bound
+  // (with the system it gets); a cut part shows as an error.
+  term->limitDepth(term->isSystem() ? kMaxTermDepth : kMaxTermDepth - 1);
   term->transformTermTrivial();
   if (!term->isSystem()) term = Term::initOp1(TermType::System, 1, term);
   step = Step::initStep(*term, "GROUP_STEP", true, true);
@@ -84,6 +88,7 @@ void Model::modelChanged(std::optional<std::string> unknownName) {
 }
 
 void Model::replaceTermAtIndex(int index, TermPtr member) {
+  member->limitDepth(kMaxTermDepth - 1);
   member->transformTermTrivial();
   if (index >= 0 && index < term->opCount()) {
     term->_operands[static_cast<size_t>(index)] = std::move(member);
@@ -276,7 +281,8 @@ TermPtr Term::genCalcSequence(bool full) {
       original->isEquation() && original->opCount() == 2 && original->right()->isWildcard();
   const bool isNumberInput = original->isNumber();
   m->reduceWildcards(0, true);
-  if ((m->isEquation() && !asksValue) || isNumberInput || !full) return m;
+  // A term in error is drawn alone, so that its error texts follow it.
+  if ((m->isEquation() && !asksValue) || isNumberInput || !full || m->isError()) return m;
   TermPtr sequence = initEmpty(TermType::CalcSequence);
   sequence->insert(m->copyTerm());
   try {

@@ -432,7 +432,7 @@ void resolveSigns(TermList& items) {
 
 }  // namespace
 
-Term& Term::expressionToTerm() {
+void Term::resolveLevel() {
   if (isExpression()) {
     const auto equals = std::find_if(_operands.begin(), _operands.end(), [](const TermPtr& t) {
       return t->isEquation() && t->isEmpty();
@@ -460,7 +460,25 @@ Term& Term::expressionToTerm() {
     _vars.reset();
     _sort.reset();
   }
-  for (const TermPtr& t : _operands) t->expressionToTerm();
+}
+
+Term& Term::expressionToTerm() {
+  // Level by level from a list of its own: an input line can nest as deeply
+  // as it is long, which recursion could not follow. It has no depth limit
+  // of its own either; its member, with the system that will hold it, is
+  // cut to the bound of the text.
+  constexpr int32_t kLevels = kMaxTermDepth - 1;
+  std::vector<std::pair<Term*, int32_t>> pending{{this, 1}};
+  while (!pending.empty()) {
+    const auto [t, level] = pending.back();
+    pending.pop_back();
+    t->resolveLevel();
+    if (level == kLevels) {
+      t->limitDepth(1);
+      continue;
+    }
+    for (const TermPtr& o : t->_operands) pending.emplace_back(o.get(), level + 1);
+  }
   return *this;
 }
 

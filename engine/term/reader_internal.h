@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/term/depth.h"
 #include "engine/term/term.h"
 
 namespace quillo::reader {
@@ -12,7 +13,7 @@ namespace quillo::reader {
 // Limits that keep reading fast and every later recursion shallow.
 inline constexpr int kMaxTextLength = 10000;  // characters
 inline constexpr int kMaxBracketDepth = 200;
-inline constexpr int kMaxTreeDepth = 1000;
+inline constexpr int kMaxTreeDepth = kMaxTermDepth;
 
 // One token of a member, with the character position (0-based, counted in
 // code points over the whole text) where it starts.

@@ -35,7 +35,19 @@ bool termTypeFromCode(int32_t code, TermType* type) {
 }
 
 Term::~Term() {
-  _operands.clear();
+  // Releasing a long chain node by node would recurse once per level. Each
+  // operand whose last reference goes here hands its own operands over
+  // first, so the destructor below it finds an empty list.
+  if (_operands.empty()) return;
+  TermList pending = std::move(_operands);
+  while (!pending.empty()) {
+    TermPtr t = std::move(pending.back());
+    pending.pop_back();
+    if (t && t->useCount() == 1 && !t->_operands.empty()) {
+      for (TermPtr& o : t->_operands) pending.push_back(std::move(o));
+      t->_operands.clear();
+    }
+  }
 }
 
 TermPtr Term::initEmpty(TermType type, int32_t sign) {
@@ -106,17 +118,20 @@ TermPtr Term::initDecimalByText(std::string_view text) {
 TermPtr Term::initFunc(TermType type, int32_t sign, TermList operands) {
   TermPtr t = initEmpty(type, sign);
   t->_operands = std::move(operands);
+  t->boundOperands();
   return t;
 }
 
 TermPtr Term::initOp1(TermType type, int32_t sign, TermPtr operand) {
   TermPtr t = initEmpty(type, sign);
+  t->boundOperand(operand);
   t->_operands.push_back(std::move(operand));
   return t;
 }
 
 TermPtr Term::initOp2(TermType type, int32_t sign, TermPtr operand1, TermPtr operand2) {
   TermPtr t = initOp1(type, sign, std::move(operand1));
+  t->boundOperand(operand2);
   t->_operands.push_back(std::move(operand2));
   return t;
 }
@@ -124,6 +139,7 @@ TermPtr Term::initOp2(TermType type, int32_t sign, TermPtr operand1, TermPtr ope
 TermPtr Term::initOp3(TermType type, int32_t sign, TermPtr operand1, TermPtr operand2,
                       TermPtr operand3) {
   TermPtr t = initOp2(type, sign, std::move(operand1), std::move(operand2));
+  t->boundOperand(operand3);
   t->_operands.push_back(std::move(operand3));
   return t;
 }
@@ -154,6 +170,7 @@ void Term::setInteger(int64_t value) {
   _symbol = 0;
   _vars.reset();
   _sort.reset();
+  _depth = 0;
   _errors = nullptr;
   _eqProblem.clear();
   _flag = false;
@@ -186,15 +203,18 @@ void Term::setNumber(double value, const std::string* decimalText, bool resetInt
   }
   _vars.reset();
   _sort.reset();
+  _depth = 0;
   _errors = nullptr;
   _eqProblem.clear();
   _flag = false;
 }
 
 Term& Term::insert(TermPtr term) {
+  boundOperand(term);
   _operands.push_back(std::move(term));
   _vars.reset();
   _sort.reset();
+  _depth = 0;
   return *this;
 }
 

@@ -64,6 +64,7 @@ class Term : public RefCounted {
   double _fraction = 0;
   mutable std::unique_ptr<FktMap> _vars;  // absent until built
   std::unique_ptr<std::string> _sort;     // absent until built
+  mutable int32_t _depth = 0;             // levels of the subtree; 0 until counted
   std::shared_ptr<Box> _box;
   bool _innerBrackets = false;
   bool _outerBrackets = false;
@@ -194,6 +195,21 @@ class Term : public RefCounted {
   }
   static TermList copyTerms(const TermList& list);
   static TermList copyTermsPlus(const TermList& list);
+
+  // --- Depth (depth.cpp) -----------------------------------------------------
+  // Levels of the subtree, this node included (a leaf is 1). Counted without
+  // recursing and kept until the node changes; constructors read it to keep
+  // every node they build within kMaxBuiltDepth.
+  int32_t depth() const;
+  // Whether some path from this node down has more than `levels` nodes;
+  // counted afresh, without recursing.
+  bool isDeeperThan(int32_t levels) const;
+  // Cuts the tree to `levels` levels: a node on the last level that still
+  // has operands becomes a placeholder "▯" carrying ERROR_TOO_DEEP (which
+  // checkMathDeep carries upwards). True when anything was cut.
+  bool limitDepth(int32_t levels);
+  // The placeholder that stands for a part cut off at the depth bound.
+  static TermPtr initTooDeep();
 
   // --- Marks --------------------------------------------------------------
   void resetFlags() const;
@@ -587,6 +603,12 @@ class Term : public RefCounted {
   // Overwrites this node with a fresh node's state, keeping layout fields and
   // value, as replaceByTerm does with a newly built term.
   void becomeFresh(TermType type, int32_t sign);
+  // The constructors' bound: an operand as deep as kMaxBuiltDepth is
+  // replaced by initTooDeep, and this node carries the error.
+  void boundOperand(TermPtr& operand);
+  void boundOperands();
+  // One level of expressionToTerm: resolves this node's own token list.
+  void resolveLevel();
   // replaceByTerm, sharing the other term's operand nodes instead of copying.
   void takeContent(const Term& other);
   // The trivial actions, applied to this node itself.

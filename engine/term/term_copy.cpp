@@ -1,6 +1,8 @@
 // Copies, in-place replacement and the resetting of marks.
 #include "engine/term/term.h"
 
+#include <algorithm>
+
 namespace quillo {
 
 TermPtr Term::copyTerm() const {
@@ -18,6 +20,10 @@ TermPtr Term::copyTerm() const {
   t->_errors = _errors;
   t->_eqProblem = _eqProblem;
   t->_operands = copyOperands();
+  // A fresh copy is counted as it is made, so that building over it is cheap.
+  int32_t deepest = 0;
+  for (const TermPtr& o : t->_operands) deepest = std::max(deepest, o->_depth);
+  t->_depth = deepest + 1;
   return t;
 }
 
@@ -84,6 +90,7 @@ void Term::takeContent(const Term& other) {
   _operands = std::move(operands);
   _vars.reset();
   _sort.reset();
+  _depth = 0;
 }
 
 void Term::becomeFresh(TermType type, int32_t sign) {
@@ -99,6 +106,7 @@ void Term::becomeFresh(TermType type, int32_t sign) {
   _eqProblem.clear();
   _vars.reset();
   _sort.reset();
+  _depth = 0;
 }
 
 void Term::resetFlags() const {
@@ -118,6 +126,7 @@ void Term::resetHigh() {
 void Term::resetLazyTypes() {
   _vars.reset();
   _sort.reset();
+  _depth = 0;
   for (const TermPtr& t : _operands) t->resetLazyTypes();
 }
 

@@ -290,7 +290,9 @@ Term& Term::reduceWildcards(int level, bool reduceEquation) {
   for (int i = 0; i < opCount(); ++i) {
     Term& o = *op(i);
     o.reduceWildcards(level + 1, reduceEquation);
-    if (!o.isWildcard()) continue;
+    // A placeholder in error stands for a part cut off at the depth bound,
+    // not for input still to come: it stays, and its error with it.
+    if (!o.isWildcard() || o.isError()) continue;
     bool done = false;
     switch (_type) {
       case TermType::System:

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "engine/term/depth.h"
+#include "tests/engine/term/deep_terms.h"
 #include "tests/render/layout_fixture.h"
 
 namespace quillo {
@@ -269,6 +271,18 @@ TEST_F(RenderLayout, NumberTexts) {
   TermPtr neg = Term::initInteger(42, -1);
   EXPECT_EQ(neg->genNumberText(), "42");
   EXPECT_EQ(lay(*neg, 288).texts(), (std::vector<std::string>{"\u2212", "4", "2"}));
+}
+
+TEST_F(RenderLayout, BothPassesRunOnTheDeepestTrees) {
+  for (const testing::DeepChain& chain : testing::deepChains()) {
+    for (int levels : {kMaxBuiltDepth - 1, 20000}) {
+      SCOPED_TRACE(std::string(chain.name) + " " + std::to_string(levels));
+      TermPtr t = testing::buildChain(chain, levels);
+      const Parsed p = lay(*t, 20);
+      EXPECT_FALSE(p.named("text").empty());
+      EXPECT_GT(t->getWidth(), 0);
+    }
+  }
 }
 
 }  // namespace

@@ -16,9 +16,11 @@
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"
 #include "engine/rules/world.h"
+#include "engine/term/depth.h"
 #include "render/html.h"
 #include "storage/paths.h"
 #include "storage/texts.h"
+#include "tests/engine/term/deep_terms.h"
 
 namespace quillo {
 namespace {
@@ -94,6 +96,8 @@ class PageTest : public ::testing::Test {
   void TearDown() override {
     World::reset();
     Paths::reset();
+    // The loaded texts would stay for the suites that run next.
+    Text::reset();
   }
 
   // A document of the text with its own recommendations instead of the
@@ -489,6 +493,35 @@ TEST_F(PageTest, ProblemsOfTheInputReplaceTheButtons) {
 
 // --- The document page ---------------------------------------------------------
 
+TEST_F(PageTest, AnInputInErrorShowsTheLocalisedErrorBelowIt) {
+  TermPtr deep = Term::initVariable("x", 1);
+  for (int i = 0; i < 20000; ++i) deep = Term::initOp1(TermType::Sqrt, 1, std::move(deep));
+  const struct {
+    const char* name;
+    TermPtr input;
+    const char* code;
+  } cases[] = {
+      {"20000 roots", deep, "ERROR_TOO_DEEP"},
+      {"5/0", read("5/0"), "ERROR_DIV_0"},
+      {"2+#sq(-3)", read("2+#sq(-3)"), "ERROR_SQRT_UNDEF"},
+  };
+  for (const auto& c : cases) {
+    ModelPtr model = Model::initModel(c.input);
+    ASSERT_TRUE(model->errors) << c.name;
+    EXPECT_TRUE(model->recommendations->subRules.empty()) << c.name;
+    for (int32_t language : {0, 1, 2, 4}) {
+      World::setLanguage(language);
+      const std::string text = Text::getText(c.code);
+      EXPECT_NE(text, c.code) << language;
+      Xml xml(page(*model));
+      const std::vector<std::string> shown = xml.values("//s:text");
+      EXPECT_NE(std::find(shown.begin(), shown.end(), Text::getText("ERROR_ERROR") + ": " + text),
+                shown.end())
+          << c.name << " in language " << language;
+    }
+  }
+}
+
 TEST_F(PageTest, NewDocumentShowsNoProblem) {
   ModelPtr model = Model::initModel(Term::initWildcard());
   ASSERT_TRUE(model->isEmpty());
@@ -557,6 +590,21 @@ class PageSteps : public PageTest {
     return Formula{xml.count((block + "//s:text[.='=']").c_str()) > 0, m[1].str(), x[0]};
   }
 };
+
+TEST_F(PageSteps, StepsHoldingTheDeepestTermsAreDrawn) {
+  StepPtr root = makeStep("GROUP_STEP", "1", true, true, -1);
+  add(*root, "a");
+  StepPtr inner = makeStep("NORMALIZE", "11", true, false, 0);
+  for (const testing::DeepChain& chain : testing::deepChains()) {
+    inner->subSteps.emplace_back(
+        Term::initOp1(TermType::System, 1, testing::buildChain(chain, kMaxTermDepth - 2)));
+  }
+  root->subSteps.emplace_back(std::move(inner));
+  ModelPtr model = withSteps(std::move(root));
+  Xml xml(page(*model));
+  ASSERT_TRUE(xml.ok());
+  EXPECT_GT(xml.count("//h:div[@class='_formula']"), 1u) << "the deep forms are drawn";
+}
 
 TEST_F(PageSteps, FoldedStepShowsItsHeaderOnly) {
   for (bool shown : {false, true}) {

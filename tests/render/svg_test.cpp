@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/algebra/errors.h"
+#include "engine/term/depth.h"
 #include "render/html.h"
+#include "storage/texts.h"
+#include "tests/engine/term/deep_terms.h"
 #include "tests/render/layout_fixture.h"
 
 namespace quillo {
@@ -128,6 +132,23 @@ TEST_F(RenderSvgTerm, ErrorsAreGreyWithTheTextBelow) {
   const auto eqTexts = parseXml(eqSvg).named("text");
   EXPECT_EQ(eqTexts.front().style("fill"), "#888888");
   EXPECT_EQ(eqTexts.back().text, "PROBLEM_NO_LEGAL_SOLUTION");
+}
+
+TEST_F(RenderSvgTerm, ATermCutAtTheDepthBoundShowsItsError) {
+  for (const testing::DeepChain& chain : testing::deepChains()) {
+    SCOPED_TRACE(chain.name);
+    TermPtr system = Term::initOp1(TermType::System, 1, testing::buildChain(chain, 20000));
+    system->checkMathDeep();
+    std::string svg = system->toSVG(std::nullopt, true, false, "#000000", "#FF4826", std::nullopt,
+                                    false, std::nullopt);
+    const Parsed p = parseXml(svg);
+    ASSERT_TRUE(p.ok);
+    const auto texts = p.named("text");
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front().style("fill"), "#888888");
+    EXPECT_EQ(texts.back().text, system->first()->errorToString());
+    EXPECT_NE(texts.back().text.find(Text::getText(errors::kTooDeep)), std::string::npos);
+  }
 }
 
 TEST_F(RenderSvgTerm, FractionBarStrokeFollowsTheSize) {

@@ -3,11 +3,14 @@
 
 #include <chrono>
 
+#include "engine/algebra/errors.h"
 #include "engine/rules/binding.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"
 #include "engine/rules/timeout.h"
 #include "engine/rules/world.h"
+#include "engine/term/depth.h"
+#include "tests/engine/term/deep_terms.h"
 #include "tests/engine/term/term_dump.h"
 
 namespace quillo {
@@ -72,6 +75,15 @@ TermPtr actionGrow(Term& t, Step*) {
   return Term::initInteger(t._integer + 1);
 }
 
+// x -> #sq(x^2): two levels deeper each time, the same value up to its sign
+bool conditionDeepen(Term& t, int) {
+  return t.isVariable("x") && t.isEmpty();
+}
+TermPtr actionDeepen(Term& t, Step*) {
+  return Term::initOp1(TermType::Sqrt, 1,
+                       Term::initOp2(TermType::Power, 1, t.copyTerm(), Term::init2()));
+}
+
 constexpr RuleWord kFakeWords[] = {
     {"TestCount", conditionCount, actionCount, "0 -> 1"},
     {"TestNumbers", conditionNumbers, actionNumbers, "2+3 -> 5"},
@@ -79,6 +91,7 @@ constexpr RuleWord kFakeWords[] = {
     {"TestEquation", conditionEquation, actionEquation, "a=b -> a=b+1"},
     {"TestForever", conditionForever, actionForever, "1 -> 1"},
     {"TestGrow", conditionGrow, actionGrow, "1 -> 2"},
+    {"TestDeepen", conditionDeepen, actionDeepen, "x -> #sq(x^2)"},
 };
 
 RulePtr fake(const char* word, int actionType, std::set<std::string> flags) {
@@ -187,6 +200,49 @@ TEST_F(Driver, ARepetitionThatChangesNothingStops) {
       << "the action ran, which counts as a change";
   EXPECT_EQ(t->termToText(), "1");
   EXPECT_FALSE(World::getTimeOut());
+}
+
+TEST_F(Driver, ARuleThatDeepensTheTermStopsAtTheDepthBound) {
+  // Started close to the bound: each pass costs the square of the depth.
+  TermList summands;
+  summands.push_back(testing::buildChain(testing::deepChains()[0], kMaxTermDepth - 12));
+  summands.push_back(Term::init1());
+  TermPtr t = Term::initFunc(TermType::Sum, 1, std::move(summands));
+  StepPtr root = Step::initStep(*t, "GROUP_STEP", true, true);
+  EXPECT_TRUE(t->transformTerm(*fake("TestDeepen", 1, {kRuleMultiple, kRuleCheckSubterms}),
+                               root.get(), 0, false, true));
+  EXPECT_FALSE(t->isDeeperThan(kMaxTermDepth - 1)) << "room is left for the system";
+  EXPECT_TRUE(t->isDeeperThan(kMaxTermDepth - 4)) << "it went as deep as the bound lets it";
+  EXPECT_TRUE(t->isError(errors::kTooDeep));
+  // The x where it stopped is still x, carrying the error.
+  const Term* node = t->first().get();
+  while (!node->isVariable()) node = node->first().get();
+  EXPECT_TRUE(node->isVariable("x"));
+  EXPECT_TRUE(node->isError(errors::kTooDeep));
+  EXPECT_TRUE(t->op(1)->isOK()) << "the 1 beside it is fine";
+  EXPECT_FALSE(World::getBugStoreText(false));
+  EXPECT_TRUE(root->getLastTerm()->isDeeperThan(kMaxTermDepth - 4)) << "the step holds it";
+}
+
+TEST_F(Driver, RulesAndRecommendationsRunOnTheDeepestTrees) {
+  for (const testing::DeepChain& chain : testing::deepChains()) {
+    {
+      SCOPED_TRACE(chain.name);
+      TermPtr t = testing::buildChain(chain, kMaxBuiltDepth - 1);
+      World::resetTime();
+      try {
+        t->genTermRecommendations({"NORMALIZE", "SOLVE_EQ", "ANALYZE", "CALCULATE"}, 1);
+        for (const char* rule : {"NORMALIZE", "CALCULATE"}) {
+          TermPtr work = t->copyTerm();
+          StepPtr root = Step::initStep(*work, "GROUP_STEP", true, true);
+          work->transformTerm(*Rule::getRule(rule), root.get(), 0, false, true);
+          EXPECT_FALSE(work->isDeeperThan(kMaxBuiltDepth));
+        }
+      } catch (const TimeoutError&) {
+        // The time limit is the engine's own way out; a crash is not.
+      }
+    }
+  }
 }
 
 TEST_F(Driver, EveryMemberOfASystemIsAStartTerm) {

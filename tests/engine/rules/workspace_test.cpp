@@ -10,10 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 
 #include "engine/rules/model.h"
 #include "engine/rules/world.h"
+#include "engine/term/depth.h"
+#include "engine/term/text_utils.h"
 #include "storage/file_calls.h"
 #include "storage/io.h"
 #include "storage/paths.h"
@@ -620,6 +623,71 @@ TEST_F(WorkspaceTest, RefusedLinks) {
     EXPECT_EQ(World::getModels().size(), 1u);
   }
   EXPECT_TRUE(World::addTermFromUrl(good));
+}
+
+// A chain of `levels` random wraps around x, as text: roots, logarithms,
+// exponents, bracketed quotients, differences and products.
+std::string chainText(std::mt19937& random, int levels) {
+  static constexpr std::pair<const char*, const char*> kWraps[] = {
+      {"#sq(", ")"}, {"#ln", ""}, {"x^", ""}, {"(", ")/2"}, {"1-(", ")"}, {"2*(", ")"}, {"#si", ""},
+  };
+  std::string front;
+  std::string back;
+  for (int i = 0; i < levels; ++i) {
+    const auto& [open, close] = kWraps[random() % std::size(kWraps)];
+    front += open;
+    back.insert(0, close);
+  }
+  return front + "x" + back;
+}
+
+TEST_F(WorkspaceTest, DeepChainsInDocumentsLinksAndTheInputLineAreRefusedOrCarryTheError) {
+  std::mt19937 random(20261222);
+  for (int levels : {10, 150, 400, 900, 1200, 3000, 20000}) {
+    for (int trial = 0; trial < 4; ++trial) {
+      const std::string text = chainText(random, levels);
+      SCOPED_TRACE(std::to_string(levels) + " levels: " + text.substr(0, 60));
+      const std::string signedText = text + "__" + checkNumber(text);
+
+      // A stored document.
+      const std::string stored =
+          "<model>\n\t<term>" + signedText + "</term>\n\t<unknown>x</unknown>\n</model>";
+      if (ModelPtr m = Model::modelFromXML(stored, nullptr)) {
+        EXPECT_FALSE(m->term->isDeeperThan(kMaxTermDepth));
+        EXPECT_FALSE(m->modelToXML().empty());
+      }
+
+      // A link.
+      fresh();
+      const std::string url =
+          "quillo://?term=" + TextUtils::percentEncode(signedText, "!$'()*,;=:@/?");
+      if (World::addTermFromUrl(url)) {
+        EXPECT_FALSE(World::getModelTerm().isDeeperThan(kMaxTermDepth));
+      }
+
+      // The input line, which goes through the lenient half of the reader.
+      fresh();
+      World::addModel(doc("y"));
+      TermPtr line = Term::textToExpression(text);
+      line->expressionToTerm();
+      World::updateFromInputLine(line);
+      const Model& model = World::getModel();
+      EXPECT_FALSE(model.term->isDeeperThan(kMaxTermDepth));
+      if (levels > kMaxTermDepth) {
+        EXPECT_TRUE(model.errors) << "the cut shows";
+        EXPECT_TRUE(model.recommendations->subRules.empty());
+      }
+      EXPECT_TRUE(World::storeModels());
+    }
+  }
+  // A document file holding a chain keeps its other documents.
+  World::reset();
+  const std::string deep = chainText(random, 20000);
+  std::ofstream(dir_ / "MODELS.xml") << "<model>\n\t<term>" << deep << "__" << checkNumber(deep)
+                                     << "</term>\n\t<unknown>x</unknown>\n</model>\n\n"
+                                     << doc("y+1")->modelToXML();
+  World::loadModels();
+  EXPECT_EQ(documents(), (std::vector<std::string>{"y+1"}));
 }
 
 // --- Mails --------------------------------------------------------------------
