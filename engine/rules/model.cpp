@@ -100,7 +100,9 @@ void Model::replaceTermAtIndex(int index, TermPtr member) {
 }
 
 void Model::addTerm() {
-  if (!term->hasSystemWildcard()) term->insert(Term::initWildcard());
+  if (!term->hasSystemWildcard() && term->opCount() < kMaxSystemMembers) {
+    term->insert(Term::initWildcard());
+  }
   World::updateInputLine();
   World::updateModel();
 }

@@ -14,4 +14,8 @@ inline constexpr int kMaxTermDepth = 1000;
 // calculation sequence); a node being built leaves them this much room.
 inline constexpr int kMaxBuiltDepth = kMaxTermDepth + 8;
 
+// Members of one system: the reader refuses more, so a document never gets
+// more than it could read back.
+inline constexpr int kMaxSystemMembers = 100;
+
 }  // namespace quillo

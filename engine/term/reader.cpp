@@ -484,9 +484,8 @@ Term& Term::expressionToTerm() {
 
 ReadResult Term::readText(std::string_view text) {
   ReadResult result;
-  if (countCharacters(text) > reader::kMaxTextLength) {
-    result.error =
-        "the text is longer than " + std::to_string(reader::kMaxTextLength) + " characters";
+  if (std::count(text.begin(), text.end(), '_') >= reader::kMaxMembers) {
+    result.error = "the system has more than " + std::to_string(reader::kMaxMembers) + " members";
     return result;
   }
   if (const int bad = firstMalformed(text); bad >= 0) {
@@ -500,6 +499,12 @@ ReadResult Term::readText(std::string_view text) {
     const size_t end = std::min(text.find('_', start), text.size());
     const std::string_view member = text.substr(start, end - start);
     std::string error;
+    if (countCharacters(member) > reader::kMaxTextLength) {
+      result.error = (end < text.size() || start > 0 ? "a member is longer than "
+                                                     : "the text is longer than ") +
+                     std::to_string(reader::kMaxTextLength) + " characters";
+      return result;
+    }
     std::vector<Lexeme> tokens = reader::lexMember(member, position, true, &error);
     const int endPosition = position + countCharacters(member);
     if (error.empty() && tokens.empty()) {

@@ -12,6 +12,8 @@ namespace quillo::reader {
 
 // Limits that keep reading fast and every later recursion shallow.
 inline constexpr int kMaxTextLength = 10000;  // characters
+// Per member, as the input line keeps each member it makes within it.
+inline constexpr int kMaxMembers = kMaxSystemMembers;
 inline constexpr int kMaxBracketDepth = 200;
 inline constexpr int kMaxTreeDepth = kMaxTermDepth;
 

@@ -130,6 +130,18 @@ TEST_F(ModelTest, ChangingTheInput) {
   EXPECT_EQ(m->unknown, "y");
 }
 
+// A document of more members than the reader takes would be lost at the next start.
+TEST_F(ModelTest, NoMoreMembersThanTheStoredFormReadsBack) {
+  std::string text = "x1=1";
+  for (int i = 2; i <= 100; ++i) text += "_x=" + std::to_string(i);
+  ModelPtr m = Model::initModel(read(text.c_str()));
+  ASSERT_EQ(m->term->opCount(), 100);
+  m->addTerm();
+  EXPECT_EQ(m->term->opCount(), 100);
+  std::unordered_set<std::string> seen;
+  EXPECT_TRUE(Model::modelFromXML(*IO::readTag(m->modelToXML(), "model"), &seen));
+}
+
 TEST_F(ModelTest, StoredForm) {
   ModelPtr m = Model::initModel(read("x^2=4"));
   const std::string xml = m->modelToXML();
@@ -156,11 +168,8 @@ TEST_F(ModelTest, CalculationSequence) {
     const char* input;
     const char* sequence;
   } cases[] = {
-      {"2+3=▯", "2+3  =▯  =5"},
-      {"2+3", "2+3  =▯  =5"},
-      {"7", "7"},
-      {"x+1=2", "x+1=2"},
-      {"a_b", "a_b"},
+      {"2+3=▯", "2+3  =▯  =5"}, {"2+3", "2+3  =▯  =5"}, {"7", "7"},
+      {"x+1=2", "x+1=2"},       {"a_b", "a_b"},
   };
   for (const auto& c : cases) {
     ModelPtr m = Model::initModel(read(c.input));

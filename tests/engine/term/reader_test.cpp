@@ -178,6 +178,16 @@ TEST(Reader, RefusesTextBeyondTheLimits) {
   longText.back() = 'x';
   EXPECT_TRUE(Term::readText(longText)) << "10000 characters are accepted";
 
+  // The bound is per member: a document of two long members typed one by one reads back.
+  const std::string member = longText.substr(0, 6001);
+  EXPECT_TRUE(Term::readText(member + "_" + member));
+  EXPECT_NE(Term::readText("x_" + longText + "+x").error.find("a member is longer than 10000"),
+            std::string::npos);
+  std::string members = "x";
+  for (int i = 1; i < 100; ++i) members += "_x";
+  EXPECT_TRUE(Term::readText(members)) << "100 members are accepted";
+  EXPECT_NE(Term::readText(members + "_x").error.find("more than 100 members"), std::string::npos);
+
   const std::string deep = std::string(200, '(') + "x" + std::string(200, ')');
   EXPECT_TRUE(Term::readText(deep));
   const std::string tooDeep = std::string(201, '(') + "x" + std::string(201, ')');
