@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/browser.h"
 #include "platform/runtime_file.h"
 
 namespace quillo::cli {
@@ -36,6 +37,7 @@ struct RunningServer {
   uint16_t port = 0;
   std::string token;
   std::string url;
+  std::string launch;  // the page that lets a browser in once, without the token
 };
 
 // Only a folder and files that are ours: another user must not be able to redirect the link.
@@ -76,8 +78,10 @@ std::vector<RunningServer> runningServers() {
         kill(static_cast<pid_t>(pid->get<long>()), 0) != 0 && errno == ESRCH) {
       continue;
     }
-    RunningServer server{static_cast<uint16_t>(number), token->get<std::string>(),
-                         url->get<std::string>()};
+    const auto launch = j.find("launch");
+    RunningServer server{
+        static_cast<uint16_t>(number), token->get<std::string>(), url->get<std::string>(),
+        launch != j.end() && launch->is_string() ? launch->get<std::string>() : std::string()};
     found.emplace_back(entry.last_write_time(ec), std::move(server));
   }
   std::sort(found.begin(), found.end(),
@@ -213,7 +217,7 @@ int openCommand(const std::vector<std::string>& args, Io& io) {
     const int status = postLink(server, *link);
     if (status == 200) {
       io.out << "Opened in Quillo at " << server.url << "\n";
-      if (browser && hasDisplay()) runProgram({"xdg-open", server.url});
+      if (browser && hasDisplay() && !server.launch.empty()) openWithDesktop(server.launch);
       return 0;
     }
     if (status == 400) {

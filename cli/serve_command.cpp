@@ -13,6 +13,7 @@
 #include "app/main_view_controller.h"
 #include "cli/engine_commands.h"
 #include "engine/rules/world.h"
+#include "platform/browser.h"
 #include "platform/server.h"
 #include "storage/paths.h"
 #include "storage/texts.h"
@@ -24,6 +25,10 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kXhtml = "application/xhtml+xml; charset=utf-8";
+
+// A link posted to /open may be this long: a term of the reader's 10 000 characters, each one
+// percent-encoded from four bytes of UTF-8, fits. Other calls keep the server's 64 KiB.
+constexpr uint64_t kLinkCap = 128 * 1024;
 
 // The pages of the last answer; the browser fetches them by their version.
 struct Pages {
@@ -116,15 +121,6 @@ bool hasDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (wayland && *wayland);
-}
-
-// Opens the address in the user's browser, without waiting for it.
-void openBrowser(const std::string& url) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
 }
 
 // POST /open: the body is a link of the "quillo" scheme, taken as a clicked link is; the new
@@ -247,6 +243,7 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
                     {"settings", Text::getText("GUI_Settings")},
                     {"help", Text::getText("GUI_Help")},
                     {"keyboard", Text::getText("KEY_KEYBOARD")},
+                    {"failed", Text::getText("GUI_SERVER_FAULT")},
                     {"inputLine", Text::getText("KEY_INPUT_LINE")}}
                    .dump();
       return r;
@@ -290,7 +287,8 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
   route("/api/notice", [&](const json& j) {
     return controller().alertView(intField(j, "tag", 0), intField(j, "index", 0));
   });
-  server.post("/open", [&server](const Request& request) { return openLink(server, request); });
+  server.post(
+      "/open", [&server](const Request& request) { return openLink(server, request); }, kLinkCap);
   server.onTick([] { World::saveIfDue(); });
   server.onShutdown([&main] {
     World::saveModelDelayed();
@@ -301,8 +299,13 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
     io.err << "quillo: the server could not start\n";
     return 1;
   }
+  // The token goes only to the user's own terminal, where it serves a second browser too; the
+  // browser itself is given the launch page, whose code works once, so that no command line
+  // and no history holds the token.
   io.out << "Quillo is running at " << server.url() << "\n" << std::flush;
-  if (openIt && hasDisplay()) openBrowser(server.url());
+  if (openIt && hasDisplay() && !openWithDesktop(server.launchFile())) {
+    io.err << "quillo: xdg-open could not be run; open the address above\n";
+  }
   int signal = 0;
   while (sigwait(&stopSignals, &signal) != 0) {
   }

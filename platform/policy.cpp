@@ -251,15 +251,18 @@ Verdict checkRequest(const RequestHead& head, std::string_view token, uint16_t p
   for (std::string_view value : cookieValues(head.cookies, tokenCookieName(port))) {
     byCookie |= tokenEquals(value, token);
   }
-  if (!byQuery && !byCookie && !head.launchCode) return {403};
-  if (!fetchSiteAllowed(head.fetchSite)) return {403};
   bool read = head.method == "GET" || head.method == "HEAD";
+  bool byLaunch = head.launchCode && read;
+  if (!byQuery && !byCookie && !byLaunch) return {403};
+  // The browser comes from our launch page, a file: to it that is a cross-site navigation.
+  // The one-time code lets it in, not a cookie, so no other site can make use of it.
+  if (!byLaunch && !fetchSiteAllowed(head.fetchSite)) return {403};
   if (!read && head.method != "POST") return {405};
   if (!read && !originAllowed(head.origin, port)) return {403};
   Framing framing = checkFraming(head.contentLength, head.transferEncoding, head.contentEncoding);
   if (framing.status != 0) return {framing.status};
   if (framing.contentLength && *framing.contentLength > bodyCap) return {413};
-  return {0, byQuery || head.launchCode};
+  return {0, byQuery || byLaunch};
 }
 
 }  // namespace quillo

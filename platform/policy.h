@@ -73,7 +73,7 @@ struct RequestHead {
   std::string_view fetchSite;         // Sec-Fetch-Site header, empty when absent
   std::string_view queryToken;        // ?token=, empty when absent
   std::string_view cookies;           // every Cookie header, joined with "; "
-  bool launchCode = false;            // ?launch= held a code that had not been used
+  bool launchCode = false;            // ?launch= held a code that had not been used yet
   std::string_view contentLength;     // every Content-Length header, joined with ","
   std::string_view transferEncoding;  // likewise
   std::string_view contentEncoding;   // likewise

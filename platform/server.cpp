@@ -304,11 +304,8 @@ struct ServerCallbacks {
 Server::Server(Config config)
     : config_(std::move(config)),
       files_(config_.webDir, config_.fontsDir, config_.indexFile),
-      watch_(config_.requestTimeLimit, [this](size_t n) {
-        logLimited("quillo: closed " + std::to_string(n) +
-                   (n == 1 ? " connection" : " connections") + " without a whole request in " +
-                   std::to_string(config_.requestTimeLimit.count()) + " ms");
-      }) {
+      // Not logged: browsers open sockets ahead of need and leave them silent.
+      watch_(config_.requestTimeLimit, nullptr) {
   engine_.onError([this](std::string_view what) {
     logLimited("quillo: an engine task failed: " + printable(what));
   });

@@ -344,12 +344,7 @@ TEST(GuardedServerTimes, ARequestThatDoesNotComeWholeInTimeIsCut) {
   config.port = 0;
   config.runtimeDir = (dir.path() / "run").string();
   config.requestTimeLimit = std::chrono::milliseconds(300);
-  std::mutex mutex;
-  std::vector<std::string> log;
-  config.log = [&](std::string_view line) {
-    std::lock_guard lock(mutex);
-    log.emplace_back(line);
-  };
+  config.log = [](std::string_view) {};
   Server server(config);
   server.post("/api/echo", [](const Request& r) {
     return Response{200, "text/plain", r.body, {}};
@@ -373,12 +368,15 @@ TEST(GuardedServerTimes, ARequestThatDoesNotComeWholeInTimeIsCut) {
   }
   close(trickler);
   EXPECT_TRUE(cut);
-  server.stop();
-  std::lock_guard lock(mutex);
-  size_t told = 0;
-  for (const std::string& line : log)
-    told += line.find("without a whole request") != std::string::npos;
-  EXPECT_EQ(told, 1u);
+  // A whole request on a fresh connection still gets its answer.
+  HttpReply r =
+      test::send(server.port(), {"POST",
+                                 "/api/echo?token=" + server.token(),
+                                 {{"Origin", "http://127.0.0.1:" + std::to_string(server.port())}},
+                                 "abc",
+                                 false});
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.body, "abc");
 }
 
 }  // namespace
