@@ -1,4 +1,4 @@
-// The local HTTP server: libmicrohttpd's polling thread answers the sockets, the engine queue
+// The local HTTP server: libmicrohttpd's polling threads answer the sockets, the engine queue
 // does the work, and a request waits for it suspended, holding no thread.
 #include "platform/server.h"
 
@@ -12,6 +12,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -143,7 +144,8 @@ struct ServerCallbacks {
       server->logLimited("quillo: 500 " + printable(method) + " " + printable(path));
     }
     auto* pending = static_cast<Server::Pending*>(*state);
-    if (pending == nullptr || pending->answered) return MHD_NO;
+    // A request handed to the engine gets the engine's answer, or none.
+    if (pending == nullptr || pending->answered || pending->dispatched) return MHD_NO;
     pending->answered = true;
     return static_cast<MHD_Result>(
         server->answer(c, errorResponse(500), false, method, path, true));
@@ -391,7 +393,7 @@ bool Server::start() {
     log("quillo: cannot listen on 127.0.0.1 from port " + std::to_string(config_.port));
     return false;
   }
-  // One polling thread with epoll; requests that wait for the engine are suspended.
+  // Polling threads with epoll; requests that wait for the engine are suspended.
   unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME |
                    MHD_USE_ERROR_LOG;
   // The logger comes first so that the options after it already report through it.
@@ -403,7 +405,8 @@ bool Server::start() {
       MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned int>(config_.idleTimeoutSeconds),
       MHD_OPTION_NOTIFY_COMPLETED, &ServerCallbacks::completed, this, MHD_OPTION_NOTIFY_CONNECTION,
       &ServerCallbacks::connection, this, MHD_OPTION_UNESCAPE_CALLBACK, &ServerCallbacks::unescape,
-      this, MHD_OPTION_END);
+      this, MHD_OPTION_THREAD_POOL_SIZE,
+      static_cast<unsigned int>(std::max(config_.pollingThreads, 1u)), MHD_OPTION_END);
   if (daemon_ == nullptr) {
     close(fd);
     log("quillo: the HTTP server did not start");

@@ -1,6 +1,6 @@
 // The local HTTP server through which the user works in the browser: loopback only,
-// guarded by a per-start token, with all application work on one engine thread. One polling
-// thread answers every socket; a request that needs the engine waits there, not in a thread.
+// guarded by a per-start token, with all application work on one engine thread. A few polling
+// threads answer the sockets; a request that needs the engine waits suspended, not in a thread.
 #pragma once
 
 #include <atomic>
@@ -36,6 +36,7 @@ class Server {
     uint64_t bodyCap = 64 * 1024;         // larger bodies get 413, unless the route says
     size_t connectionMemory = 64 * 1024;  // per connection, headers included
     unsigned maxConnections = 512;        // a browser opens about six
+    unsigned pollingThreads = 4;          // each with its own epoll; none waits for the engine
     unsigned idleTimeoutSeconds = 5;      // a connection that does nothing for as long
     // From a connection's start, or the end of its last answer, to the whole next request.
     std::chrono::milliseconds requestTimeLimit{5000};
