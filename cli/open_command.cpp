@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "platform/browser.h"
 #include "platform/runtime_file.h"
 
 namespace quillo::cli {
@@ -154,7 +155,7 @@ int openCommand(const std::vector<std::string>& args, Io& io) {
     const int status = postLink(server, *link);
     if (status == 200) {
       io.out << "Opened in Quillo at " << server.url << "\n";
-      if (browser && hasDisplay()) runProgram({"xdg-open", server.url});
+      if (browser && hasDisplay() && !server.launch.empty()) openWithDesktop(server.launch);
       return 0;
     }
     if (status == 400) {

@@ -21,6 +21,7 @@
 #include "cli/engine_commands.h"
 #include "cli/open_command.h"
 #include "engine/rules/world.h"
+#include "platform/browser.h"
 #include "platform/runtime_file.h"
 #include "platform/server.h"
 #include "storage/io.h"
@@ -35,6 +36,10 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kXhtml = "application/xhtml+xml; charset=utf-8";
+
+// A link posted to /open may be this long: a term of the reader's 10 000 characters, each one
+// percent-encoded from four bytes of UTF-8, fits. Other calls keep the server's 64 KiB.
+constexpr uint64_t kLinkCap = 128 * 1024;
 
 // The pages of the last answer; the browser fetches them by their version.
 struct Pages {
@@ -129,15 +134,6 @@ bool hasDisplay() {
   return (x && *x) || (wayland && *wayland);
 }
 
-// Opens the address in the user's browser, without waiting for it.
-void openBrowser(const std::string& url) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execlp("xdg-open", "xdg-open", url.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-}
-
 // POST /open: the body is a link of the "quillo" scheme, taken as a clicked link is; the new
 // document is the current one on the page's next load.
 Response openLink(Server& server, const Request& request) {
@@ -186,7 +182,8 @@ std::optional<int> deferToRunningServer(DataDirectoryLock& lock,
       const int status = postLink(*server, *link);
       if (status == 200) {
         io.out << running << "; the link was opened there\n" << std::flush;
-        if (browser && hasDisplay()) openBrowser(server->url);
+        // The launch page, as for a first start: the token stays off command lines.
+        if (browser && hasDisplay() && !server->launch.empty()) openWithDesktop(server->launch);
         return 0;
       }
       if (status == 400) {
@@ -354,6 +351,7 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
                     {"settings", Text::getText("GUI_Settings")},
                     {"help", Text::getText("GUI_Help")},
                     {"keyboard", Text::getText("KEY_KEYBOARD")},
+                    {"failed", Text::getText("GUI_SERVER_FAULT")},
                     {"inputLine", Text::getText("KEY_INPUT_LINE")}}
                    .dump();
       return r;
@@ -401,7 +399,8 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
   route("/api/notice", [&](const json& j) {
     return controller().alertView(intField(j, "tag", 0), intField(j, "index", 0));
   });
-  server.post("/open", [&server](const Request& request) { return openLink(server, request); });
+  server.post(
+      "/open", [&server](const Request& request) { return openLink(server, request); }, kLinkCap);
   server.onTick([] { World::saveIfDue(); });
   server.onShutdown([&main] { saveAtShutdown(main); });
 
@@ -410,8 +409,13 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
     return 1;
   }
   if (lock) lock->publish(server.port());
+  // The token goes only to the user's own terminal, where it serves a second browser too; the
+  // browser itself is given the launch page, whose code works once, so that no command line
+  // and no history holds the token.
   io.out << "Quillo is running at " << server.url() << "\n" << std::flush;
-  if (openIt && hasDisplay()) openBrowser(server.url());
+  if (openIt && hasDisplay() && !openWithDesktop(server.launchFile())) {
+    io.err << "quillo: xdg-open could not be run; open the address above\n";
+  }
   int signal = 0;
   while (sigwait(&stopSignals, &signal) != 0) {
   }

@@ -1,14 +1,9 @@
 // The one thread on which all application work runs.
 #include "platform/engine_queue.h"
 
-namespace quillo {
+#include <exception>
 
-struct EngineQueue::Job {
-  std::function<Response()> task;
-  std::optional<Response> result;
-  bool done = false;
-  std::condition_variable finished;
-};
+namespace quillo {
 
 EngineQueue::~EngineQueue() {
   stop();
@@ -23,6 +18,11 @@ void EngineQueue::onTick(std::function<void()> tick, std::chrono::milliseconds i
 void EngineQueue::onShutdown(std::function<void()> hook) {
   std::lock_guard lock(mutex_);
   shutdown_ = std::move(hook);
+}
+
+void EngineQueue::onError(std::function<void(std::string_view)> report) {
+  std::lock_guard lock(mutex_);
+  report_ = std::move(report);
 }
 
 bool EngineQueue::start() {
@@ -53,19 +53,66 @@ bool EngineQueue::running() const {
   return running_ && !stopping_;
 }
 
+void EngineQueue::report(std::string_view what) {
+  std::function<void(std::string_view)> report;
+  {
+    std::lock_guard lock(mutex_);
+    report = report_;
+  }
+  if (report) report(what);
+}
+
+Response EngineQueue::guarded(const std::function<Response()>& task) {
+  try {
+    return task();
+  } catch (const std::exception& e) {
+    report(e.what());
+  } catch (...) {
+    report("an exception of unknown type");
+  }
+  return errorResponse(500);
+}
+
+void EngineQueue::runGuarded(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    report(e.what());
+  } catch (...) {
+    report("an exception of unknown type");
+  }
+}
+
 std::optional<Response> EngineQueue::post(std::function<Response()> task) {
   std::unique_lock lock(mutex_);
   if (!running_ || stopping_) return std::nullopt;
   if (thread_.get_id() == std::this_thread::get_id()) {
     lock.unlock();
-    return task();
+    return guarded(task);
   }
-  Job job;
-  job.task = std::move(task);
-  jobs_.push_back(&job);
+  std::optional<Response> result;
+  bool done = false;
+  std::condition_variable finished;
+  jobs_.push_back([&] {
+    Response r = guarded(task);
+    std::lock_guard relock(mutex_);
+    result = std::move(r);
+    done = true;
+    finished.notify_all();
+  });
   wake_.notify_all();
-  job.finished.wait(lock, [&] { return job.done; });
-  return std::move(job.result);
+  finished.wait(lock, [&] { return done; });
+  return result;
+}
+
+bool EngineQueue::submit(std::function<void()> work) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!running_ || stopping_) return false;
+    jobs_.push_back(std::move(work));
+  }
+  wake_.notify_all();
+  return true;
 }
 
 void EngineQueue::loop() {
@@ -74,21 +121,18 @@ void EngineQueue::loop() {
   Clock::time_point nextTick = Clock::now() + interval_;
   for (;;) {
     if (!jobs_.empty()) {
-      Job* job = jobs_.front();
+      std::function<void()> work = std::move(jobs_.front());
       jobs_.pop_front();
       lock.unlock();
-      Response r = job->task();
+      runGuarded(work);
       lock.lock();
-      job->result = std::move(r);
-      job->done = true;
-      job->finished.notify_all();
       continue;
     }
     if (stopping_) break;
     if (tick_ && Clock::now() >= nextTick) {
       std::function<void()> tick = tick_;
       lock.unlock();
-      tick();
+      runGuarded(tick);
       lock.lock();
       nextTick = Clock::now() + interval_;
       continue;
@@ -101,7 +145,7 @@ void EngineQueue::loop() {
   }
   std::function<void()> hook = std::move(shutdown_);
   lock.unlock();
-  if (hook) hook();
+  if (hook) runGuarded(hook);
   lock.lock();
   running_ = false;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 
 #include "platform/http.h"
@@ -24,6 +25,8 @@ class EngineQueue {
   void onTick(std::function<void()> tick, std::chrono::milliseconds interval);
   // Called on the engine thread once, after the queue has drained at stop.
   void onShutdown(std::function<void()> hook);
+  // Told once about every exception that work, the tick or the hook let out; the thread goes on.
+  void onError(std::function<void(std::string_view what)> report);
 
   // False when already running.
   bool start();
@@ -32,22 +35,31 @@ class EngineQueue {
   bool running() const;
 
   // Runs the task on the engine thread and waits for its result; nullopt when the queue
-  // is not running. From the engine thread itself the task runs at once.
+  // is not running. From the engine thread itself the task runs at once. A task that
+  // throws gives a 500.
   std::optional<Response> post(std::function<Response()> task);
 
+  // Queues work without waiting for it; false (and nothing queued) when not running.
+  bool submit(std::function<void()> work);
+
+  // Runs task, turning an exception into a report and a 500.
+  Response guarded(const std::function<Response()>& task);
+
  private:
-  struct Job;
   void loop();
+  void runGuarded(const std::function<void()>& work);
+  void report(std::string_view what);
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<Job*> jobs_;
+  std::deque<std::function<void()>> jobs_;
   bool running_ = false;
   bool stopping_ = false;
   std::thread thread_;
   std::function<void()> tick_;
   std::chrono::milliseconds interval_{100};
   std::function<void()> shutdown_;
+  std::function<void(std::string_view)> report_;
 };
 
 }  // namespace quillo

@@ -30,6 +30,31 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+// The items of a header list ("a, b,c"); an empty item stays, so that "5,,5" is not "5,5".
+std::vector<std::string_view> listItems(std::string_view list) {
+  std::vector<std::string_view> items;
+  if (list.empty()) return items;
+  for (;;) {
+    size_t comma = list.find(',');
+    items.push_back(trim(list.substr(0, comma)));
+    if (comma == std::string_view::npos) break;
+    list.remove_prefix(comma + 1);
+  }
+  return items;
+}
+
+std::optional<uint64_t> decimal(std::string_view s) {
+  if (s.empty()) return std::nullopt;
+  uint64_t n = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    // Past any body we would read; the exact figure no longer matters.
+    if (n > (UINT64_MAX - 9) / 10) return UINT64_MAX;
+    n = n * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return n;
+}
+
 }  // namespace
 
 std::optional<HostPort> parseHost(std::string_view value) {
@@ -91,16 +116,17 @@ std::string tokenCookieName(uint16_t port) {
   return "quillo_token_" + std::to_string(port);
 }
 
-std::optional<std::string> cookieValue(std::string_view header, std::string_view name) {
+std::vector<std::string_view> cookieValues(std::string_view header, std::string_view name) {
+  std::vector<std::string_view> values;
   while (!header.empty()) {
     size_t semi = header.find(';');
     std::string_view pair = trim(header.substr(0, semi));
     header = semi == std::string_view::npos ? std::string_view() : header.substr(semi + 1);
     size_t eq = pair.find('=');
     if (eq == std::string_view::npos) continue;
-    if (trim(pair.substr(0, eq)) == name) return std::string(trim(pair.substr(eq + 1)));
+    if (trim(pair.substr(0, eq)) == name) values.push_back(trim(pair.substr(eq + 1)));
   }
-  return std::nullopt;
+  return values;
 }
 
 bool tokenEquals(std::string_view a, std::string_view b) {
@@ -195,18 +221,48 @@ std::string contentTypeFor(std::string_view fileName) {
   return "application/octet-stream";
 }
 
+Framing checkFraming(std::string_view contentLength, std::string_view transferEncoding,
+                     std::string_view contentEncoding) {
+  Framing out;
+  for (std::string_view item : listItems(contentLength)) {
+    std::optional<uint64_t> n = decimal(item);
+    if (!n || (out.contentLength && *out.contentLength != *n)) return {400, std::nullopt};
+    out.contentLength = n;
+  }
+  std::vector<std::string_view> codings = listItems(transferEncoding);
+  if (!transferEncoding.empty()) {
+    bool chunked = codings.size() == 1 && lower(codings[0]) == "chunked";
+    // Both lengths at once is how requests are smuggled past a proxy; nobody honest sends it.
+    if (!chunked || out.contentLength) return {400, std::nullopt};
+  }
+  for (std::string_view item : listItems(contentEncoding)) {
+    if (lower(item) != "identity") return {415, std::nullopt};
+  }
+  return out;
+}
+
 Verdict checkRequest(const RequestHead& head, std::string_view token, uint16_t port,
                      uint64_t bodyCap) {
   if (!hostAllowed(head.host, port)) return {403};
   bool byQuery = !head.queryToken.empty() && tokenEquals(head.queryToken, token);
-  bool byCookie = !head.cookieToken.empty() && tokenEquals(head.cookieToken, token);
-  if (!byQuery && !byCookie) return {403};
-  if (!fetchSiteAllowed(head.fetchSite)) return {403};
+  // Every value is compared, whole, so that neither a second cookie of our name nor the time
+  // taken tells anything.
+  bool byCookie = false;
+  for (std::string_view value : cookieValues(head.cookies, tokenCookieName(port))) {
+    byCookie |= tokenEquals(value, token);
+  }
   bool read = head.method == "GET" || head.method == "HEAD";
+  bool byLaunch = head.launchCode && read;
+  if (!byQuery && !byCookie && !byLaunch) return {403};
+  // The browser comes from our launch page, a file: to it that is a cross-site navigation.
+  // The one-time code lets it in, not a cookie, so no other site can make use of it.
+  if (!byLaunch && !fetchSiteAllowed(head.fetchSite)) return {403};
   if (!read && head.method != "POST") return {405};
   if (!read && !originAllowed(head.origin, port)) return {403};
-  if (head.contentLength && *head.contentLength > bodyCap) return {413};
-  return {0, byQuery};
+  Framing framing = checkFraming(head.contentLength, head.transferEncoding, head.contentEncoding);
+  if (framing.status != 0) return {framing.status};
+  if (framing.contentLength && *framing.contentLength > bodyCap) return {413};
+  return {0, byQuery || byLaunch};
 }
 
 }  // namespace quillo

@@ -22,6 +22,7 @@ namespace {
 constexpr std::string_view kPrefix = "server-";
 constexpr std::string_view kSuffix = ".json";
 constexpr std::string_view kTempMarker = ".tmp-";
+constexpr std::string_view kLaunchSuffix = ".html";
 constexpr off_t kMaxSize = 64 * 1024;
 
 bool privateDir(const std::string& dir) {
@@ -55,6 +56,15 @@ std::optional<pid_t> parsePid(std::string_view text) {
 bool isServerFile(std::string_view name) {
   return name.size() > kPrefix.size() + kSuffix.size() && name.starts_with(kPrefix) &&
          name.ends_with(kSuffix);
+}
+
+// "server-<port>-<pid>.html": the launch page of a server, by the process that wrote it.
+std::optional<pid_t> launchPageOwner(std::string_view name) {
+  if (!name.starts_with(kPrefix) || !name.ends_with(kLaunchSuffix)) return std::nullopt;
+  name.remove_suffix(kLaunchSuffix.size());
+  const size_t dash = name.rfind('-');
+  if (dash == std::string_view::npos || dash < kPrefix.size()) return std::nullopt;
+  return parsePid(name.substr(dash + 1));
 }
 
 // "server-<port>.json.tmp-<pid>": the writer of a file not yet renamed into place.
@@ -103,6 +113,9 @@ std::optional<Read> readEntry(const std::string& path) {
   read.entry.port = static_cast<uint16_t>(number);
   read.entry.token = token->get<std::string>();
   read.entry.url = url->get<std::string>();
+  if (const auto launch = j.find("launch"); launch != j.end() && launch->is_string()) {
+    read.entry.launch = launch->get<std::string>();
+  }
   if (pid != j.end() && pid->is_number_integer() && pid->get<int64_t>() > 0 &&
       pid->get<int64_t>() <= INT32_MAX) {
     read.entry.pid = static_cast<pid_t>(pid->get<int64_t>());
@@ -135,7 +148,9 @@ int scan(const std::string& dir, Visit on) {
     const std::string path = dir + "/" + std::string(name);
     if (isServerFile(name)) {
       on(path);
-    } else if (const std::optional<pid_t> owner = temporaryOwner(name)) {
+    } else if (std::optional<pid_t> owner = temporaryOwner(name)) {
+      if (*owner != getpid() && !isRunning(*owner) && unlink(path.c_str()) == 0) ++removed;
+    } else if ((owner = launchPageOwner(name))) {
       if (*owner != getpid() && !isRunning(*owner) && unlink(path.c_str()) == 0) ++removed;
     }
   }
@@ -149,6 +164,11 @@ std::string defaultRuntimeDir() {
   const char* xdg = std::getenv("XDG_RUNTIME_DIR");
   if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/quillo";
   return "/tmp/quillo-" + std::to_string(getuid());
+}
+
+std::string launchFileName(uint16_t port) {
+  return std::string(kPrefix) + std::to_string(port) + "-" + std::to_string(getpid()) +
+         std::string(kLaunchSuffix);
 }
 
 std::optional<std::string> writeRuntimeFile(const std::string& dir, const std::string& name,

@@ -24,15 +24,21 @@ struct RuntimeEntry {
   uint16_t port = 0;
   std::string token;
   std::string url;
-  pid_t pid = 0;  // 0 when the file names none
+  pid_t pid = 0;       // 0 when the file names none
+  std::string launch;  // the launch page's path; empty when the file names none
 };
+
+// The name of the launch page of the server of this port in this process,
+// "server-<port>-<pid>.html": the pid lets a later server remove it once this one is gone.
+std::string launchFileName(uint16_t port);
 
 // The servers of the runtime files in dir, newest first, read only from a folder and files
 // that are ours (another user must not redirect us). The files of processes that are gone,
 // and what they left half written, are removed: a server killed hard cannot remove its own.
 std::vector<RuntimeEntry> runningServers(const std::string& dir);
 
-// Removes from dir what servers that no longer run left; how many files.
+// Removes from dir what servers that no longer run left (runtime files, their launch pages,
+// half-written files); how many files.
 int removeStaleRuntimeFiles(const std::string& dir);
 
 }  // namespace quillo

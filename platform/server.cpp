@@ -1,4 +1,5 @@
-// The local HTTP server: libmicrohttpd threads answer the sockets, the engine queue does the work.
+// The local HTTP server: libmicrohttpd's polling threads answer the sockets, the engine queue
+// does the work, and a request waits for it suspended, holding no thread.
 #include "platform/server.h"
 
 #include <arpa/inet.h>
@@ -9,11 +10,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <strings.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
+#include <thread>
 
 #include "platform/policy.h"
 #include "platform/runtime_file.h"
@@ -49,16 +55,36 @@ std::string_view headerValue(MHD_Connection* c, const char* name) {
   return v ? std::string_view(v) : std::string_view();
 }
 
-std::optional<uint64_t> contentLength(MHD_Connection* c) {
-  std::string_view v = headerValue(c, MHD_HTTP_HEADER_CONTENT_LENGTH);
-  if (v.empty()) return std::nullopt;
-  uint64_t n = 0;
-  for (char ch : v) {
-    if (ch < '0' || ch > '9') return std::nullopt;
-    if (n > (UINT64_MAX - 9) / 10) return UINT64_MAX;
-    n = n * 10 + static_cast<uint64_t>(ch - '0');
+// Every header of one name, joined: a second header of the name must not go unseen.
+struct Joined {
+  const char* name;
+  const char* separator;
+  std::string value;
+  bool any = false;
+};
+
+MHD_Result joinHeader(void* cls, MHD_ValueKind, const char* key, const char* value) {
+  auto* joined = static_cast<Joined*>(cls);
+  if (key == nullptr || strcasecmp(key, joined->name) != 0) return MHD_YES;
+  if (joined->any) joined->value += joined->separator;
+  joined->value += value ? value : "";
+  joined->any = true;
+  return MHD_YES;
+}
+
+std::string allHeaders(MHD_Connection* c, const char* name, const char* separator) {
+  Joined joined{name, separator, {}};
+  MHD_get_connection_values(c, MHD_HEADER_KIND, &joinHeader, &joined);
+  return joined.value;
+}
+
+std::string jsonString(std::string_view s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
   }
-  return n;
+  return out + '"';
 }
 
 int bindLoopback(uint16_t first, int attempts, uint16_t& chosen) {
@@ -74,7 +100,7 @@ int bindLoopback(uint16_t first, int attempts, uint16_t& chosen) {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(static_cast<uint16_t>(port));
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && listen(fd, 64) == 0) {
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && listen(fd, 511) == 0) {
       socklen_t len = sizeof addr;
       if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
         close(fd);
@@ -94,47 +120,58 @@ int bindLoopback(uint16_t first, int attempts, uint16_t& chosen) {
 
 struct Server::Pending {
   Verdict verdict;
+  uint64_t cap = 0;
   uint64_t received = 0;
   bool answered = false;
+  bool dispatched = false;
+  std::atomic<bool> ready{false};  // the engine has put its answer into response
+  Response response;
   std::string body;
 };
 
-// The C entry points libmicrohttpd calls.
+// The C entry points libmicrohttpd calls. None lets an exception through the library.
 struct ServerCallbacks {
   static MHD_Result access(void* cls, MHD_Connection* c, const char* url, const char* method,
                            const char*, const char* upload, size_t* uploadSize, void** state) {
     auto* server = static_cast<Server*>(cls);
-    auto* pending = static_cast<Server::Pending*>(*state);
     std::string_view path = url ? url : "";
+    try {
+      return accessUnguarded(server, c, path, method, upload, uploadSize, state);
+    } catch (const std::exception& e) {
+      server->logLimited("quillo: 500 " + printable(method) + " " + printable(path) + ": " +
+                         printable(e.what()));
+    } catch (...) {
+      server->logLimited("quillo: 500 " + printable(method) + " " + printable(path));
+    }
+    auto* pending = static_cast<Server::Pending*>(*state);
+    // A request handed to the engine gets the engine's answer, or none.
+    if (pending == nullptr || pending->answered || pending->dispatched) return MHD_NO;
+    pending->answered = true;
+    return static_cast<MHD_Result>(
+        server->answer(c, errorResponse(500), false, method, path, true));
+  }
+
+  static MHD_Result accessUnguarded(Server* server, MHD_Connection* c, std::string_view path,
+                                    const char* method, const char* upload, size_t* uploadSize,
+                                    void** state) {
+    auto* pending = static_cast<Server::Pending*>(*state);
     if (pending == nullptr) {
       pending = new Server::Pending;
       *state = pending;
-      std::string cookie;
-      if (const char* v = MHD_lookup_connection_value(c, MHD_COOKIE_KIND,
-                                                      tokenCookieName(server->port_).c_str())) {
-        cookie = v;
-      }
-      const char* query = MHD_lookup_connection_value(c, MHD_GET_ARGUMENT_KIND, "token");
-      RequestHead head{method,
-                       headerValue(c, MHD_HTTP_HEADER_HOST),
-                       headerValue(c, MHD_HTTP_HEADER_ORIGIN),
-                       headerValue(c, "Sec-Fetch-Site"),
-                       query ? std::string_view(query) : std::string_view(),
-                       cookie,
-                       contentLength(c)};
-      pending->verdict = checkRequest(head, server->token_, server->port_, server->config_.bodyCap);
-      if (pending->verdict.status != 0) {
-        pending->answered = true;
-        return static_cast<MHD_Result>(
-            server->answer(c, errorResponse(pending->verdict.status), false, method, path));
-      }
-      return MHD_YES;
+      return head(server, c, *pending, path, method);
+    }
+    if (pending->dispatched) {
+      // Resumed: the engine's answer is there.
+      if (pending->answered || !pending->ready.load(std::memory_order_acquire)) return MHD_YES;
+      pending->answered = true;
+      return static_cast<MHD_Result>(
+          server->answer(c, pending->response, pending->verdict.setCookie, method, path));
     }
     if (*uploadSize > 0) {
       size_t size = *uploadSize;
       *uploadSize = 0;
       if (pending->answered) return MHD_YES;
-      uint64_t cap = server->config_.bodyCap;
+      uint64_t cap = pending->cap;
       pending->received += size;
       if (pending->received > cap) {
         // This library cannot answer in the middle of a body: drop what comes and answer
@@ -148,23 +185,76 @@ struct ServerCallbacks {
     }
     if (pending->answered) return MHD_YES;
     pending->answered = true;
-    if (pending->received > server->config_.bodyCap) {
-      return static_cast<MHD_Result>(server->answer(c, errorResponse(413), false, method, path));
+    server->watch_.arrived(c);
+    if (pending->received > pending->cap) {
+      return static_cast<MHD_Result>(
+          server->answer(c, errorResponse(413), false, method, path, true));
     }
     std::string_view m = method;
     bool read = m == "GET" || m == "HEAD";
-    if (read && server->gets_.count(std::string(path)) == 0 &&
-        server->posts_.count(std::string(path)) == 0) {
+    std::string key(path);
+    if (read && server->gets_.count(key) == 0 && server->posts_.count(key) == 0) {
       return static_cast<MHD_Result>(
           server->answerFile(c, path, pending->verdict.setCookie, method));
     }
-    Response r = server->dispatch(c, *pending, method, path);
-    return static_cast<MHD_Result>(server->answer(c, r, pending->verdict.setCookie, method, path));
+    const Server::Route* route = server->route(method, path);
+    if (route == nullptr) {
+      return static_cast<MHD_Result>(server->answer(c, errorResponse(405), false, method, path));
+    }
+    pending->answered = false;  // the engine's answer comes after the resume
+    return static_cast<MHD_Result>(server->dispatch(c, *pending, *route, method, path));
   }
 
-  static void completed(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
-    delete static_cast<Server::Pending*>(*state);
+  // The request head is in: decide from it alone, before any body is read.
+  static MHD_Result head(Server* server, MHD_Connection* c, Server::Pending& pending,
+                         std::string_view path, const char* method) {
+    std::string cookies = allHeaders(c, MHD_HTTP_HEADER_COOKIE, "; ");
+    std::string lengths = allHeaders(c, MHD_HTTP_HEADER_CONTENT_LENGTH, ",");
+    std::string transfer = allHeaders(c, MHD_HTTP_HEADER_TRANSFER_ENCODING, ",");
+    std::string coding = allHeaders(c, MHD_HTTP_HEADER_CONTENT_ENCODING, ",");
+    const char* query = MHD_lookup_connection_value(c, MHD_GET_ARGUMENT_KIND, "token");
+    const char* launch = MHD_lookup_connection_value(c, MHD_GET_ARGUMENT_KIND, "launch");
+    bool launched = launch != nullptr && *launch != '\0' && server->redeemLaunchCode(launch);
+    const Server::Route* route = server->route(method, path);
+    pending.cap = route && route->bodyCap ? route->bodyCap : server->config_.bodyCap;
+    RequestHead head{method,
+                     headerValue(c, MHD_HTTP_HEADER_HOST),
+                     headerValue(c, MHD_HTTP_HEADER_ORIGIN),
+                     headerValue(c, "Sec-Fetch-Site"),
+                     query ? std::string_view(query) : std::string_view(),
+                     cookies,
+                     launched,
+                     lengths,
+                     transfer,
+                     coding};
+    pending.verdict = checkRequest(head, server->token_, server->port_, pending.cap);
+    if (pending.verdict.status == 0) return MHD_YES;
+    pending.answered = true;
+    server->watch_.arrived(c);
+    // The body, if any, is not read: the connection cannot be used again.
+    return static_cast<MHD_Result>(
+        server->answer(c, errorResponse(pending.verdict.status), false, method, path, true));
+  }
+
+  static void completed(void* cls, MHD_Connection* c, void** state, MHD_RequestTerminationCode) {
+    auto* server = static_cast<Server*>(cls);
+    auto* pending = static_cast<Server::Pending*>(*state);
+    if (pending != nullptr && pending->dispatched) --server->inFlight_;
+    delete pending;
     *state = nullptr;
+    server->watch_.answered(c);
+  }
+
+  static void connection(void* cls, MHD_Connection* c, void**,
+                         MHD_ConnectionNotificationCode code) {
+    auto* server = static_cast<Server*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+      const MHD_ConnectionInfo* info =
+          MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+      if (info != nullptr) server->watch_.opened(c, info->connect_fd);
+    } else {
+      server->watch_.closed(c);
+    }
   }
 
   static MHD_Result collect(void* cls, MHD_ValueKind kind, const char* key, const char* value) {
@@ -173,7 +263,8 @@ struct ServerCallbacks {
     if (kind == MHD_HEADER_KIND) {
       std::string name = lowerName(key);
       if (name != "cookie") request->headers.emplace(std::move(name), value ? value : "");
-    } else if (kind == MHD_GET_ARGUMENT_KIND && std::string_view(key) != "token") {
+    } else if (kind == MHD_GET_ARGUMENT_KIND && std::string_view(key) != "token" &&
+               std::string_view(key) != "launch") {
       request->query.emplace(key, value ? value : "");
     }
     return MHD_YES;
@@ -208,23 +299,30 @@ struct ServerCallbacks {
     vsnprintf(buf, sizeof buf, format, args);
     std::string line = buf;
     while (!line.empty() && line.back() == '\n') line.pop_back();
-    static_cast<Server*>(cls)->log("quillo: http: " + printable(line));
+    static_cast<Server*>(cls)->logLimited("quillo: http: " + printable(line));
   }
 };
 
 Server::Server(Config config)
-    : config_(std::move(config)), files_(config_.webDir, config_.fontsDir, config_.indexFile) {}
+    : config_(std::move(config)),
+      files_(config_.webDir, config_.fontsDir, config_.indexFile),
+      // Not logged: browsers open sockets ahead of need and leave them silent.
+      watch_(config_.requestTimeLimit, nullptr) {
+  engine_.onError([this](std::string_view what) {
+    logLimited("quillo: an engine task failed: " + printable(what));
+  });
+}
 
 Server::~Server() {
   stop();
 }
 
 void Server::get(std::string path, Handler handler) {
-  gets_[std::move(path)] = std::move(handler);
+  gets_[std::move(path)] = Route{std::move(handler), 0};
 }
 
-void Server::post(std::string path, Handler handler) {
-  posts_[std::move(path)] = std::move(handler);
+void Server::post(std::string path, Handler handler, uint64_t bodyCap) {
+  posts_[std::move(path)] = Route{std::move(handler), bodyCap};
 }
 
 Response Server::post(std::function<Response()> task) {
@@ -252,6 +350,35 @@ void Server::log(std::string_view line) const {
   }
 }
 
+void Server::logLimited(std::string line) {
+  std::lock_guard lock(logMutex_);
+  for (const std::string& l : logLimit_.admit(std::move(line), LogLimit::Clock::now())) log(l);
+}
+
+const Server::Route* Server::route(std::string_view method, std::string_view path) const {
+  bool read = method == "GET" || method == "HEAD";
+  const auto& routes = read ? gets_ : posts_;
+  auto it = routes.find(std::string(path));
+  return it == routes.end() ? nullptr : &it->second;
+}
+
+bool Server::redeemLaunchCode(std::string_view code) {
+  if (!launchCodes_.redeem(code)) return false;
+  // The page keeps working for the next start of a browser, with a code of its own.
+  if (!writeLaunchFile()) log("quillo: cannot write the launch page in " + printable(runtimeDir_));
+  return true;
+}
+
+bool Server::writeLaunchFile() {
+  std::lock_guard lock(launchMutex_);
+  std::optional<std::string> code = launchCodes_.issue();
+  if (!code) return false;
+  std::string page = launchPage("http://127.0.0.1:" + std::to_string(port_) + "/?launch=" + *code);
+  std::optional<std::string> file = writeRuntimeFile(runtimeDir_, launchFileName(port_), page);
+  if (file && launchFile_.empty()) launchFile_ = *file;
+  return file.has_value();
+}
+
 bool Server::start() {
   if (daemon_ != nullptr) return false;
   std::optional<std::string> token = randomToken();
@@ -265,8 +392,9 @@ bool Server::start() {
     log("quillo: cannot listen on 127.0.0.1 from port " + std::to_string(config_.port));
     return false;
   }
-  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_THREAD_PER_CONNECTION |
-                   MHD_USE_ERROR_LOG | MHD_USE_AUTO;
+  // Polling threads with epoll; requests that wait for the engine are suspended.
+  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME |
+                   MHD_USE_ERROR_LOG;
   // The logger comes first so that the options after it already report through it.
   daemon_ = MHD_start_daemon(
       flags, 0, nullptr, nullptr, &ServerCallbacks::access, this, MHD_OPTION_EXTERNAL_LOGGER,
@@ -274,41 +402,67 @@ bool Server::start() {
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(config_.connectionMemory),
       MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned int>(config_.maxConnections),
       MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned int>(config_.idleTimeoutSeconds),
-      MHD_OPTION_NOTIFY_COMPLETED, &ServerCallbacks::completed, this, MHD_OPTION_UNESCAPE_CALLBACK,
-      &ServerCallbacks::unescape, this, MHD_OPTION_END);
+      MHD_OPTION_NOTIFY_COMPLETED, &ServerCallbacks::completed, this, MHD_OPTION_NOTIFY_CONNECTION,
+      &ServerCallbacks::connection, this, MHD_OPTION_UNESCAPE_CALLBACK, &ServerCallbacks::unescape,
+      this, MHD_OPTION_THREAD_POOL_SIZE,
+      static_cast<unsigned int>(std::max(config_.pollingThreads, 1u)), MHD_OPTION_END);
   if (daemon_ == nullptr) {
     close(fd);
     log("quillo: the HTTP server did not start");
     return false;
   }
   // Until the engine runs, requests get 503; nobody has the address before start() returns.
-  std::string dir = config_.runtimeDir.empty() ? defaultRuntimeDir() : config_.runtimeDir;
-  std::string content = "{\"url\": \"" + url() + "\", \"port\": " + std::to_string(port_) +
-                        ", \"token\": \"" + token_ + "\", \"pid\": " + std::to_string(getpid()) +
-                        "}\n";
-  std::optional<std::string> file =
-      writeRuntimeFile(dir, "server-" + std::to_string(port_) + ".json", content);
+  runtimeDir_ = config_.runtimeDir.empty() ? defaultRuntimeDir() : config_.runtimeDir;
+  std::optional<std::string> file;
+  if (writeLaunchFile()) {
+    std::string content = "{\"url\": \"" + url() + "\", \"port\": " + std::to_string(port_) +
+                          ", \"token\": \"" + token_ +
+                          "\", \"launch\": " + jsonString(launchFile_) +
+                          ", \"pid\": " + std::to_string(getpid()) + "}\n";
+    file = writeRuntimeFile(runtimeDir_, "server-" + std::to_string(port_) + ".json", content);
+  }
   if (!file || !engine_.start()) {
     if (file) unlink(file->c_str());
-    log("quillo: cannot write the runtime file in " + printable(dir));
+    if (!launchFile_.empty()) unlink(launchFile_.c_str());
+    launchFile_.clear();
+    log("quillo: cannot write the runtime file in " + printable(runtimeDir_));
     MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
     return false;
   }
   runtimeFile_ = *file;
+  watch_.start();
   log("quillo: serving at " + url());
   return true;
 }
 
 void Server::stop() {
+  MHD_socket listening = MHD_INVALID_SOCKET;
+  if (daemon_ != nullptr) listening = MHD_quiesce_daemon(daemon_);
+  // Every request waiting for the engine gets its answer as the queue drains; later ones 503.
+  engine_.stop();
   if (daemon_ != nullptr) {
+    // The library must not be stopped with a connection suspended; give the answers a moment
+    // to go out.
+    for (int i = 0; i < 200 && inFlight_.load() > 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
+    if (listening != MHD_INVALID_SOCKET) close(listening);
   }
-  engine_.stop();
+  watch_.stop();
+  if (!launchFile_.empty()) {
+    unlink(launchFile_.c_str());
+    launchFile_.clear();
+  }
   if (!runtimeFile_.empty()) {
     unlink(runtimeFile_.c_str());
     runtimeFile_.clear();
+    {
+      std::lock_guard lock(logMutex_);
+      for (const std::string& l : logLimit_.flush()) log(l);
+    }
     log("quillo: stopped");
   }
 }
@@ -331,12 +485,8 @@ int Server::run() {
   return 0;
 }
 
-Response Server::dispatch(MHD_Connection* connection, Pending& pending, std::string_view method,
-                          std::string_view path) {
-  bool read = method == "GET" || method == "HEAD";
-  auto& routes = read ? gets_ : posts_;
-  auto it = routes.find(std::string(path));
-  if (it == routes.end()) return errorResponse(405);
+int Server::dispatch(MHD_Connection* connection, Pending& pending, const Route& route,
+                     std::string_view method, std::string_view path) {
   Request request;
   request.method = method;
   request.path = path;
@@ -344,11 +494,39 @@ Response Server::dispatch(MHD_Connection* connection, Pending& pending, std::str
   MHD_get_connection_values(connection,
                             static_cast<MHD_ValueKind>(MHD_HEADER_KIND | MHD_GET_ARGUMENT_KIND),
                             &ServerCallbacks::collect, &request);
-  return it->second(request);
+  pending.dispatched = true;
+  ++inFlight_;
+  // Suspended before the work is queued, so that the resume can never come first.
+  MHD_suspend_connection(connection);
+  const Handler* handler = &route.handler;
+  bool queued = engine_.submit([this, connection, &pending, handler, request = std::move(request)] {
+    Response r;
+    try {
+      r = (*handler)(request);
+    } catch (const std::exception& e) {
+      logLimited("quillo: 500 " + printable(request.method) + " " + printable(request.path) + ": " +
+                 printable(e.what()));
+      r = errorResponse(500);
+    } catch (...) {
+      logLimited("quillo: 500 " + printable(request.method) + " " + printable(request.path));
+      r = errorResponse(500);
+    }
+    pending.response = std::move(r);
+    pending.ready.store(true, std::memory_order_release);
+    MHD_resume_connection(connection);
+  });
+  if (!queued) {
+    pending.response = errorResponse(503);
+    pending.ready.store(true, std::memory_order_release);
+    MHD_resume_connection(connection);
+  }
+  return MHD_YES;
 }
 
 void Server::addCommonHeaders(void* raw, bool setCookie, bool dynamic) const {
   auto* response = static_cast<MHD_Response*>(raw);
+  MHD_add_response_header(response, "Content-Security-Policy",
+                          std::string(kContentSecurityPolicy).c_str());
   MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
   // The main screen shows the page in a frame of its own; no other site may.
   MHD_add_response_header(response, "X-Frame-Options", "SAMEORIGIN");
@@ -363,9 +541,12 @@ void Server::addCommonHeaders(void* raw, bool setCookie, bool dynamic) const {
 }
 
 int Server::answer(MHD_Connection* connection, const Response& r, bool setCookie,
-                   std::string_view method, std::string_view path) {
-  if (r.status >= 400)
-    log("quillo: " + std::to_string(r.status) + " " + printable(method) + " " + printable(path));
+                   std::string_view method, std::string_view path, bool close) {
+  // Failures are logged where they happen, with their reason.
+  if (r.status >= 400 && r.status < 500) {
+    logLimited("quillo: " + std::to_string(r.status) + " " + printable(method) + " " +
+               printable(path));
+  }
   MHD_Response* response = MHD_create_response_from_buffer(
       r.body.size(), const_cast<char*>(r.body.data()), MHD_RESPMEM_MUST_COPY);
   if (response == nullptr) return MHD_NO;
@@ -373,13 +554,17 @@ int Server::answer(MHD_Connection* connection, const Response& r, bool setCookie
   for (const auto& [name, value] : r.headers) {
     std::string lower = lowerName(name.c_str());
     // The server decides these; a handler cannot open it to other origins.
-    if (lower.rfind("access-control-", 0) == 0 || lower == "set-cookie") continue;
+    if (lower.rfind("access-control-", 0) == 0 || lower == "set-cookie" ||
+        lower == "content-security-policy") {
+      continue;
+    }
     MHD_add_response_header(response, name.c_str(), value.c_str());
   }
   if (r.status == 405) {
     MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW,
                             posts_.count(std::string(path)) ? "POST" : "GET, HEAD");
   }
+  if (close) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
   addCommonHeaders(response, setCookie, true);
   MHD_Result ok = MHD_queue_response(connection, static_cast<unsigned>(r.status), response);
   MHD_destroy_response(response);

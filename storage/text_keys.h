@@ -188,6 +188,7 @@ inline constexpr std::string_view kTextKeys[] = {
     "LAST_TERM",
     "SPINNER_CALCULATING",
     "SPINNER_LOADING",
+    "GUI_SERVER_FAULT",
     // The documents list and the settings.
     "FORMULAS_LABEL",
     "FORMULAS_PROBLEMS",

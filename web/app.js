@@ -6,6 +6,19 @@
 const XLINK = 'http://www.w3.org/1999/xlink';
 const $ = (id) => document.getElementById(id);
 
+// The launch code (or the token) let this page in and set the cookie; it must not stay in
+// the address bar, the history or a bookmark.
+(() => {
+  const address = new URL(location.href);
+  if (!address.searchParams.has('launch') && !address.searchParams.has('token')) return;
+  address.searchParams.delete('launch');
+  address.searchParams.delete('token');
+  history.replaceState(history.state, '', address.pathname + address.search + address.hash);
+})();
+
+// The fault notice in the user's language, once the texts are known.
+let faultText = null;
+
 async function call(path, body) {
   const response = await fetch(path, {
     method: 'POST',
@@ -13,7 +26,9 @@ async function call(path, body) {
     body: JSON.stringify(body || {}),
     credentials: 'same-origin',
   });
-  if (!response.ok) throw new Error(`${path}: ${response.status}`);
+  if (!response.ok) {
+    throw new Error(response.status === 500 && faultText ? faultText : `${path}: ${response.status}`);
+  }
   return response.json();
 }
 
@@ -378,6 +393,7 @@ window.addEventListener('keydown', (e) => {
 async function loadTexts() {
   const texts = await (await fetch('/api/texts', { credentials: 'same-origin' })).json();
   $('spinner-text').dataset.calculating = texts.calculating;
+  faultText = texts.failed;
   $('line').setAttribute('aria-label', texts.inputLine);
   $('keyboard').setAttribute('aria-label', texts.keyboard);
   // The bar's symbols are named in the user's language.

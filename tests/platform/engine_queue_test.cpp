@@ -1,10 +1,14 @@
-// The engine queue: one thread, posting order kept, periodic and shutdown work on that thread.
+// The engine queue: one thread, posting order kept, periodic and shutdown work on that thread,
+// and work that throws reported once without stopping it.
 #include "platform/engine_queue.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -140,6 +144,37 @@ TEST(PlatformEngineQueue, StopDrainsWaitingTasks) {
   if (second) {
     EXPECT_EQ(second->body, "second");
   }
+}
+
+TEST(PlatformEngineQueue, WorkThatThrowsIsReportedOnceAndTheQueueGoesOn) {
+  EngineQueue queue;
+  std::mutex mutex;
+  std::vector<std::string> reports;
+  queue.onError([&](std::string_view what) {
+    std::lock_guard lock(mutex);
+    reports.emplace_back(what);
+  });
+  queue.onShutdown([] { throw std::runtime_error("hook"); });
+  ASSERT_TRUE(queue.start());
+  std::optional<Response> thrown =
+      queue.post([]() -> Response { throw std::runtime_error("task"); });
+  ASSERT_TRUE(thrown);
+  EXPECT_EQ(thrown->status, 500);
+  // Queued work runs in order with posted tasks, without waiting for it.
+  std::vector<int> order;
+  EXPECT_TRUE(queue.submit([&] { order.push_back(1); }));
+  EXPECT_TRUE(queue.submit([] { throw 42; }));
+  EXPECT_TRUE(queue.submit([&] { order.push_back(2); }));
+  std::optional<Response> after = queue.post([&] {
+    order.push_back(3);
+    return ok("on");
+  });
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->body, "on");
+  queue.stop();
+  EXPECT_FALSE(queue.submit([] {}));
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(reports, (std::vector<std::string>{"task", "an exception of unknown type", "hook"}));
 }
 
 }  // namespace

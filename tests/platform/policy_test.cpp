@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 namespace quillo {
 namespace {
@@ -108,14 +110,62 @@ TEST(PlatformPolicy, FetchSite) {
   EXPECT_FALSE(fetchSiteAllowed("bogus"));
 }
 
-TEST(PlatformPolicy, CookieValue) {
-  EXPECT_EQ(cookieValue("a=1; quillo_token_8384=abc; b=2", "quillo_token_8384"), "abc");
-  EXPECT_EQ(cookieValue("quillo_token_8384=abc", "quillo_token_8384"), "abc");
-  EXPECT_EQ(cookieValue("quillo_token_8385=x;quillo_token_8384=y", "quillo_token_8384"), "y");
-  EXPECT_FALSE(cookieValue("quillo_token_83845=abc", "quillo_token_8384"));
-  EXPECT_FALSE(cookieValue("xquillo_token_8384=abc", "quillo_token_8384"));
-  EXPECT_FALSE(cookieValue("", "quillo_token_8384"));
+TEST(PlatformPolicy, CookieValues) {
+  struct Case {
+    const char* header;
+    std::vector<std::string_view> values;
+  };
+  const Case cases[] = {
+      {"a=1; quillo_token_8384=abc; b=2", {"abc"}},
+      {"quillo_token_8384=abc", {"abc"}},
+      {"quillo_token_8385=x;quillo_token_8384=y", {"y"}},
+      {"quillo_token_8384=old; quillo_token_8384=new", {"old", "new"}},
+      {"quillo_token_8384=", {""}},
+      {"quillo_token_83845=abc", {}},
+      {"xquillo_token_8384=abc", {}},
+      {"quillo_token_8384", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cookieValues(c.header, "quillo_token_8384"), c.values) << c.header;
+  }
   EXPECT_NE(tokenCookieName(8384), tokenCookieName(8385));
+}
+
+TEST(PlatformPolicy, Framing) {
+  struct Case {
+    const char* length;
+    const char* transfer;
+    const char* coding;
+    int status;
+    std::optional<uint64_t> parsed;
+  };
+  const Case cases[] = {
+      {"", "", "", 0, std::nullopt},
+      {"12", "", "", 0, 12},
+      {"12,12", "", "", 0, 12},
+      {"12, 12", "", "identity", 0, 12},
+      {"12,13", "", "", 400, std::nullopt},
+      {"12,", "", "", 400, std::nullopt},
+      {"-1", "", "", 400, std::nullopt},
+      {"0x10", "", "", 400, std::nullopt},
+      {"", "chunked", "", 0, std::nullopt},
+      {"", "Chunked", "", 0, std::nullopt},
+      {"5", "chunked", "", 400, std::nullopt},
+      {"", "gzip, chunked", "", 400, std::nullopt},
+      {"", "chunked,chunked", "", 400, std::nullopt},
+      {"", "identity", "", 400, std::nullopt},
+      {"", "chunked", "gzip", 415, std::nullopt},
+      {"3", "", "gzip", 415, std::nullopt},
+      {"3", "", "identity, br", 415, std::nullopt},
+      {"99999999999999999999999", "", "", 0, UINT64_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.length) + " | " + c.transfer + " | " + c.coding);
+    Framing f = checkFraming(c.length, c.transfer, c.coding);
+    EXPECT_EQ(f.status, c.status);
+    EXPECT_EQ(f.contentLength, c.parsed);
+  }
 }
 
 TEST(PlatformPolicy, TokenEqualsAndRandomToken) {
@@ -159,30 +209,77 @@ TEST(PlatformPolicy, CheckRequest) {
   const std::string token = "0123456789abcdef0123456789abcdef";
   const std::string host = "127.0.0.1:8384";
   const std::string origin = "http://localhost:8384";
+  const std::string cookie = "quillo_token_8384=" + token;
+  const std::string stale = "quillo_token_8384=ffffffffffffffffffffffffffffffff";
+  // The table holds views: every text it points into lives here.
+  const std::string twice = stale + "; " + cookie;
+  const std::string rightFirst = cookie + "; " + stale;
+  const std::string staleTwice = stale + "; " + stale;
+  const std::string otherPort = "quillo_token_1=" + token;
+  const std::string prefix = token.substr(0, 31);
   struct Case {
     const char* what;
     RequestHead head;
     int status;
     bool setCookie;
   };
+  // method, host, origin, fetch site, ?token, cookies, launch code, length, transfer, coding
   const Case cases[] = {
-      {"query token", {"GET", host, "", "", token, "", std::nullopt}, 0, true},
-      {"cookie token", {"GET", host, "", "", "", token, std::nullopt}, 0, false},
-      {"no token", {"GET", host, "", "", "", "", std::nullopt}, 403, false},
-      {"wrong token", {"GET", host, "", "", "x", "y", std::nullopt}, 403, false},
-      {"token prefix", {"GET", host, "", "", token.substr(0, 31), "", std::nullopt}, 403, false},
-      {"wrong host", {"GET", "evil.example:8384", "", "", token, "", std::nullopt}, 403, false},
-      {"cross-site", {"GET", host, "", "cross-site", "", token, std::nullopt}, 403, false},
-      {"same-origin", {"GET", host, "", "same-origin", "", token, std::nullopt}, 0, false},
-      {"post own origin", {"POST", host, origin, "same-origin", "", token, 10}, 0, false},
-      {"post no origin", {"POST", host, "", "", "", token, 10}, 403, false},
-      {"post foreign origin", {"POST", host, "http://evil.example", "", "", token, 1}, 403, false},
-      {"put", {"PUT", host, origin, "", "", token, std::nullopt}, 405, false},
-      {"delete", {"DELETE", host, origin, "", "", token, std::nullopt}, 405, false},
-      {"put without token", {"PUT", host, origin, "", "", "", std::nullopt}, 403, false},
-      {"body at cap", {"POST", host, origin, "", "", token, 100}, 0, false},
-      {"body over cap", {"POST", host, origin, "", "", token, 101}, 413, false},
-      {"over cap, no token", {"POST", host, origin, "", "", "", 101}, 403, false},
+      {"query token", {"GET", host, "", "", token, "", false, "", "", ""}, 0, true},
+      {"cookie token", {"GET", host, "", "", "", cookie, false, "", "", ""}, 0, false},
+      {"launch code", {"GET", host, "", "", "", "", true, "", "", ""}, 0, true},
+      {"no token", {"GET", host, "", "", "", "", false, "", "", ""}, 403, false},
+      {"wrong token",
+       {"GET", host, "", "", "x", "quillo_token_8384=y", false, "", "", ""},
+       403,
+       false},
+      {"token prefix", {"GET", host, "", "", prefix, "", false, "", "", ""}, 403, false},
+      {"other port's cookie", {"GET", host, "", "", "", otherPort, false, "", "", ""}, 403, false},
+      {"our cookie twice, one right",
+       {"GET", host, "", "", "", twice, false, "", "", ""},
+       0,
+       false},
+      {"our cookie twice, right first",
+       {"GET", host, "", "", "", rightFirst, false, "", "", ""},
+       0,
+       false},
+      {"our cookie twice, none right",
+       {"GET", host, "", "", "", staleTwice, false, "", "", ""},
+       403,
+       false},
+      {"wrong host",
+       {"GET", "evil.example:8384", "", "", token, "", false, "", "", ""},
+       403,
+       false},
+      {"launch code, wrong host",
+       {"GET", "evil.example:8384", "", "", "", "", true, "", "", ""},
+       403,
+       false},
+      {"cross-site", {"GET", host, "", "cross-site", "", cookie, false, "", "", ""}, 403, false},
+      {"same-origin", {"GET", host, "", "same-origin", "", cookie, false, "", "", ""}, 0, false},
+      {"post own origin",
+       {"POST", host, origin, "same-origin", "", cookie, false, "10", "", ""},
+       0,
+       false},
+      {"post no origin", {"POST", host, "", "", "", cookie, false, "10", "", ""}, 403, false},
+      {"post foreign origin",
+       {"POST", host, "http://evil.example", "", "", cookie, false, "1", "", ""},
+       403,
+       false},
+      {"put", {"PUT", host, origin, "", "", cookie, false, "", "", ""}, 405, false},
+      {"delete", {"DELETE", host, origin, "", "", cookie, false, "", "", ""}, 405, false},
+      {"put without token", {"PUT", host, origin, "", "", "", false, "", "", ""}, 403, false},
+      {"body at cap", {"POST", host, origin, "", "", cookie, false, "100", "", ""}, 0, false},
+      {"body over cap", {"POST", host, origin, "", "", cookie, false, "101", "", ""}, 413, false},
+      {"over cap, no token", {"POST", host, origin, "", "", "", false, "101", "", ""}, 403, false},
+      {"chunked", {"POST", host, origin, "", "", cookie, false, "", "chunked", ""}, 0, false},
+      {"two lengths", {"POST", host, origin, "", "", cookie, false, "10,100", "", ""}, 400, false},
+      {"gzip transfer", {"POST", host, origin, "", "", cookie, false, "", "gzip", ""}, 400, false},
+      {"coded body", {"POST", host, origin, "", "", cookie, false, "10", "", "gzip"}, 415, false},
+      {"coded body, no token",
+       {"POST", host, origin, "", "", "", false, "10", "", "gzip"},
+       403,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

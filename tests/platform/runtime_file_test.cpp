@@ -98,6 +98,7 @@ TEST_F(RuntimeFileTest, AStartingServerRemovesWhatEndedOnesLeft) {
   const std::string dead = std::to_string(deadPid());
   ASSERT_TRUE(writeRuntimeFile(dir_, "server-2001.json", entry(2001, ", \"pid\": " + dead)));
   put("server-2002.json.tmp-" + dead, "{");
+  put("server-2001-" + dead + ".html", "<html/>");  // its launch page
   const std::optional<std::string> path =
       writeRuntimeFile(dir_, "server-2003.json", entry(2003, ""));
   ASSERT_TRUE(path);
@@ -107,6 +108,16 @@ TEST_F(RuntimeFileTest, AStartingServerRemovesWhatEndedOnesLeft) {
   ASSERT_EQ(stat(path->c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(removeStaleRuntimeFiles(dir_), 0);
+
+  // A live server's launch page stays, and its runtime file names it.
+  put(launchFileName(2003), "<html/>");
+  ASSERT_TRUE(
+      writeRuntimeFile(dir_, "server-2003.json", entry(2003, ", \"launch\": \"/x/launch.html\"")));
+  EXPECT_EQ(removeStaleRuntimeFiles(dir_), 0);
+  EXPECT_EQ(names(), (std::set<std::string>{"server-2003.json", launchFileName(2003)}));
+  const std::vector<RuntimeEntry> servers = runningServers(dir_);
+  ASSERT_EQ(servers.size(), 1u);
+  EXPECT_EQ(servers[0].launch, "/x/launch.html");
 }
 
 }  // namespace

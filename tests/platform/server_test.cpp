@@ -1,5 +1,6 @@
 // The running server on a free port: token, Host, Origin and Sec-Fetch-Site checks, methods,
 // static files confined to their directories, body caps, the engine thread and the runtime file.
+// The launch codes, framing, headers, failures and slow clients are in server_guard_test.cpp.
 #include "platform/server.h"
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include <thread>
 
 #include "tests/platform/http_client.h"
+#include "tests/platform/temp_dir.h"
 
 namespace quillo {
 namespace {
@@ -27,27 +29,11 @@ namespace {
 namespace fs = std::filesystem;
 using test::HttpReply;
 using test::HttpRequest;
+using test::TempDir;
 
 void writeFile(const fs::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "quillo-platform-XXXXXX").string();
-    char* made = mkdtemp(pattern.data());
-    if (made != nullptr) path_ = made;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 constexpr uint64_t kCap = 1000;
 const char* const kSecret = "secret outside the web directory";
@@ -471,7 +457,7 @@ TEST(PlatformServerPorts, StopsCleanlyOnSigterm) {
   pid_t waited = waitpid(child, &status, 0);
   close(fds[0]);
   EXPECT_NE(text.find("serving at"), std::string::npos) << text;
-  EXPECT_EQ(whileRunning, 1u);
+  EXPECT_EQ(whileRunning, 2u);  // where the server is, and the browser's launch page
   ASSERT_EQ(waited, child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -57,10 +57,12 @@ export async function startServer(t, dataDir, {env = {}, expectedErrors = null} 
   });
   return {
     url,
+    pid: child.pid,
     stderr: () => stderr,
     // SIGTERM must end the server on its own, with exit code 0 and no more than its stop line
-    // on stderr (sanitizer reports and logged failures land there).
-    async stop() {
+    // on stderr (sanitizer reports and logged failures land there), besides the lines a test
+    // expects (`expected`: regular expressions).
+    async stop(expected = []) {
       child.kill('SIGTERM');
       let timer;
       const outcome = await Promise.race([
@@ -81,8 +83,8 @@ export async function startServer(t, dataDir, {env = {}, expectedErrors = null} 
           `quillo serve ended with ${outcome.code ?? outcome.signal} after SIGTERM: ${stderr}`);
       // The server logs refused requests and its stop; anything else is a fault report.
       const unexpected = stderr.split('\n').filter(
-          (line) =>
-              line && line !== 'quillo: stopped' && !(expectedErrors && expectedErrors.test(line)));
+          (line) => line && line !== 'quillo: stopped' &&
+              !(expectedErrors && expectedErrors.test(line)) && !expected.some((e) => e.test(line)));
       t.check(unexpected.length === 0, `quillo serve wrote to stderr: ${unexpected.join('\n')}`);
       t.check(stderr.endsWith('quillo: stopped\n'), `quillo serve did not log its stop: ${stderr}`);
     },
@@ -104,6 +106,14 @@ export async function openApp(t, server, size, {touch = false} = {}) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  // The page's own onload attribute is refused by the content security policy by design;
+  // nothing else may be.
+  page.on('console', (message) => {
+    const text = message.text();
+    if (/Content Security Policy/.test(text) && !/inline event handler/.test(text)) {
+      errors.push(`refused by the content security policy: ${text}`);
+    }
+  });
   page.on('response', (response) => {
     if (response.status() >= 400) {
       errors.push(`${response.status()} for ${response.url()}`);
