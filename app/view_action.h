@@ -52,6 +52,8 @@ struct DocumentRow {
   int top = 0;
 };
 
+// The documents list holds one row per document, but only the rows around what the browser
+// shows are drawn and sent: `rows` are the list's rows `first` on, of `total`.
 struct DocumentsList {
   std::string title;
   std::vector<std::string> segments;
@@ -61,7 +63,15 @@ struct DocumentsList {
   bool helpVisible = true;
   std::string deleteButton;
   int width = 0;
+  int total = 0;
+  int first = 0;
   std::vector<DocumentRow> rows;
+  // What a row not sent yet takes: the height of the shortest row.
+  int rowHeight = 0;
+  // Counts the lists drawn; rows of another list than the one shown are stale.
+  int version = 0;
+  // The answer adds rows to the list shown instead of replacing it.
+  bool rowsOnly = false;
 };
 
 struct SettingsRow {

@@ -1,5 +1,6 @@
 // The documents drawer with 10 000 documents: the answer of the bar's documents button, as the
-// server sends it (the list drawn and written as JSON). Target: under 200 ms, answer included.
+// server sends it (the list drawn and written as JSON), and the rows asked for while scrolling
+// half-way down. Target: under 200 ms, answer included.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -88,5 +89,19 @@ void BM_DocumentsDrawerOf10000(benchmark::State& state) {
   state.counters["answer_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_DocumentsDrawerOf10000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_DocumentsRowsHalfWayDown(benchmark::State& state) {
+  Workspace workspace;
+  workspace.main().showDocuments();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string answer = quillo::toJSON(workspace.main().documents().showRows(
+        kDocuments / 2, quillo::DocumentsController::kWindowRows));
+    bytes = answer.size();
+    benchmark::DoNotOptimize(answer.data());
+  }
+  state.counters["answer_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_DocumentsRowsHalfWayDown)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,9 @@
 // The documents drawer in both window sizes: adding documents (from the drawer and from the bar),
-// switching between them, and moving and deleting them in edit mode.
+// switching between them, and moving and deleting them in edit mode; a long list comes a window
+// of rows at a time as it is scrolled.
+import {writeFileSync} from 'node:fs';
+import {join} from 'node:path';
+
 import {closeDrawer, documentRows, documentsFolder, openApp, openDrawer, removeFolder, sizes, startServer,} from './quillo_app.mjs';
 
 // A click on a drawer's button, waiting for the list's answer.
@@ -120,6 +124,93 @@ async function session(t, size) {
   }
 }
 
+// The stored form of documents x+1 (the oldest) to x+count, as the documents file holds it.
+function documentsFile(t, count) {
+  const models = [];
+  for (let i = 0; i < count; ++i) {
+    const model = t.run(['model', `x+${i + 1}`]);
+    if (model.status !== 0) throw new Error(`quillo model x+${i + 1}: ${model.stderr}`);
+    models.push(model.stdout.trim());
+  }
+  return models.join('\n');
+}
+
+// Waits for the answer to the drawer's own request for rows.
+function rowsAnswer(app) {
+  return app.page.waitForResponse(
+      (r) => new URL(r.url()).pathname === '/api/documents' &&
+          r.request().postDataJSON().action === 'rows');
+}
+
+// The formula a drawn row shows, once its frame has loaded; none for a row not in the drawer.
+async function rowFormula(app, row) {
+  const frame = app.page.locator(`#documents .row[data-row="${row}"] iframe`);
+  if (await frame.count() === 0) return null;
+  await app.page.waitForFunction(
+      (r) => {
+        const f = document.querySelector(`#documents .row[data-row="${r}"] iframe`);
+        return f && f.contentDocument && f.contentDocument.querySelector('svg');
+      },
+      row);
+  return frame.evaluate((f) => f.contentDocument.querySelector('svg').textContent.replace(/\s+/g, ''));
+}
+
+async function longList(t, size, file, count) {
+  const where = `${size.name}, ${count} documents`;
+  const folder = documentsFolder(`documents-long-${size.name}`);
+  writeFileSync(join(folder, 'MODELS.xml'), file);
+  const server = await startServer(t, folder);
+  const app = await openApp(t, server, size);
+  const drawer = app.page.locator('#documents');
+  try {
+    const answer = await app.perform('/api/nav', () => app.page.locator('#nav-documents').click());
+    const list = answer.documents;
+    t.check(
+        list.total === count && list.first === 0 && list.rows.length < count,
+        `${where}: the drawer's answer has ${list.rows.length} rows from ${list.first} of ${
+            list.total}`);
+    t.check(await rowFormula(app, 0) === `x+${count}`, `${where}: the newest comes first`);
+    // Every row has its place, drawn or not; far below the sight none is in the drawer yet.
+    const height = await drawer.evaluate((d) => d.scrollHeight);
+    t.check(height >= count * 44, `${where}: the list is ${height} high`);
+    t.check(
+        await drawer.locator('.row').count() < count && await rowFormula(app, count - 1) === null,
+        `${where}: only the rows around the sight are in the drawer`);
+    await app.screenshot('long-list-top');
+
+    // Scrolled to the end, the rows there are asked for and drawn; those at the top go.
+    const rows = rowsAnswer(app);
+    await drawer.evaluate((d) => {
+      d.scrollTop = d.scrollHeight;
+    });
+    const more = await (await rows).json();
+    t.check(
+        more.documents?.rowsOnly === true && more.documents.first + more.documents.rows.length ===
+            count,
+        `${where}: the rows asked for end at ${more.documents?.first} + ${
+            more.documents?.rows.length}`);
+    t.check(await rowFormula(app, count - 1) === 'x+1', `${where}: the oldest is at the end`);
+    t.check(
+        await drawer.locator('.row[data-row="0"]').count() === 0,
+        `${where}: the top rows left the drawer`);
+    await app.screenshot('long-list-end');
+
+    // A row down there is chosen as any other.
+    await app.perform(
+        '/api/documents', () => drawer.locator(`.row[data-row="${count - 1}"]`).click(),
+        (request) => request.postDataJSON().action === 'select');
+    t.check(await drawer.isHidden(), `${where}: choosing a document closes the drawer`);
+    t.check(await app.firstMember() === 'x+1', `${where}: switched to ${await app.firstMember()}`);
+  } finally {
+    await app.close();
+    await server.stop();
+    removeFolder(folder);
+  }
+}
+
 export default async function documents(t) {
   for (const size of sizes) await session(t, size);
+  const count = 150;
+  const file = documentsFile(t, count);
+  for (const size of sizes) await longList(t, size, file, count);
 }
