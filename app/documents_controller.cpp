@@ -22,9 +22,9 @@ DocumentRow drawRow(Model& model, int modelIndex) {
   Term& term = model.getInitialSystem();
   DocumentRow row;
   row.modelIndex = modelIndex;
-  const std::string svg = term.toSVG(std::nullopt, false, true, "#000000", "#000000", std::nullopt,
-                                     false, std::nullopt);
-  row.formula = HTML::cssNoMargin(svg);
+  // The formula blocks alone: the browser puts them into the row, no page around each.
+  row.formula = term.toSVG(std::nullopt, false, true, "#000000", "#000000", std::nullopt, false,
+                           std::nullopt);
   const float height = term.getHeight();
   row.height = std::max(kMinRowHeight, static_cast<int>(std::lround(height)));
   row.left = kFormulaLeft;

@@ -145,16 +145,12 @@ function button(text, onClick) {
   return b;
 }
 
-// A formula drawn by the server, shown in its own frame as XHTML.
-function formulaFrame(xhtml, width, height) {
-  const frame = element('iframe', null, { width: String(width), height: String(height) });
-  // A frame made from text has no address of its own: its fonts are named in full.
-  const withFonts = xhtml.replaceAll("url('fonts/", `url('${location.origin}/fonts/`);
-  const url = URL.createObjectURL(new Blob([withFonts], { type: 'application/xhtml+xml' }));
-  // The frame keeps its document; the blob is not needed after it has been read.
-  frame.addEventListener('load', () => URL.revokeObjectURL(url), { once: true });
-  frame.src = url;
-  return frame;
+// Formula blocks drawn by the server (XHTML with inline SVG), as elements of this page.
+function inlineFormula(markup) {
+  const doc = new DOMParser().parseFromString(
+      `<div xmlns="http://www.w3.org/1999/xhtml" class="formula">${markup}</div>`,
+      'application/xhtml+xml');
+  return document.importNode(doc.documentElement, true);
 }
 
 // --- The documents drawer ------------------------------------------------------
@@ -244,12 +240,11 @@ function rowElement(i) {
   line.addEventListener('click', () => act('/api/documents', { action: 'select', row: i }));
   if (!row) return line;
   // The formula takes what the row's buttons leave; a short one is centred in its row.
-  const frame = formulaFrame(row.formula, list.width - 40, row.height - row.top);
-  frame.removeAttribute('width');
-  frame.style.marginLeft = `${row.left}px`;
-  frame.style.marginTop = `${row.top}px`;
-  frame.style.alignSelf = 'flex-start';
-  line.append(frame);
+  const formula = inlineFormula(row.formula);
+  formula.style.height = `${row.height - row.top}px`;
+  formula.style.marginLeft = `${row.left}px`;
+  formula.style.marginTop = `${row.top}px`;
+  line.append(formula);
   if (list.editing) {
     line.append(button(list.deleteButton, (e) => {
       e.stopPropagation();

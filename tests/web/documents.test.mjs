@@ -142,17 +142,11 @@ function rowsAnswer(app) {
           r.request().postDataJSON().action === 'rows');
 }
 
-// The formula a drawn row shows, once its frame has loaded; none for a row not in the drawer.
+// The formula a drawn row shows; none for a row not in the drawer.
 async function rowFormula(app, row) {
-  const frame = app.page.locator(`#documents .row[data-row="${row}"] iframe`);
-  if (await frame.count() === 0) return null;
-  await app.page.waitForFunction(
-      (r) => {
-        const f = document.querySelector(`#documents .row[data-row="${r}"] iframe`);
-        return f && f.contentDocument && f.contentDocument.querySelector('svg');
-      },
-      row);
-  return frame.evaluate((f) => f.contentDocument.querySelector('svg').textContent.replace(/\s+/g, ''));
+  const svg = app.page.locator(`#documents .row[data-row="${row}"] svg`);
+  if (await svg.count() === 0) return null;
+  return (await svg.first().textContent()).replace(/\s+/g, '');
 }
 
 async function longList(t, size, file, count) {
