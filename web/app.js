@@ -178,8 +178,7 @@ function showDocuments(list, reveal) {
   if (docs.list && list.version < docs.list.version) return;
   if (list.rowsOnly) {
     if (!docs.list || list.version !== docs.list.version) return;
-    addRows(list);
-    renderRows();
+    renderRows(addRows(list));
     return;
   }
   const drawer = $('documents');
@@ -209,6 +208,7 @@ function showDocuments(list, reveal) {
   renderRows();
 }
 
+// Returns how much taller the rows above those in sight have become.
 function addRows(list) {
   let shift = 0;
   list.rows.forEach((row, k) => {
@@ -225,11 +225,7 @@ function addRows(list) {
       docs.elements.set(i, fresh);
     }
   });
-  if (shift) {
-    const drawer = $('documents');
-    drawer.scrollTop += shift;
-    docs.scrollTop = drawer.scrollTop;
-  }
+  return shift;
 }
 
 function rowElement(i) {
@@ -261,13 +257,15 @@ function rowElement(i) {
 }
 
 // Puts the rows from a screen above to a screen below what is in sight into the drawer, and
-// asks for those not drawn yet.
-function renderRows() {
+// asks for those not drawn yet. Rows above the sight that grew by `shift` move it down as much,
+// so that what the reader sees stays in place.
+function renderRows(shift = 0) {
   const list = docs.list;
-  if (!list || !docs.box) return;
   const drawer = $('documents');
-  const view = drawer.clientHeight || window.innerHeight;
-  const top = drawer.scrollTop - docs.box.offsetTop;
+  // A closed drawer is drawn when it opens, with the list of that answer.
+  if (!list || !docs.box || drawer.hidden) return;
+  const view = drawer.clientHeight;
+  const top = drawer.scrollTop + shift - docs.box.offsetTop;
   let start = 0;
   let y = 0;
   while (start < list.total && y + docs.heights[start] <= top - view) y += docs.heights[start++];
@@ -300,6 +298,8 @@ function renderRows() {
   }
   docs.before.style.height = `${above}px`;
   docs.after.style.height = `${below}px`;
+  if (shift) drawer.scrollTop += shift;
+  docs.scrollTop = drawer.scrollTop;
   askRows(start, end);
 }
 
