@@ -45,10 +45,10 @@ struct DefinitionsView {
 
 // One row of the documents list.
 struct DocumentRow {
-  int modelIndex = 0;  // position in the workspace's list
+  int modelIndex = 0;   // position in the workspace's list
   std::string formula;  // XHTML formula blocks with inline SVG
-  int height = 0;  // row height
-  int left = 0;    // formula position inside the row
+  int height = 0;       // row height
+  int left = 0;         // formula position inside the row
   int top = 0;
 };
 
