@@ -22,9 +22,9 @@ DocumentRow drawRow(Model& model, int modelIndex) {
   Term& term = model.getInitialSystem();
   DocumentRow row;
   row.modelIndex = modelIndex;
-  const std::string svg = term.toSVG(std::nullopt, false, true, "#000000", "#000000", std::nullopt,
-                                     false, std::nullopt);
-  row.formula = HTML::cssNoMargin(svg);
+  // The formula blocks alone: the browser puts them into the row, no page around each.
+  row.formula = term.toSVG(std::nullopt, false, true, "#000000", "#000000", std::nullopt, false,
+                           std::nullopt);
   const float height = term.getHeight();
   row.height = std::max(kMinRowHeight, static_cast<int>(std::lround(height)));
   row.left = kFormulaLeft;
@@ -43,8 +43,7 @@ int DocumentsController::modelsIndex(int row) const {
   return static_cast<int>(World::getModels().size()) - 1 - row;
 }
 
-DocumentsList DocumentsController::reload() {
-  World::deleteEmptyModels();
+DocumentsList DocumentsController::header() const {
   DocumentsList list;
   list.title = Text::getText("FORMULAS_LABEL");
   list.segments = {Text::getText("FORMULAS_PROBLEMS"), Text::getText("FORMULAS_EXERCISES")};
@@ -54,13 +53,45 @@ DocumentsList DocumentsController::reload() {
   list.deleteButton = Text::getText("DELETE");
   list.helpVisible = !editing_;
   list.width = tableViewWidth();
+  list.total = rowCount_;
+  list.rowHeight = kMinRowHeight;
+  list.version = version_;
+  return list;
+}
+
+// Thousands of documents would make an answer of megabytes that the browser needs seconds
+// to show; only the rows of the window are drawn.
+void DocumentsController::drawWindow(DocumentsList& list) const {
   const std::vector<ModelPtr>& models = World::getModels();
-  rowCount_ = static_cast<int>(models.size());
-  for (int row = 0; row < rowCount_; ++row) {
+  const int first = std::clamp(windowFirst_, 0, std::max(rowCount_ - 1, 0));
+  const int end = std::min(rowCount_, first + windowCount_);
+  list.first = first;
+  for (int row = first; row < end; ++row) {
     const int index = modelsIndex(row);
     list.rows.push_back(drawRow(*models[static_cast<size_t>(index)], index));
   }
+}
+
+DocumentsList DocumentsController::reload() {
+  World::deleteEmptyModels();
+  rowCount_ = static_cast<int>(World::getModels().size());
+  ++version_;
+  DocumentsList list = header();
+  drawWindow(list);
   return list;
+}
+
+ViewAction DocumentsController::showRows(int first, int count) {
+  windowFirst_ = std::max(first, 0);
+  windowCount_ = std::clamp(count, 1, kMaxWindowRows);
+  // Rows belong to the list of the last reload; when documents came or went since, the
+  // browser gets the whole list anew.
+  if (static_cast<int>(World::getModels().size()) != rowCount_) return withList();
+  DocumentsList list = header();
+  list.rowsOnly = true;
+  drawWindow(list);
+  main_.pending().documents = std::move(list);
+  return main_.finish();
 }
 
 ViewAction DocumentsController::withList() {

@@ -13,8 +13,16 @@ class DocumentsController {
  public:
   explicit DocumentsController(MainViewController& main) : main_(main) {}
 
-  // Drops empty documents and draws the list again, newest first.
+  // Rows drawn for one answer unless the browser asks for others, and the most it may ask for.
+  static constexpr int kWindowRows = 40;
+  static constexpr int kMaxWindowRows = 200;
+
+  // Drops empty documents and draws the list again, newest first: the rows of the window
+  // the browser asked for last (the first ones at the start).
   DocumentsList reload();
+  // The browser scrolled: the rows from `first` on, at most kMaxWindowRows of them, added to
+  // the list shown. Later answers of the list bring the rows of this window.
+  ViewAction showRows(int first, int count);
   // The row's document in the workspace's list.
   int modelsIndex(int row) const;
   // The drawer's width: 550 on a tablet, 280 otherwise.
@@ -34,9 +42,16 @@ class DocumentsController {
  private:
   ViewAction withList();
 
+  // The list's header and length, without rows.
+  DocumentsList header() const;
+  void drawWindow(DocumentsList& list) const;
+
   MainViewController& main_;
   bool editing_ = false;
   int rowCount_ = 0;
+  int windowFirst_ = 0;
+  int windowCount_ = kWindowRows;
+  int version_ = 0;
 };
 
 class AddModelController {

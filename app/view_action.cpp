@@ -67,7 +67,12 @@ json documentsJSON(const DocumentsList& d) {
           {"helpVisible", d.helpVisible},
           {"deleteButton", d.deleteButton},
           {"width", d.width},
-          {"rows", rows}};
+          {"total", d.total},
+          {"first", d.first},
+          {"rows", rows},
+          {"rowHeight", d.rowHeight},
+          {"version", d.version},
+          {"rowsOnly", d.rowsOnly}};
 }
 
 json settingsJSON(const SettingsPage& s) {

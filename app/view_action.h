@@ -56,13 +56,15 @@ struct DefinitionsView {
 
 // One row of the documents list.
 struct DocumentRow {
-  int modelIndex = 0;  // position in the workspace's list
-  std::string formula;
-  int height = 0;  // row height
-  int left = 0;    // formula position inside the row
+  int modelIndex = 0;   // position in the workspace's list
+  std::string formula;  // XHTML formula blocks with inline SVG
+  int height = 0;       // row height
+  int left = 0;         // formula position inside the row
   int top = 0;
 };
 
+// The documents list holds one row per document, but only the rows around what the browser
+// shows are drawn and sent: `rows` are the list's rows `first` on, of `total`.
 struct DocumentsList {
   std::string title;
   std::vector<std::string> segments;
@@ -72,7 +74,15 @@ struct DocumentsList {
   bool helpVisible = true;
   std::string deleteButton;
   int width = 0;
+  int total = 0;
+  int first = 0;
   std::vector<DocumentRow> rows;
+  // What a row not sent yet takes: the height of the shortest row.
+  int rowHeight = 0;
+  // Counts the lists drawn; rows of another list than the one shown are stale.
+  int version = 0;
+  // The answer adds rows to the list shown instead of replacing it.
+  bool rowsOnly = false;
 };
 
 struct SettingsRow {

@@ -114,6 +114,10 @@ ViewAction documents(MainViewController& main, const json& j) {
   if (action == "edit") return list.setEditing(!list.isEditing());
   if (action == "add") return list.addModel();
   if (action == "help") return list.showHelp();
+  if (action == "rows") {
+    return list.showRows(intField(j, "first", 0),
+                         intField(j, "count", DocumentsController::kWindowRows));
+  }
   return {};
 }
 

@@ -96,11 +96,21 @@ std::string Model::problemToHTML(Term& problem) const {
     formula = problem.toSVG(std::nullopt, true, true, kFormulaColor, kHighColor, kEqualPre, true,
                             std::nullopt);
   } else {
+    // The page is rebuilt while the input is typed, and nobody asked for its
+    // values: they get a short budget, the input stays as typed after it.
+    bool timedOut = false;
+    TermPtr sequence;
+    {
+      const World::Budget budget(World::getPageBudget());
+      sequence = problem.genCalcSequence(true, &timedOut);
+    }
     // While the input is edited its members keep their own links and the
     // selected one is marked, so the formulas are drawn as without steps.
-    TermPtr sequence = problem.genCalcSequence(true);
     formula = sequence->toSVG(std::nullopt, true, false, kFormulaColor, kHighColor, std::nullopt,
                               true, std::nullopt);
+    if (timedOut) {
+      return HTML::line(formula, 3, 0) + HTML::textLine("INFO_PAGE_TIMEOUT", true, "", false, 1, 0);
+    }
   }
   return HTML::line(formula, 3, 0);
 }

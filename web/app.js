@@ -161,52 +161,195 @@ function button(text, onClick) {
   return b;
 }
 
-// A formula drawn by the server, shown in its own frame as XHTML.
-function formulaFrame(xhtml, width, height) {
-  const frame = element('iframe', null, { width: String(width), height: String(height) });
-  // A frame made from text has no address of its own: its fonts are named in full.
-  const withFonts = xhtml.replaceAll("url('fonts/", `url('${location.origin}/fonts/`);
-  frame.src = URL.createObjectURL(new Blob([withFonts], { type: 'application/xhtml+xml' }));
-  return frame;
+// Formula blocks drawn by the server (XHTML with inline SVG), as elements of this page.
+function inlineFormula(markup) {
+  const doc = new DOMParser().parseFromString(
+      `<div xmlns="http://www.w3.org/1999/xhtml" class="formula">${markup}</div>`,
+      'application/xhtml+xml');
+  return document.importNode(doc.documentElement, true);
 }
 
+// --- The documents drawer ------------------------------------------------------
+// The server draws only the rows around what is in sight. Every row keeps its place (one not
+// drawn yet takes the height of the shortest row), and the rows that scroll into sight are
+// asked for; rows far out of sight are taken out again.
+
+const docs = {
+  list: null,          // the list shown: header, length, version
+  rows: new Map(),     // drawn rows by their place in the list
+  heights: [],
+  elements: new Map(),  // rows in the drawer now
+  box: null,
+  before: null,         // the space of the rows above and below those in the drawer
+  after: null,
+  firstInSight: 0,
+  scrollTop: 0,
+  asking: false,
+  askAgain: false,
+  frame: 0,
+};
+
 function showDocuments(list, reveal) {
+  // Answers may cross; rows of another list than the one shown are stale.
+  if (docs.list && list.version < docs.list.version) return;
+  if (list.rowsOnly) {
+    if (!docs.list || list.version !== docs.list.version) return;
+    renderRows(addRows(list));
+    return;
+  }
   const drawer = $('documents');
   // The server sizes the list for the layout (wider on a tablet); a narrow window still fits.
   drawer.style.width = `min(${list.width}px, 85vw)`;
-  drawer.replaceChildren(element('h2', list.title));
+  docs.list = list;
+  docs.rows = new Map();
+  docs.heights = new Array(list.total).fill(list.rowHeight);
+  docs.elements = new Map();
+  addRows(list);
   const tools = element('div', null, { class: 'buttons' });
   tools.append(button(list.editButton, () => act('/api/documents', { action: 'edit' })));
   if (list.helpVisible) tools.append(button('?', () => act('/api/documents', { action: 'help' })));
-  drawer.append(tools);
-  list.rows.forEach((row, i) => {
-    const line = element('div', null, { class: 'row', 'data-row': String(i) });
-    line.style.height = `${row.height}px`;
-    // The formula takes what the row's buttons leave.
-    const frame = formulaFrame(row.formula, list.width - 40, row.height);
-    frame.removeAttribute('width');
-    frame.style.marginLeft = `${row.left}px`;
-    line.append(frame);
-    line.addEventListener('click', () => act('/api/documents', { action: 'select', row: i }));
-    if (list.editing) {
-      line.append(button(list.deleteButton, (e) => {
-        e.stopPropagation();
-        act('/api/documents', { action: 'delete', row: i });
-      }));
-      if (i > 0) {
-        line.append(button('\u25B2', (e) => {
-          e.stopPropagation();
-          act('/api/documents', { action: 'move', row: i, to: i - 1 });
-        }));
-      }
-    }
-    drawer.append(line);
-  });
-  drawer.append(button('+', () => act('/api/documents', { action: 'add' })));
-  if (!reveal) return;
-  $('overlay').hidden = false;
-  drawer.hidden = false;
+  docs.before = element('div', null, { class: 'rows-space' });
+  docs.after = element('div', null, { class: 'rows-space' });
+  docs.after.style.height = `${docs.heights.reduce((sum, h) => sum + h, 0)}px`;
+  docs.box = element('div', null, { class: 'rows' });
+  docs.box.append(docs.before, docs.after);
+  drawer.replaceChildren(element('h2', list.title), tools, docs.box,
+                         button('+', () => act('/api/documents', { action: 'add' })));
+  if (reveal) {
+    $('overlay').hidden = false;
+    drawer.hidden = false;
+  }
+  // A list drawn again stays where the reader was.
+  drawer.scrollTop = docs.scrollTop;
+  renderRows();
 }
+
+// Returns how much taller the rows above those in sight have become.
+function addRows(list) {
+  let shift = 0;
+  list.rows.forEach((row, k) => {
+    const i = list.first + k;
+    if (i >= docs.heights.length) return;
+    // A row above those in sight that turns out taller keeps the rows in sight in place.
+    if (i < docs.firstInSight) shift += row.height - docs.heights[i];
+    docs.rows.set(i, row);
+    docs.heights[i] = row.height;
+    const old = docs.elements.get(i);
+    if (old) {
+      const fresh = rowElement(i);
+      old.replaceWith(fresh);
+      docs.elements.set(i, fresh);
+    }
+  });
+  return shift;
+}
+
+function rowElement(i) {
+  const list = docs.list;
+  const row = docs.rows.get(i);
+  const line = element('div', null, { class: row ? 'row' : 'row pending', 'data-row': String(i) });
+  line.style.height = `${docs.heights[i]}px`;
+  line.addEventListener('click', () => act('/api/documents', { action: 'select', row: i }));
+  if (!row) return line;
+  // The formula takes what the row's buttons leave; a short one is centred in its row.
+  const formula = inlineFormula(row.formula);
+  formula.style.height = `${row.height - row.top}px`;
+  formula.style.marginLeft = `${row.left}px`;
+  formula.style.marginTop = `${row.top}px`;
+  line.append(formula);
+  if (list.editing) {
+    line.append(button(list.deleteButton, (e) => {
+      e.stopPropagation();
+      act('/api/documents', { action: 'delete', row: i });
+    }));
+    if (i > 0) {
+      line.append(button('\u25B2', (e) => {
+        e.stopPropagation();
+        act('/api/documents', { action: 'move', row: i, to: i - 1 });
+      }));
+    }
+  }
+  return line;
+}
+
+// Puts the rows from a screen above to a screen below what is in sight into the drawer, and
+// asks for those not drawn yet. Rows above the sight that grew by `shift` move it down as much,
+// so that what the reader sees stays in place.
+function renderRows(shift = 0) {
+  const list = docs.list;
+  const drawer = $('documents');
+  // A closed drawer is drawn when it opens, with the list of that answer.
+  if (!list || !docs.box || drawer.hidden) return;
+  const view = drawer.clientHeight;
+  const top = drawer.scrollTop + shift - docs.box.offsetTop;
+  let start = 0;
+  let y = 0;
+  while (start < list.total && y + docs.heights[start] <= top - view) y += docs.heights[start++];
+  const above = y;
+  let inSight = start;
+  for (let sight = y; inSight < list.total && sight + docs.heights[inSight] <= top; ++inSight) {
+    sight += docs.heights[inSight];
+  }
+  docs.firstInSight = inSight;
+  let end = start;
+  while (end < list.total && y < top + 2 * view) y += docs.heights[end++];
+  let below = 0;
+  for (let i = end; i < list.total; ++i) below += docs.heights[i];
+  for (const [i, e] of docs.elements) {
+    if (i < start || i >= end) {
+      e.remove();
+      docs.elements.delete(i);
+    }
+  }
+  // In list order, each row after the one before it (or after the space above).
+  let previous = docs.before;
+  for (let i = start; i < end; ++i) {
+    let e = docs.elements.get(i);
+    if (!e) {
+      e = rowElement(i);
+      docs.elements.set(i, e);
+      previous.after(e);
+    }
+    previous = e;
+  }
+  docs.before.style.height = `${above}px`;
+  docs.after.style.height = `${below}px`;
+  if (shift) drawer.scrollTop += shift;
+  docs.scrollTop = drawer.scrollTop;
+  askRows(start, end);
+}
+
+// One request at a time; when it is answered the drawer looks again.
+function askRows(start, end) {
+  let first = start;
+  while (first < end && docs.rows.has(first)) ++first;
+  let last = end;
+  while (last > first && docs.rows.has(last - 1)) --last;
+  if (first === last) return;
+  if (docs.asking) {
+    docs.askAgain = true;
+    return;
+  }
+  docs.asking = true;
+  act('/api/documents', { action: 'rows', first, count: last - first }).finally(() => {
+    docs.asking = false;
+    if (docs.askAgain) {
+      docs.askAgain = false;
+      renderRows();
+    }
+  });
+}
+
+$('documents').addEventListener('scroll', () => {
+  const drawer = $('documents');
+  if (drawer.hidden) return;
+  docs.scrollTop = drawer.scrollTop;
+  if (docs.frame) return;
+  docs.frame = requestAnimationFrame(() => {
+    docs.frame = 0;
+    renderRows();
+  });
+});
 
 function showAddPanel() {
   const panel = $('add-panel');

@@ -274,7 +274,8 @@ bool Model::addModelFromMail(std::string_view signedText) {
   return true;
 }
 
-TermPtr Term::genCalcSequence(bool full) {
+TermPtr Term::genCalcSequence(bool full, bool* timedOut) {
+  if (timedOut) *timedOut = false;
   TermPtr m = copyTerm();
   const TermList members = m->getStandardTerms(false);
   if (opCount() != 1 || first()->isWildcard() || members.empty()) return m;
@@ -300,7 +301,10 @@ TermPtr Term::genCalcSequence(bool full) {
     const bool calculated = m->transformTerm(*Rule::getRule("CALCULATE"), nullptr, 0, false, false);
     sequence->insert(calculated || (normalized && m->isInteger()) ? m : initWildcard());
   } catch (const TimeoutError&) {
-    return m;
+    // The rules stopped half-way through m, which is now neither the input
+    // nor its value.
+    if (timedOut) *timedOut = true;
+    return copyTerm();
   }
   return sequence;
 }

@@ -31,6 +31,7 @@ constexpr float kTabletFactor = 1.3f;
 constexpr float kMaxPinchSize = 64.0f;
 constexpr float kMinPinchSize = 10.0f;
 constexpr double kTimeLimitSeconds = 15.0;
+constexpr double kPageBudgetSeconds = 0.5;
 
 constexpr int32_t kSystemLanguage = 100;
 constexpr int32_t kDefaultGrade = 9;
@@ -66,6 +67,8 @@ struct State {
   World::Clock clock;
   SteadyClock::time_point timeReference = systemNow();
   bool timeOut = false;
+  std::optional<SteadyClock::time_point> budgetEnd;
+  double pageBudget = kPageBudgetSeconds;
   std::optional<std::vector<std::vector<std::string>>> bugStore;
   std::function<void()> refresh;
 };
@@ -415,12 +418,32 @@ double World::getTime() {
 }
 
 bool World::isTimeOut() {
-  state().timeOut = getTime() > kTimeLimitSeconds;
-  return state().timeOut;
+  State& s = state();
+  s.timeOut = getTime() > kTimeLimitSeconds || (s.budgetEnd && now() > *s.budgetEnd);
+  return s.timeOut;
 }
 
 bool World::getTimeOut() {
   return state().timeOut;
+}
+
+World::Budget::Budget(double seconds) : outer_(state().budgetEnd) {
+  const SteadyClock::time_point end =
+      now() + std::chrono::duration_cast<SteadyClock::duration>(
+                  std::chrono::duration<double>(std::max(seconds, 0.0)));
+  state().budgetEnd = outer_ ? std::min(*outer_, end) : end;
+}
+
+World::Budget::~Budget() {
+  state().budgetEnd = outer_;
+}
+
+void World::setPageBudget(double seconds) {
+  state().pageBudget = seconds;
+}
+
+double World::getPageBudget() {
+  return state().pageBudget;
 }
 
 // --- Bug store ---

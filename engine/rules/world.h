@@ -118,6 +118,25 @@ class World {
   // The answer of the last isTimeOut since the flag was last cleared.
   static bool getTimeOut();
 
+  // A shorter limit for work nobody asked for and everybody waits on, such as
+  // the values a page works out while the input is typed. While a Budget
+  // lives, isTimeOut is also true once its seconds have passed since it
+  // began, however often resetTime is called meanwhile. Budgets nest; the
+  // earliest end counts.
+  class Budget {
+   public:
+    explicit Budget(double seconds);
+    ~Budget();
+    Budget(const Budget&) = delete;
+    Budget& operator=(const Budget&) = delete;
+
+   private:
+    std::optional<std::chrono::steady_clock::time_point> outer_;
+  };
+  // The budget of the solution page's values (0.5 s unless set).
+  static void setPageBudget(double seconds);
+  static double getPageBudget();
+
   // --- Bug store -------------------------------------------------------------
   static void resetBugStore();
   static void addToBugStore(std::vector<std::string> entry);

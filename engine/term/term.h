@@ -417,8 +417,9 @@ class Term : public RefCounted {
 
   // --- Documents (engine/rules/model.cpp) ----------------------------------
   // The calculation sequence of an input system for the head of its page, or
-  // a copy of the input when no sequence applies.
-  TermPtr genCalcSequence(bool full);
+  // a copy of the input when no sequence applies. A sequence that ran out of
+  // time gives a copy of the input as typed, with `timedOut` set when given.
+  TermPtr genCalcSequence(bool full, bool* timedOut = nullptr);
   // One "term" element on one line holding the (signed) text.
   std::string termToXml(bool isSigned, std::string_view indent);
 

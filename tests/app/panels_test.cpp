@@ -45,6 +45,66 @@ TEST_F(AppPanelsTest, DocumentsAreListedNewestFirstAndSelectedByRow) {
   EXPECT_TRUE(a.page);
 }
 
+// A long list is sent a window at a time: the rows the browser asks for as it scrolls (no more
+// than the largest window), and after every change the rows of the window it asked for last.
+TEST_F(AppPanelsTest, ALongListSendsTheRowsOfItsWindow) {
+  constexpr int kCount = DocumentsController::kMaxWindowRows + 5;
+  for (int i = 0; i < kCount; ++i) open(("x+" + std::to_string(i)).c_str());
+  DocumentsController& docs = main_->documents();
+  // The rows from `first` on, each showing its document: newest first.
+  auto expectRows = [&](const DocumentsList& list, int first, size_t count, int total) {
+    EXPECT_EQ(list.total, total);
+    EXPECT_EQ(list.first, first);
+    ASSERT_EQ(list.rows.size(), count);
+    for (size_t k = 0; k < count; ++k) {
+      EXPECT_EQ(list.rows[k].modelIndex, total - 1 - first - static_cast<int>(k)) << k;
+    }
+  };
+
+  const DocumentsList opened = docs.reload();
+  expectRows(opened, 0, DocumentsController::kWindowRows, kCount);
+  EXPECT_FALSE(opened.rowsOnly);
+  EXPECT_EQ(opened.rowHeight, 44);
+
+  const struct {
+    int first, count;
+    int shownFirst;
+    size_t shown;
+  } windows[] = {
+      {100, 20, 100, 20},
+      {kCount - 3, 20, kCount - 3, 3},
+      {kCount + 50, 20, kCount - 1, 1},
+      {-5, 2, 0, 2},
+      {0, 0, 0, 1},
+      {0, 100000, 0, DocumentsController::kMaxWindowRows},
+  };
+  for (const auto& w : windows) {
+    const ViewAction a = docs.showRows(w.first, w.count);
+    ASSERT_TRUE(a.documents);
+    EXPECT_TRUE(a.documents->rowsOnly) << w.first;
+    EXPECT_EQ(a.documents->version, opened.version) << w.first;
+    expectRows(*a.documents, w.shownFirst, w.shown, kCount);
+    EXPECT_FALSE(a.page);
+  }
+
+  // Deleting in the window draws the list anew around it.
+  docs.showRows(100, 20);
+  ViewAction a = docs.deleteRow(105);
+  ASSERT_TRUE(a.documents);
+  EXPECT_FALSE(a.documents->rowsOnly);
+  EXPECT_GT(a.documents->version, opened.version);
+  expectRows(*a.documents, 100, 20, kCount - 1);
+  const int afterDelete = a.documents->version;
+
+  // A document that came while the list was shown makes its rows stale: the whole list comes.
+  open("y+1");
+  a = docs.showRows(100, 20);
+  ASSERT_TRUE(a.documents);
+  EXPECT_FALSE(a.documents->rowsOnly);
+  EXPECT_GT(a.documents->version, afterDelete);
+  expectRows(*a.documents, 100, 20, kCount);
+}
+
 TEST_F(AppPanelsTest, RowsFitTheirFormula) {
   World::setFTextSize(15);
   open("1");

@@ -10,6 +10,7 @@
 #include "engine/term/term.h"
 #include "render/form.h"
 #include "render/geometry.h"
+#include "storage/texts.h"
 #include "tests/render/svg_parse.h"
 
 namespace quillo::test {
@@ -30,7 +31,11 @@ inline std::string roundGlyphTable() {
 
 class RenderLayout : public ::testing::Test {
  protected:
-  void SetUp() override { Form::initFontsFromText(roundGlyphTable()); }
+  // No dictionary, whatever a suite before loaded: texts drawn here are their keys.
+  void SetUp() override {
+    Text::reset();
+    Form::initFontsFromText(roundGlyphTable());
+  }
   void TearDown() override { World::reset(); }
 
   // Both passes at the origin; the parsed drawing.

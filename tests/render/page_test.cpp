@@ -6,10 +6,12 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <regex>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/rules/model.h"
@@ -17,6 +19,7 @@
 #include "engine/rules/step.h"
 #include "engine/rules/world.h"
 #include "engine/term/depth.h"
+#include "render/form.h"
 #include "render/html.h"
 #include "storage/paths.h"
 #include "storage/texts.h"
@@ -90,6 +93,8 @@ class PageTest : public ::testing::Test {
   void SetUp() override {
     World::reset();
     Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+    // The shipped glyphs, whatever table a suite before built.
+    ASSERT_TRUE(Form::initFonts());
     World::setLanguage(1);
     World::setFTextSize(25);
   }
@@ -552,6 +557,51 @@ TEST_F(PageTest, InputWithoutStepsEndsWithPlaceholderOrAddButton) {
   World::setTermIndex(0);
   Xml wildcard(page(*model));
   EXPECT_EQ(wildcard.count("//h:a[@class='_button']"), 0u);
+}
+
+// While the input is typed its values get the page's budget, not the 15 s of a chosen
+// recommendation. Past the budget the input is drawn as typed, with the notice below it, and
+// what is left of the budget does not cut short the next computation.
+TEST_F(PageTest, ValuesPastThePageBudgetLeaveTheInputAsTypedWithANotice) {
+  // Every reading of this clock is 0.1 s after the one before.
+  auto ticks = std::make_shared<int>(0);
+  World::setClock([ticks] {
+    return std::chrono::steady_clock::time_point(std::chrono::milliseconds(100 * ++*ticks));
+  });
+  const std::string notice = Text::getText("INFO_PAGE_TIMEOUT", false);
+  const std::string formulas = "//h:div[@class='_formula']//s:text";
+  const std::string values = formulas + "[contains(@style,'fill:#FF4826')]";
+  const std::string shown = "//h:div[@class='_text']";
+  const struct {
+    double budget;
+    std::vector<std::string> values;
+    std::vector<std::string> notices;
+  } cases[] = {
+      {0.5, {}, {notice}},
+      {60.0, {"5"}, {}},
+  };
+  for (const auto& c : cases) {
+    World::setPageBudget(c.budget);
+    ModelPtr model = Model::initModel(read("2+3=\u25AF"));
+    World::setTempUnknown(model->unknown);
+    Xml xml(page(*model));
+    World::setTempUnknown(std::nullopt);
+    EXPECT_EQ(xml.values(values.c_str()), c.values) << c.budget;
+    EXPECT_EQ(xml.values(shown.c_str()), c.notices) << c.budget;
+    if (c.values.empty()) {
+      // The member as typed, still a link to edit it.
+      std::string typed;
+      for (const std::string& text : xml.values(formulas.c_str())) typed += text;
+      EXPECT_EQ(typed, "2+3=\u25AF");
+      EXPECT_EQ(xml.values("//s:a/@*[local-name()='href']"), std::vector<std::string>{"TS__0"});
+      ASSERT_TRUE(model->prop("CALCULATE"));
+      EXPECT_TRUE(model->modelHasSteps());
+      const Step::Element& last = model->step->subSteps.back();
+      ASSERT_TRUE(std::holds_alternative<std::string>(last));
+      EXPECT_EQ(std::get<std::string>(last).rfind("INFO_TIME__", 0), 0u)
+          << std::get<std::string>(last);
+    }
+  }
 }
 
 // --- The step tree -------------------------------------------------------------

@@ -222,15 +222,13 @@ export async function openApp(t, server, size, {touch = false} = {}) {
   return app;
 }
 
-// The drawer's rows as the formulas they show, top to bottom, once every row has drawn.
+// The drawer's rows as the formulas they show (a system by its first member), top to bottom.
 export async function documentRows(app) {
-  await app.page.waitForFunction(
-      () => [...document.querySelectorAll('#documents .row iframe')].every(
-          (f) => f.contentDocument && f.contentDocument.readyState === 'complete' &&
-              f.contentDocument.querySelector('svg')));
   return app.page.evaluate(
-      () => [...document.querySelectorAll('#documents .row iframe')].map(
-          (f) => f.contentDocument.querySelector('svg').textContent.replace(/\s+/g, '')));
+      () => [...document.querySelectorAll('#documents .row')]
+                .map((row) => row.querySelector('svg'))
+                .filter((svg) => svg)
+                .map((svg) => svg.textContent.replace(/\s+/g, '')));
 }
 
 export async function openDrawer(app) {

@@ -490,6 +490,36 @@ TEST_F(WorldClockTest, ResetTimeOutKeepsTheClockRunning) {
   EXPECT_NEAR(World::getTime(), 0.0, 1e-9);
 }
 
+// A budget ends once its seconds are up however often the clock is reset meanwhile; the inner
+// of two nested budgets cannot outlast the outer one, and the time-out is back at 15 s after.
+TEST_F(WorldClockTest, ABudgetEndsEarlyWhateverResetTimeDoes) {
+  {
+    const World::Budget page(0.5);
+    advance(0.3);
+    World::resetTime();
+    EXPECT_FALSE(World::isTimeOut());
+    {
+      const World::Budget inner(10.0);
+      advance(0.3);
+      World::resetTime();
+      EXPECT_TRUE(World::isTimeOut());
+    }
+    EXPECT_TRUE(World::isTimeOut());
+  }
+  EXPECT_FALSE(World::isTimeOut());
+  {
+    const World::Budget outer(10.0);
+    const World::Budget inner(0.5);
+    advance(0.6);
+    EXPECT_TRUE(World::isTimeOut());
+  }
+  World::resetTime();
+  advance(14.9);
+  EXPECT_FALSE(World::isTimeOut());
+  advance(0.2);
+  EXPECT_TRUE(World::isTimeOut());
+}
+
 TEST_F(WorldTest, TheRealClockIsMonotonic) {
   World::resetTime();
   const double first = World::getTime();
