@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/main_view_controller.h"
+#include "cli/browser_fields.h"
 #include "cli/data_lock.h"
 #include "cli/engine_commands.h"
 #include "cli/open_command.h"
@@ -67,26 +68,6 @@ Response jsonAnswer(ViewAction action, Pages& pages) {
 json body(const Request& request) {
   json j = json::parse(request.body, nullptr, false);
   return j.is_object() ? j : json::object();
-}
-
-int intField(const json& j, const char* key, int fallback) {
-  const auto it = j.find(key);
-  return it != j.end() && it->is_number() ? it->get<int>() : fallback;
-}
-
-double numberField(const json& j, const char* key, double fallback) {
-  const auto it = j.find(key);
-  return it != j.end() && it->is_number() ? it->get<double>() : fallback;
-}
-
-bool flagField(const json& j, const char* key) {
-  const auto it = j.find(key);
-  return it != j.end() && it->is_boolean() && it->get<bool>();
-}
-
-std::string textField(const json& j, const char* key) {
-  const auto it = j.find(key);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 ViewAction navigate(MainViewController& main, const json& j) {
