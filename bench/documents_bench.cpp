@@ -10,12 +10,12 @@
 
 #include "app/main_view_controller.h"
 #include "app/view_action.h"
+#include "bench/bench_workspace.h"
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/world.h"
 #include "engine/term/term.h"
 #include "storage/io.h"
-#include "storage/paths.h"
 
 namespace {
 
@@ -42,35 +42,28 @@ std::string documentText(int i) {
 class Workspace {
  public:
   Workspace()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("quillo-documents-bench-" + std::to_string(getpid()))) {
-    std::filesystem::remove_all(dir_);
-    quillo::Paths::setDocumentsDirectory(dir_);
-    quillo::Paths::setResourceDirectory(QUILLO_BENCH_BUILD_RESOURCES);
-    // Written as one documents file and read at the start, as a user's would be: adding them
-    // one by one would save the whole list after each.
-    quillo::Rule::initRules();
-    std::string file;
-    for (int i = 0; i < kDocuments; ++i) {
-      file += quillo::Model::initModel(quillo::Term::readText(documentText(i)).term)->modelToXML();
-      file += '\n';
-    }
-    quillo::IO::storePersistent("MODELS", file);
-    World::initWorld();
-    World::setLanguage(1);
-    main_ = std::make_unique<quillo::MainViewController>();
+      : workspace_("documents",
+                   [] {
+                     // Written as one documents file and read at the start, as a user's would be:
+                     // adding them one by one would save the whole list after each.
+                     quillo::Rule::initRules();
+                     std::string file;
+                     for (int i = 0; i < kDocuments; ++i) {
+                       file +=
+                           quillo::Model::initModel(quillo::Term::readText(documentText(i)).term)
+                               ->modelToXML();
+                       file += '\n';
+                     }
+                     quillo::IO::storePersistent("MODELS", file);
+                   }),
+        main_(std::make_unique<quillo::MainViewController>()) {
     main_->load();
   }
-  ~Workspace() {
-    main_.reset();
-    World::reset();
-    quillo::Paths::reset();
-    std::filesystem::remove_all(dir_);
-  }
+  ~Workspace() { main_.reset(); }
   quillo::MainViewController& main() { return *main_; }
 
  private:
-  std::filesystem::path dir_;
+  quillo::bench::BenchWorkspace workspace_;
   std::unique_ptr<quillo::MainViewController> main_;
 };
 

@@ -58,8 +58,12 @@ void evaluateAt10000(benchmark::State& state, const std::string& text) {
       static_cast<double>(state.iterations()) * 10000 * nodes, benchmark::Counter::kIsRate);
 }
 
-void BM_Polynomial50(benchmark::State& state) { evaluateAt10000(state, polynomial()); }
-void BM_Mixed200(benchmark::State& state) { evaluateAt10000(state, mixed()); }
+void BM_Polynomial50(benchmark::State& state) {
+  evaluateAt10000(state, polynomial());
+}
+void BM_Mixed200(benchmark::State& state) {
+  evaluateAt10000(state, mixed());
+}
 
 BENCHMARK(BM_Polynomial50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mixed200)->Unit(benchmark::kMillisecond);

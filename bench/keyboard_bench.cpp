@@ -10,9 +10,9 @@
 #include <string>
 
 #include "app/keyboard_controller.h"
+#include "bench/bench_workspace.h"
 #include "engine/rules/model.h"
 #include "engine/rules/world.h"
-#include "storage/paths.h"
 
 namespace {
 
@@ -40,26 +40,10 @@ int32_t codeOf(char c) {
   }
 }
 
-// A workspace of its own documents directory, with the resources the page needs.
-class Workspace {
+// A workspace of its own documents directory.
+class Workspace : public quillo::bench::BenchWorkspace {
  public:
-  Workspace()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("quillo-keyboard-bench-" + std::to_string(getpid()))) {
-    std::filesystem::remove_all(dir_);
-    quillo::Paths::setDocumentsDirectory(dir_);
-    quillo::Paths::setResourceDirectory(QUILLO_BENCH_BUILD_RESOURCES);
-    World::initWorld();
-    World::setLanguage(1);
-  }
-  ~Workspace() {
-    World::reset();
-    quillo::Paths::reset();
-    std::filesystem::remove_all(dir_);
-  }
-
- private:
-  std::filesystem::path dir_;
+  Workspace() : BenchWorkspace("keyboard") {}
 };
 
 // False, with the benchmark skipped, when the keys do not give the row.

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/bench_workspace.h"
 #include "engine/rules/model.h"
 #include "engine/rules/world.h"
 #include "engine/term/term.h"
-#include "storage/paths.h"
 
 namespace {
 
@@ -34,26 +34,10 @@ std::string longSum(bool fractions) {
   return sum + "=\u25AF";
 }
 
-// A workspace of its own documents directory, with the texts the page needs.
-class Workspace {
+// A workspace of its own documents directory.
+class Workspace : public quillo::bench::BenchWorkspace {
  public:
-  Workspace()
-      : dir_(std::filesystem::temp_directory_path() /
-             ("quillo-long-input-bench-" + std::to_string(getpid()))) {
-    std::filesystem::remove_all(dir_);
-    quillo::Paths::setDocumentsDirectory(dir_);
-    quillo::Paths::setResourceDirectory(QUILLO_BENCH_BUILD_RESOURCES);
-    World::initWorld();
-    World::setLanguage(1);
-  }
-  ~Workspace() {
-    World::reset();
-    quillo::Paths::reset();
-    std::filesystem::remove_all(dir_);
-  }
-
- private:
-  std::filesystem::path dir_;
+  Workspace() : BenchWorkspace("long-input") {}
 };
 
 // Argument 0: a sum of digits; 1: a sum of fractions times x, whose NORMALIZE takes longer.

@@ -57,9 +57,15 @@ void readAndWrite(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-void BM_ThousandTokens(benchmark::State& state) { readAndWrite(state, thousandTokens()); }
-void BM_Nested200(benchmark::State& state) { readAndWrite(state, nested(200)); }
-void BM_Longest(benchmark::State& state) { readAndWrite(state, longest()); }
+void BM_ThousandTokens(benchmark::State& state) {
+  readAndWrite(state, thousandTokens());
+}
+void BM_Nested200(benchmark::State& state) {
+  readAndWrite(state, nested(200));
+}
+void BM_Longest(benchmark::State& state) {
+  readAndWrite(state, longest());
+}
 void BM_PowerChain(benchmark::State& state) {
   std::string s = "x";
   for (int i = 0; i < 400; ++i) s += "^x";

@@ -29,15 +29,6 @@ using namespace test;
 
 namespace fs = std::filesystem;
 
-// The link a page of the term carries.
-std::string linkOf(const char* term) {
-  ReadResult read = Term::readText(term);
-  EXPECT_TRUE(read) << term;
-  if (!read) return "";
-  return "quillo://?term=" +
-         TextUtils::percentEncode(read.term->termToSignedText(true), "!$'()*,;=:@/?");
-}
-
 std::string signedOf(const char* term) {
   return Term::readText(term).term->termToSignedText(true);
 }

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/term/term.h"
+#include "engine/term/text_utils.h"
 #include "tests/platform/http_client.h"
 
 namespace quillo::test {
@@ -189,5 +191,14 @@ class ProcessTest : public ::testing::Test {
   std::map<std::string, std::string> env_;
   int runs_ = 0;
 };
+
+// The link a page of the term carries.
+inline std::string linkOf(const char* term) {
+  ReadResult read = Term::readText(term);
+  EXPECT_TRUE(read) << term;
+  if (!read) return "";
+  return "quillo://?term=" +
+         TextUtils::percentEncode(read.term->termToSignedText(true), "!$'()*,;=:@/?");
+}
 
 }  // namespace quillo::test

@@ -22,14 +22,6 @@ namespace {
 
 using namespace test;
 
-std::string linkOf(const char* term) {
-  ReadResult read = Term::readText(term);
-  EXPECT_TRUE(read) << term;
-  if (!read) return "";
-  return "quillo://?term=" +
-         TextUtils::percentEncode(read.term->termToSignedText(true), "!$'()*,;=:@/?");
-}
-
 std::string storedTerm(const char* term) {
   return "<term>" + Term::readText(term).term->termToSignedText(true) + "</term>";
 }

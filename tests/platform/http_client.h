@@ -21,11 +21,10 @@ struct HttpReply {
   std::string body;
 };
 
-// Sends raw bytes and reads until the server closes (requests say Connection: close).
-inline HttpReply sendRaw(uint16_t port, const std::string& bytes) {
-  HttpReply reply;
+// A socket connected to the server on loopback, reads timing out after 10 s; -1 on failure.
+inline int connectTo(uint16_t port) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return reply;
+  if (fd < 0) return -1;
   timeval timeout{10, 0};
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   sockaddr_in addr{};
@@ -34,8 +33,16 @@ inline HttpReply sendRaw(uint16_t port, const std::string& bytes) {
   addr.sin_port = htons(port);
   if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
     close(fd);
-    return reply;
+    return -1;
   }
+  return fd;
+}
+
+// Sends raw bytes and reads until the server closes (requests say Connection: close).
+inline HttpReply sendRaw(uint16_t port, const std::string& bytes) {
+  HttpReply reply;
+  const int fd = connectTo(port);
+  if (fd < 0) return reply;
   size_t sent = 0;
   while (sent < bytes.size()) {
     ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);

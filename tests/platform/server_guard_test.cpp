@@ -25,6 +25,7 @@ namespace quillo {
 namespace {
 
 namespace fs = std::filesystem;
+using test::connectTo;
 using test::HttpReply;
 using test::HttpRequest;
 using test::TempDir;
@@ -39,23 +40,6 @@ std::string launchCodeIn(const std::string& page) {
   std::smatch m;
   std::regex code("\\?launch=([0-9a-f]+)\"");
   return std::regex_search(page, m, code) ? m[1].str() : std::string();
-}
-
-// A connected socket to the server that the test writes to as it likes.
-int connectTo(uint16_t port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return -1;
-  timeval timeout{10, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  addr.sin_port = htons(port);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
 }
 
 class GuardedServer : public ::testing::Test {
