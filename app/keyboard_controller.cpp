@@ -19,18 +19,7 @@ bool isOpToken(const Term* t) {
 }
 
 bool isFktToken(const Term* t) {
-  if (!t) return false;
-  switch (t->_type) {
-    case TermType::Sqrt:
-    case TermType::Ln:
-    case TermType::Lg:
-    case TermType::Sin:
-    case TermType::Cos:
-    case TermType::Tan:
-      return true;
-    default:
-      return false;
-  }
+  return t && t->isFunc();
 }
 
 bool isMinusToken(const Term* t) {
@@ -717,22 +706,13 @@ std::string KeyboardController::rowText() const {
         text += "^";
         break;
       case TermType::Sqrt:
-        text += "#sq";
-        break;
       case TermType::Ln:
-        text += "#ln";
-        break;
       case TermType::Lg:
-        text += "#lg";
-        break;
       case TermType::Sin:
-        text += "#si";
-        break;
       case TermType::Cos:
-        text += "#co";
-        break;
       case TermType::Tan:
-        text += "#ta";
+        text += '#';
+        text += functionWord(t->_type);
         break;
       case TermType::BracketOpen:
         text += "(";
@@ -743,7 +723,16 @@ std::string KeyboardController::rowText() const {
       case TermType::Equation:
         text += "=";
         break;
-      default:
+      case TermType::Sequence:
+      case TermType::Listing:
+      case TermType::CalcSequence:
+      case TermType::System:
+      case TermType::Function:
+      case TermType::Expression:
+      case TermType::Integer:
+      case TermType::Decimal:
+      case TermType::Variable:
+      case TermType::Derivation:
         // A number by its typed text, a variable by its name and index.
         text += t->_variable;
         if (t->isVariable() && !t->isEmpty()) text += t->op(0)->_variable;

@@ -47,9 +47,20 @@ std::string_view tokenGlyph(const Term& t) {
       return "cos";
     case TermType::Tan:
       return "tan";
-    default:
+    case TermType::Sequence:
+    case TermType::Listing:
+    case TermType::CalcSequence:
+    case TermType::System:
+    case TermType::Equation:
+    case TermType::Function:
+    case TermType::Expression:
+    case TermType::Integer:
+    case TermType::Decimal:
+    case TermType::Variable:
+    case TermType::Derivation:
       return {};
   }
+  return {};
 }
 
 void repeat(std::string& svg, int count, std::string_view glyph, float size, Pkt& p) {

@@ -88,7 +88,11 @@ void Term::drawTerm(std::string* svg, const Pkt& delta, float size, Term* superT
     case TermType::Function:
       handleFunction(svg, color, highColor);
       break;
-    default:
+    case TermType::BracketOpen:
+    case TermType::BracketClose:
+    case TermType::System:
+    case TermType::Expression:
+    case TermType::Subtraction:
       break;
   }
   if (_innerBrackets) computeDraw(")", svg, false, color, highColor);

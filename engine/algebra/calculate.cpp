@@ -168,9 +168,22 @@ bool Term::conditionCalculate(int) {
     case TermType::Cos:
     case TermType::Tan:
       return opCount() == 1 && first()->isFirstLevelComputable();
-    default:
+    case TermType::BracketOpen:
+    case TermType::BracketClose:
+    case TermType::Sequence:
+    case TermType::Listing:
+    case TermType::CalcSequence:
+    case TermType::System:
+    case TermType::Equation:
+    case TermType::Function:
+    case TermType::Expression:
+    case TermType::Integer:
+    case TermType::Decimal:
+    case TermType::Subtraction:
+    case TermType::Derivation:
       return false;
   }
+  return false;
 }
 
 TermPtr Term::actionCalculate(Step*) {
@@ -205,9 +218,22 @@ TermPtr Term::actionCalculate(Step*) {
       const std::optional<double> value = valueOf(*this, *this);
       return value ? initDecimal(*value) : TermPtr(this);
     }
-    default:
+    case TermType::BracketOpen:
+    case TermType::BracketClose:
+    case TermType::Sequence:
+    case TermType::Listing:
+    case TermType::CalcSequence:
+    case TermType::System:
+    case TermType::Equation:
+    case TermType::Function:
+    case TermType::Expression:
+    case TermType::Integer:
+    case TermType::Decimal:
+    case TermType::Subtraction:
+    case TermType::Derivation:
       return nullptr;
   }
+  return nullptr;
 }
 
 // 3+x+4 -> x+7, 3*x*4 -> 12*x, 2^10 -> 1024

@@ -166,7 +166,21 @@ struct Evaluation {
         if (std::fabs(std::cos(a)) < 1e-11) return fail(t, errors::kTanUndef);
         t._value = t._sign * std::tan(a);
         return;
-      default:
+      case TermType::BracketOpen:
+      case TermType::BracketClose:
+      case TermType::Sequence:
+      case TermType::Listing:
+      case TermType::CalcSequence:
+      case TermType::System:
+      case TermType::Equation:
+      case TermType::Function:
+      case TermType::Expression:
+      case TermType::Integer:
+      case TermType::Decimal:
+      case TermType::Variable:
+      case TermType::Subtraction:
+      case TermType::Fraction:
+      case TermType::Derivation:
         return;
     }
   }

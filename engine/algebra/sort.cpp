@@ -84,7 +84,17 @@ const std::string& Term::getPrio(bool flag) {
       if (isEmpty()) break;
       key = "|" + first()->getPrio(false) + minus;
       break;
-    default:
+    case TermType::BracketOpen:
+    case TermType::BracketClose:
+    case TermType::Sequence:
+    case TermType::Listing:
+    case TermType::CalcSequence:
+    case TermType::System:
+    case TermType::Equation:
+    case TermType::Function:
+    case TermType::Expression:
+    case TermType::Subtraction:
+    case TermType::Derivation:
       break;
   }
   _sort = std::make_unique<std::string>(std::move(key));

@@ -98,7 +98,20 @@ void fill(const Term& t, const std::string& name) {
       store(t, name, type, grade);
       return;
     }
-    default:
+    case TermType::BracketOpen:
+    case TermType::BracketClose:
+    case TermType::Sequence:
+    case TermType::Listing:
+    case TermType::CalcSequence:
+    case TermType::System:
+    case TermType::Equation:
+    case TermType::Function:
+    case TermType::Expression:
+    case TermType::Variable:
+    case TermType::Sum:
+    case TermType::Subtraction:
+    case TermType::Product:
+    case TermType::Derivation:
       break;
   }
   // Sums, products, equations, systems …: the highest type wins; grades add

@@ -25,17 +25,7 @@ bool Term::isOperation() const {
 }
 
 bool Term::isFunc() const {
-  switch (_type) {
-    case TermType::Sqrt:
-    case TermType::Ln:
-    case TermType::Lg:
-    case TermType::Sin:
-    case TermType::Cos:
-    case TermType::Tan:
-      return true;
-    default:
-      return false;
-  }
+  return functionWord(_type)[0] != '\0';
 }
 
 bool Term::isWildcard() const {

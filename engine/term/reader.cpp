@@ -68,16 +68,15 @@ TermType operatorType(char c) {
 }
 
 bool functionType(std::string_view name, TermType* type) {
-  static constexpr std::pair<std::string_view, TermType> kNames[] = {
-      {"sq", TermType::Sqrt}, {"ln", TermType::Ln},  {"lg", TermType::Lg},
-      {"si", TermType::Sin},  {"co", TermType::Cos}, {"ta", TermType::Tan},
-  };
-  for (const auto& [n, t] : kNames) {
-    if (n == name) {
-      *type = t;
-      return true;
-    }
+  // Every type that is no function has the empty word.
+  if (name.empty()) return false;
+#define QUILLO_TERM_FUNCTION(tname, code, predicate, word) \
+  if (name == word) {                                      \
+    *type = TermType::tname;                               \
+    return true;                                           \
   }
+  QUILLO_TERM_TYPES(QUILLO_TERM_FUNCTION)
+#undef QUILLO_TERM_FUNCTION
   return false;
 }
 

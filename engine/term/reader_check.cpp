@@ -22,9 +22,30 @@ Kind kindOf(const Term& t) {
       return Kind::Minus;
     case TermType::Sequence:
       return Kind::Comma;
-    default:
-      return t.isFunc() ? Kind::Function : Kind::Binary;
+    case TermType::Listing:
+    case TermType::CalcSequence:
+    case TermType::System:
+    case TermType::Equation:
+    case TermType::Function:
+    case TermType::Expression:
+    case TermType::Integer:
+    case TermType::Decimal:
+    case TermType::Variable:
+    case TermType::Sum:
+    case TermType::Product:
+    case TermType::Fraction:
+    case TermType::Power:
+    case TermType::Derivation:
+      return Kind::Binary;
+    case TermType::Sqrt:
+    case TermType::Ln:
+    case TermType::Lg:
+    case TermType::Sin:
+    case TermType::Cos:
+    case TermType::Tan:
+      return Kind::Function;
   }
+  return Kind::Binary;
 }
 
 std::string symbolOf(const Term& t) {
@@ -39,9 +60,28 @@ std::string symbolOf(const Term& t) {
       return "^";
     case TermType::Equation:
       return "=";
-    default:
+    case TermType::BracketOpen:
+    case TermType::BracketClose:
+    case TermType::Sequence:
+    case TermType::Listing:
+    case TermType::CalcSequence:
+    case TermType::System:
+    case TermType::Function:
+    case TermType::Expression:
+    case TermType::Integer:
+    case TermType::Decimal:
+    case TermType::Variable:
+    case TermType::Subtraction:
+    case TermType::Sqrt:
+    case TermType::Ln:
+    case TermType::Lg:
+    case TermType::Sin:
+    case TermType::Cos:
+    case TermType::Tan:
+    case TermType::Derivation:
       return "#";
   }
+  return "#";
 }
 
 std::string at(int position) {

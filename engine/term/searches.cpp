@@ -48,9 +48,28 @@ TermPtr Term::findProdXSum() const {
       if (isEmpty()) return nullptr;
       if (first()->isSumInX()) return self(*this);
       return first()->findProdXSum();
-    default:
+    case TermType::BracketOpen:
+    case TermType::BracketClose:
+    case TermType::Sequence:
+    case TermType::Listing:
+    case TermType::CalcSequence:
+    case TermType::System:
+    case TermType::Function:
+    case TermType::Expression:
+    case TermType::Integer:
+    case TermType::Decimal:
+    case TermType::Variable:
+    case TermType::Subtraction:
+    case TermType::Sqrt:
+    case TermType::Ln:
+    case TermType::Lg:
+    case TermType::Sin:
+    case TermType::Cos:
+    case TermType::Tan:
+    case TermType::Derivation:
       return nullptr;
   }
+  return nullptr;
 }
 
 TermPtr Term::findSumProdXSum() const {

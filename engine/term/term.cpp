@@ -12,8 +12,8 @@ namespace quillo {
 
 const char* termTypeName(TermType type) {
   switch (type) {
-#define QUILLO_TERM_NAME(name, code, predicate) \
-  case TermType::name:                          \
+#define QUILLO_TERM_NAME(name, code, predicate, word) \
+  case TermType::name:                                \
     return #name;
     QUILLO_TERM_TYPES(QUILLO_TERM_NAME)
 #undef QUILLO_TERM_NAME
@@ -23,9 +23,9 @@ const char* termTypeName(TermType type) {
 
 bool termTypeFromCode(int32_t code, TermType* type) {
   switch (code) {
-#define QUILLO_TERM_CODE(name, value, predicate) \
-  case value:                                    \
-    *type = TermType::name;                      \
+#define QUILLO_TERM_CODE(name, value, predicate, word) \
+  case value:                                          \
+    *type = TermType::name;                            \
     return true;
     QUILLO_TERM_TYPES(QUILLO_TERM_CODE)
 #undef QUILLO_TERM_CODE

@@ -219,9 +219,9 @@ class Term : public RefCounted {
   void deleteDeepIndices();
 
   // --- Kind predicates (queries.cpp) ---------------------------------------
-#define QUILLO_TERM_PREDICATE(name, code, predicate) \
-  bool predicate() const {                           \
-    return _type == TermType::name;                  \
+#define QUILLO_TERM_PREDICATE(name, code, predicate, word) \
+  bool predicate() const {                                 \
+    return _type == TermType::name;                        \
   }
   QUILLO_TERM_TYPES(QUILLO_TERM_PREDICATE)
 #undef QUILLO_TERM_PREDICATE

@@ -6,35 +6,36 @@
 
 namespace quillo {
 
-// X(name, code, predicate)
-#define QUILLO_TERM_TYPES(X)          \
-  X(BracketOpen, 10, isBracketOpen)   \
-  X(BracketClose, 11, isBracketClose) \
-  X(Sequence, 20, isSequence)         \
-  X(Listing, 21, isListing)           \
-  X(CalcSequence, 22, isCalcSequence) \
-  X(System, 30, isSystem)             \
-  X(Equation, 31, isEquation)         \
-  X(Function, 32, isFunction)         \
-  X(Expression, 100, isExpression)    \
-  X(Integer, 101, isInteger)          \
-  X(Decimal, 102, isDecimal)          \
-  X(Variable, 103, isVariable)        \
-  X(Sum, 110, isSum)                  \
-  X(Subtraction, 111, isSubtraction)  \
-  X(Product, 112, isProduct)          \
-  X(Fraction, 113, isFraction)        \
-  X(Power, 114, isPower)              \
-  X(Sqrt, 121, isSqrt)                \
-  X(Ln, 130, isLn)                    \
-  X(Lg, 131, isLg)                    \
-  X(Sin, 140, isSin)                  \
-  X(Cos, 141, isCos)                  \
-  X(Tan, 142, isTan)                  \
-  X(Derivation, 180, isDerivation)
+// X(name, code, predicate, word): word is a function's name in text ("sq" in
+// "#sq(x)"), empty for every other type.
+#define QUILLO_TERM_TYPES(X)              \
+  X(BracketOpen, 10, isBracketOpen, "")   \
+  X(BracketClose, 11, isBracketClose, "") \
+  X(Sequence, 20, isSequence, "")         \
+  X(Listing, 21, isListing, "")           \
+  X(CalcSequence, 22, isCalcSequence, "") \
+  X(System, 30, isSystem, "")             \
+  X(Equation, 31, isEquation, "")         \
+  X(Function, 32, isFunction, "")         \
+  X(Expression, 100, isExpression, "")    \
+  X(Integer, 101, isInteger, "")          \
+  X(Decimal, 102, isDecimal, "")          \
+  X(Variable, 103, isVariable, "")        \
+  X(Sum, 110, isSum, "")                  \
+  X(Subtraction, 111, isSubtraction, "")  \
+  X(Product, 112, isProduct, "")          \
+  X(Fraction, 113, isFraction, "")        \
+  X(Power, 114, isPower, "")              \
+  X(Sqrt, 121, isSqrt, "sq")              \
+  X(Ln, 130, isLn, "ln")                  \
+  X(Lg, 131, isLg, "lg")                  \
+  X(Sin, 140, isSin, "si")                \
+  X(Cos, 141, isCos, "co")                \
+  X(Tan, 142, isTan, "ta")                \
+  X(Derivation, 180, isDerivation, "")
 
 enum class TermType : int32_t {
-#define QUILLO_TERM_ENUM(name, code, predicate) name = code,
+#define QUILLO_TERM_ENUM(name, code, predicate, word) name = code,
   QUILLO_TERM_TYPES(QUILLO_TERM_ENUM)
 #undef QUILLO_TERM_ENUM
 };
@@ -47,6 +48,18 @@ bool termTypeFromCode(int32_t code, TermType* type);
 
 inline int32_t typeCode(TermType type) {
   return static_cast<int32_t>(type);
+}
+
+// "sq" for Sqrt …; "" for a type that is no function.
+constexpr const char* functionWord(TermType type) {
+  switch (type) {
+#define QUILLO_TERM_WORD(name, code, predicate, word) \
+  case TermType::name:                                \
+    return word;
+    QUILLO_TERM_TYPES(QUILLO_TERM_WORD)
+#undef QUILLO_TERM_WORD
+  }
+  return "";
 }
 
 }  // namespace quillo

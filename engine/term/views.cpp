@@ -105,10 +105,29 @@ TermPtr Term::getXCoeff() const {
       }
       return initOp2(TermType::Power, _sign, std::move(b), exponent()->copyTerm());
     }
-    default:
-      // a number is its own coefficient
+    case TermType::BracketOpen:
+    case TermType::BracketClose:
+    case TermType::Sequence:
+    case TermType::Listing:
+    case TermType::CalcSequence:
+    case TermType::System:
+    case TermType::Equation:
+    case TermType::Function:
+    case TermType::Expression:
+    case TermType::Integer:
+    case TermType::Decimal:
+    case TermType::Subtraction:
+    case TermType::Sqrt:
+    case TermType::Ln:
+    case TermType::Lg:
+    case TermType::Sin:
+    case TermType::Cos:
+    case TermType::Tan:
+    case TermType::Derivation:
+      // a number is its own coefficient, and so is a term of any type here
       return copyTerm();
   }
+  return copyTerm();
 }
 
 TermPtr Term::getCoeffForGrade(int32_t grade) const {
@@ -333,7 +352,18 @@ Term& Term::reduceWildcards(int level, bool reduceEquation) {
         replaceByTerm(*initWildcard());
         done = true;
         break;
-      default:
+      case TermType::BracketOpen:
+      case TermType::BracketClose:
+      case TermType::Sequence:
+      case TermType::Listing:
+      case TermType::CalcSequence:
+      case TermType::Function:
+      case TermType::Expression:
+      case TermType::Integer:
+      case TermType::Decimal:
+      case TermType::Variable:
+      case TermType::Subtraction:
+      case TermType::Derivation:
         break;
     }
     if (done) break;

@@ -7,25 +7,6 @@ namespace quillo {
 
 namespace {
 
-const char* functionName(TermType type) {
-  switch (type) {
-    case TermType::Sqrt:
-      return "sq";
-    case TermType::Ln:
-      return "ln";
-    case TermType::Lg:
-      return "lg";
-    case TermType::Sin:
-      return "si";
-    case TermType::Cos:
-      return "co";
-    case TermType::Tan:
-      return "ta";
-    default:
-      return "";
-  }
-}
-
 const char* separator(TermType type) {
   switch (type) {
     case TermType::Sum:
@@ -46,9 +27,24 @@ const char* separator(TermType type) {
       return " , ";
     case TermType::CalcSequence:
       return "  =";
-    default:
+    case TermType::BracketOpen:
+    case TermType::BracketClose:
+    case TermType::Function:
+    case TermType::Expression:
+    case TermType::Integer:
+    case TermType::Decimal:
+    case TermType::Variable:
+    case TermType::Subtraction:
+    case TermType::Sqrt:
+    case TermType::Ln:
+    case TermType::Lg:
+    case TermType::Sin:
+    case TermType::Cos:
+    case TermType::Tan:
+    case TermType::Derivation:
       return "";
   }
+  return "";
 }
 
 // Brackets of a node inside a power: always in text; in the layout only
@@ -157,7 +153,7 @@ void Term::writeText(std::string& out, Term* parent, bool first, bool showFlags)
     case TermType::Sin:
     case TermType::Cos:
     case TermType::Tan:
-      out += functionToText(functionName(_type));
+      out += functionToText(functionWord(_type));
       break;
     case TermType::Function:
       out += "y'=";

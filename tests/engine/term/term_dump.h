@@ -54,10 +54,19 @@ inline std::string dump(const Term& t) {
       return s + children("co");
     case TermType::Tan:
       return s + children("ta");
-    default:
-      return s + (t.isEmpty() ? "<" + std::string(termTypeName(t._type)) + ">"
-                              : children(termTypeName(t._type)));
+    case TermType::BracketOpen:
+    case TermType::BracketClose:
+    case TermType::Sequence:
+    case TermType::Listing:
+    case TermType::CalcSequence:
+    case TermType::Function:
+    case TermType::Expression:
+    case TermType::Subtraction:
+    case TermType::Derivation:
+      break;
   }
+  return s + (t.isEmpty() ? "<" + std::string(termTypeName(t._type)) + ">"
+                          : children(termTypeName(t._type)));
 }
 
 // Reads a text that must be a term.
