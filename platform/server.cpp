@@ -257,6 +257,13 @@ struct ServerCallbacks {
     }
   }
 
+  // While stopping, new connections are closed at once. This stands in for the library's
+  // quiesce, which with epoll and a thread pool races the polling threads for the listening
+  // socket and aborts the process when it loses.
+  static MHD_Result accept(void* cls, const sockaddr*, socklen_t) {
+    return static_cast<Server*>(cls)->accepting_.load() ? MHD_YES : MHD_NO;
+  }
+
   static MHD_Result collect(void* cls, MHD_ValueKind kind, const char* key, const char* value) {
     if (key == nullptr) return MHD_YES;
     auto* request = static_cast<Request*>(cls);
@@ -392,20 +399,23 @@ bool Server::start() {
     log("quillo: cannot listen on 127.0.0.1 from port " + std::to_string(config_.port));
     return false;
   }
+  accepting_ = true;
   // Polling threads with epoll; requests that wait for the engine are suspended.
   unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME |
                    MHD_USE_ERROR_LOG;
-  // The logger comes first so that the options after it already report through it.
+  // The logger comes first so that the options after it already report through it. The
+  // library owns the listening socket from here on and closes it when stopped.
   daemon_ = MHD_start_daemon(
-      flags, 0, nullptr, nullptr, &ServerCallbacks::access, this, MHD_OPTION_EXTERNAL_LOGGER,
-      &ServerCallbacks::logger, this, MHD_OPTION_LISTEN_SOCKET, static_cast<MHD_socket>(fd),
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(config_.connectionMemory),
-      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned int>(config_.maxConnections),
-      MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned int>(config_.idleTimeoutSeconds),
-      MHD_OPTION_NOTIFY_COMPLETED, &ServerCallbacks::completed, this, MHD_OPTION_NOTIFY_CONNECTION,
-      &ServerCallbacks::connection, this, MHD_OPTION_UNESCAPE_CALLBACK, &ServerCallbacks::unescape,
-      this, MHD_OPTION_THREAD_POOL_SIZE,
-      static_cast<unsigned int>(std::max(config_.pollingThreads, 1u)), MHD_OPTION_END);
+      flags, 0, &ServerCallbacks::accept, this, &ServerCallbacks::access, this,
+      MHD_OPTION_EXTERNAL_LOGGER, &ServerCallbacks::logger, this, MHD_OPTION_LISTEN_SOCKET,
+      static_cast<MHD_socket>(fd), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+      static_cast<size_t>(config_.connectionMemory), MHD_OPTION_CONNECTION_LIMIT,
+      static_cast<unsigned int>(config_.maxConnections), MHD_OPTION_CONNECTION_TIMEOUT,
+      static_cast<unsigned int>(config_.idleTimeoutSeconds), MHD_OPTION_NOTIFY_COMPLETED,
+      &ServerCallbacks::completed, this, MHD_OPTION_NOTIFY_CONNECTION, &ServerCallbacks::connection,
+      this, MHD_OPTION_UNESCAPE_CALLBACK, &ServerCallbacks::unescape, this,
+      MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned int>(std::max(config_.pollingThreads, 1u)),
+      MHD_OPTION_END);
   if (daemon_ == nullptr) {
     close(fd);
     log("quillo: the HTTP server did not start");
@@ -437,8 +447,7 @@ bool Server::start() {
 }
 
 void Server::stop() {
-  MHD_socket listening = MHD_INVALID_SOCKET;
-  if (daemon_ != nullptr) listening = MHD_quiesce_daemon(daemon_);
+  accepting_ = false;
   // Every request waiting for the engine gets its answer as the queue drains; later ones 503.
   engine_.stop();
   if (daemon_ != nullptr) {
@@ -449,7 +458,6 @@ void Server::stop() {
     }
     MHD_stop_daemon(daemon_);
     daemon_ = nullptr;
-    if (listening != MHD_INVALID_SOCKET) close(listening);
   }
   watch_.stop();
   if (!launchFile_.empty()) {

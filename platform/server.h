@@ -119,7 +119,8 @@ class Server {
   std::string runtimeFile_;
   std::string launchFile_;
   std::mutex launchMutex_;
-  std::atomic<int> inFlight_{0};  // requests handed to the engine and not yet completed
+  std::atomic<bool> accepting_{false};  // new connections are taken
+  std::atomic<int> inFlight_{0};        // requests handed to the engine and not yet completed
   mutable std::mutex logMutex_;
   LogLimit logLimit_{20, std::chrono::seconds(10)};
 };

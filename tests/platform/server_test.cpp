@@ -19,6 +19,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "tests/platform/http_client.h"
 #include "tests/platform/temp_dir.h"
@@ -411,6 +412,61 @@ TEST(PlatformServerPorts, FailedStartLeavesNothingRunning) {
   server.stop();
   EXPECT_FALSE(hookRan);
   for (const std::string& line : log) EXPECT_EQ(line.find(server.token()), std::string::npos);
+}
+
+// Stopping while clients come and go: the process goes on, and a request that reached the
+// server gets the engine's answer, a 503 or a closed connection. The library once aborted
+// here, when its polling threads and the stop both took the listening socket out of their
+// epoll sets.
+TEST(PlatformServerStop, StopsWhileClientsComeAndGo) {
+  for (int round = 0; round < 60; ++round) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "web");
+    writeFile(dir.path() / "web" / "index.xhtml", "<html/>");
+    Server::Config config;
+    config.port = 0;
+    config.webDir = (dir.path() / "web").string();
+    config.runtimeDir = (dir.path() / "run").string();
+    config.log = [](std::string_view) {};
+    Server server(config);
+    server.post("/api/echo", [](const Request& r) {
+      return Response{200, "text/plain", r.body, {}};
+    });
+    ASSERT_TRUE(server.start());
+    const uint16_t port = server.port();
+    const std::string cookie = "quillo_token_" + std::to_string(port) + "=" + server.token();
+    const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+    std::atomic<bool> stopping{false}, done{false};
+    std::atomic<int> answered{0}, unexpected{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 16; ++i) {
+      clients.emplace_back([&, i] {
+        while (!done) {
+          // Once the port is free again, another process may have it.
+          bool ours = !stopping;
+          HttpReply r =
+              i % 2 == 0
+                  ? test::send(
+                        port,
+                        {"POST", "/api/echo", {{"Cookie", cookie}, {"Origin", origin}}, "x", false})
+                  : test::send(port, {"GET", "/", {{"Cookie", cookie}}, "", false});
+          if (r.status == 200) {
+            ++answered;
+          } else if (ours && r.status != 503 && r.status != 0) {
+            ++unexpected;
+          }
+        }
+      });
+    }
+    while (answered < 30) std::this_thread::yield();
+    std::string runtimeFile = server.runtimeFile();
+    stopping = true;
+    server.stop();
+    done = true;
+    for (std::thread& t : clients) t.join();
+    EXPECT_EQ(unexpected, 0);
+    EXPECT_FALSE(fs::exists(runtimeFile));
+  }
 }
 
 TEST(PlatformServerPorts, StopsCleanlyOnSigterm) {
