@@ -347,7 +347,10 @@ TEST_F(PlatformServer, RuntimeFileIsPrivateWhileRunningAndGoneAfterStop) {
   server_->stop();
   EXPECT_TRUE(hookRan);
   EXPECT_FALSE(fs::exists(path));
-  EXPECT_EQ(test::sendRaw(port_, "GET / HTTP/1.1\r\n\r\n").status, 0);
+  // Nothing lets our token in on the old port: it is closed, or (tests run in parallel) another
+  // server has taken it and refuses a token not its own.
+  const int after = test::send(port_, {"GET", "/?token=" + token(), {}, "", false}).status;
+  EXPECT_TRUE(after == 0 || after == 403) << after;
   EXPECT_EQ(server_->post([] { return Response{}; }).status, 503);
 }
 
