@@ -128,9 +128,20 @@ void io_internal::logLine(std::string_view line) {
   std::fflush(stderr);
   const std::optional<fs::path> docs = Paths::documentsDirectory();
   if (!docs) return;
-  const int fd =
-      ::open((*docs / "quillo.log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // Bounded like the event log: past 1 MiB the log moves to quillo.log.1, one old file kept.
+  constexpr off_t kMaxLog = 1 << 20;
+  const fs::path log = *docs / "quillo.log";
+  int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) return;
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && info.st_size > 0 &&
+      info.st_size + static_cast<off_t>(entry.size()) > kMaxLog) {
+    ::close(fd);
+    const fs::path old = log.string() + ".1";
+    ::rename(log.c_str(), old.c_str());
+    fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+  }
   writeAll(fd, entry);
   ::close(fd);
 }

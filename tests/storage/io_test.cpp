@@ -451,6 +451,18 @@ TEST_F(IOFileTest, AssertTrueLogsAndContinues) {
   EXPECT_EQ(readFile(docs_ / "quillo.log"), "\nA S S E R T:\n\nfirst\n\nA S S E R T:\n\nsecond\n");
 }
 
+TEST_F(IOFileTest, TheLogMovesAsideAtOneMebibyte) {
+  fs::create_directories(docs_);
+  const std::string full((1 << 20) - 4, 'o');
+  writeFile(docs_ / "quillo.log", full);
+  ::testing::internal::CaptureStderr();
+  IO::assertTrue(false, "next");
+  IO::assertTrue(false, "then");
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(readFile(docs_ / "quillo.log.1"), full);
+  EXPECT_EQ(readFile(docs_ / "quillo.log"), "\nA S S E R T:\n\nnext\n\nA S S E R T:\n\nthen\n");
+}
+
 TEST_F(IOFileTest, AssertTrueThatHoldsWritesNothing) {
   ::testing::internal::CaptureStderr();
   IO::assertTrue(true, "quiet");
