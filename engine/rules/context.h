@@ -14,12 +14,9 @@
 #include <vector>
 
 #include "base/random.h"
-#include "engine/term/ref.h"
+#include "engine/term/term.h"
 
 namespace quillo {
-
-class Term;
-using TermPtr = Ref<Term>;
 
 // The preferences that change what the rules compute.
 struct EngineSettings {
@@ -124,8 +121,8 @@ struct Engine {
 // One computation on one document.
 class EngineContext {
  public:
-  EngineContext(Engine& engine, std::string unknown)
-      : engine(engine), unknown(std::move(unknown)) {}
+  EngineContext(Engine& shared, std::string documentUnknown)
+      : engine(shared), unknown(std::move(documentUnknown)) {}
 
   Engine& engine;
   // The document's unknown; a solver may set a temporary one for a member.
