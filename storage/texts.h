@@ -77,4 +77,17 @@ class Text {
   static void reset();
 };
 
+// The texts of one language, as the layers below the app receive them. Until
+// the dictionaries are objects of their own it reads the current one.
+class Texts {
+ public:
+  std::string getText(std::string_view key) const { return Text::getText(key); }
+  std::string getText(std::string_view key, bool withLinks) const {
+    return Text::getText(key, withLinks);
+  }
+  bool hasText(std::string_view key) const { return Text::hasText(key); }
+  std::string getTitle(std::string_view key) const { return Text::getTitle(key); }
+  std::string getTextWikipedia(std::string_view key) const { return Text::getTextWikipedia(key); }
+};
+
 }  // namespace quillo

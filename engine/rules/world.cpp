@@ -30,13 +30,11 @@ constexpr std::array<const char*, 5> kSizeLabels = {"FONTSIZE_TINY_LABEL", "FONT
 constexpr float kTabletFactor = 1.3f;
 constexpr float kMaxPinchSize = 64.0f;
 constexpr float kMinPinchSize = 10.0f;
-constexpr double kTimeLimitSeconds = 15.0;
-constexpr double kPageBudgetSeconds = 0.5;
 
 constexpr int32_t kSystemLanguage = 100;
-constexpr int32_t kDefaultGrade = 9;
-constexpr int32_t kDefaultDecimals = 2;
-constexpr int32_t kDefaultRadDeg = 1;
+constexpr int32_t kDefaultGrade = EngineSettings{}.grade;
+constexpr int32_t kDefaultDecimals = EngineSettings{}.decimals;
+constexpr int32_t kDefaultRadDeg = EngineSettings{}.radDeg;
 constexpr const char* kDefaultEMail = "test";
 constexpr const char* kPreferencesName = "PREFERENCES";
 // What the settings and the pinch can give; a stored value outside it gets its default.
@@ -48,10 +46,6 @@ constexpr int32_t kHighestGrade = 13;
 constexpr float kSmallestSize = kMinPinchSize * 0.99f - 0.001f;
 constexpr float kLargestSize = kMaxPinchSize * 1.01f + 0.001f;
 
-SteadyClock::time_point systemNow() {
-  return SteadyClock::now();
-}
-
 struct State {
   std::optional<std::string> tempUnknown;
   int32_t termIndex = 0;
@@ -59,17 +53,9 @@ struct State {
   float textSize = kTextSizes[2];
   int32_t language = kSystemLanguage;
   std::optional<std::string> preferredSystemLanguage;
-  int32_t grade = kDefaultGrade;
-  int32_t decimals = kDefaultDecimals;
-  int32_t radDeg = kDefaultRadDeg;
   std::string email = kDefaultEMail;
   SaveRetry preferencesRetry;  // after a failed store
-  World::Clock clock;
-  SteadyClock::time_point timeReference = systemNow();
-  bool timeOut = false;
-  std::optional<SteadyClock::time_point> budgetEnd;
-  double pageBudget = kPageBudgetSeconds;
-  std::optional<std::vector<std::vector<std::string>>> bugStore;
+  Engine engine;
   std::function<void()> refresh;
 };
 
@@ -79,8 +65,7 @@ State& state() {
 }
 
 SteadyClock::time_point now() {
-  const State& s = state();
-  return s.clock ? s.clock() : systemNow();
+  return state().engine.time.now();
 }
 
 float deviceFactor() {
@@ -168,6 +153,10 @@ void World::reset() {
   state() = State{};
   resetDocuments();
   IO::resetState();
+}
+
+Engine& World::engine() {
+  return state().engine;
 }
 
 // --- The unknown ---
@@ -313,22 +302,22 @@ void World::setPreferredSystemLanguage(std::optional<std::string> language) {
 // --- Stored preferences ---
 
 void World::setGrade(int32_t grade) {
-  state().grade = grade;
+  state().engine.settings.grade = grade;
 }
 int32_t World::getGrade() {
-  return state().grade;
+  return state().engine.settings.grade;
 }
 void World::setDecimals(int32_t decimals) {
-  state().decimals = decimals;
+  state().engine.settings.decimals = decimals;
 }
 int32_t World::getDecimals() {
-  return state().decimals;
+  return state().engine.settings.decimals;
 }
 void World::setRadDeg(int32_t radDeg) {
-  state().radDeg = radDeg;
+  state().engine.settings.radDeg = radDeg;
 }
 int32_t World::getRadDeg() {
-  return state().radDeg;
+  return state().engine.settings.radDeg;
 }
 void World::setEMailAddress(std::string address) {
   state().email = std::move(address);
@@ -339,11 +328,12 @@ const std::string& World::getEMailAddress() {
 
 bool World::storePreferences() {
   const State& s = state();
-  const std::string line =
-      IO::genTag("email", s.email) + IO::genTag("language", std::to_string(s.language)) +
-      IO::genTag("grade", std::to_string(s.grade)) + IO::genTag("size", fixedText(s.textSize)) +
-      IO::genTag("raddeg", std::to_string(s.radDeg)) +
-      IO::genTag("decimals", std::to_string(s.decimals));
+  const std::string line = IO::genTag("email", s.email) +
+                           IO::genTag("language", std::to_string(s.language)) +
+                           IO::genTag("grade", std::to_string(s.engine.settings.grade)) +
+                           IO::genTag("size", fixedText(s.textSize)) +
+                           IO::genTag("raddeg", std::to_string(s.engine.settings.radDeg)) +
+                           IO::genTag("decimals", std::to_string(s.engine.settings.decimals));
   const bool stored = IO::storePersistent(kPreferencesName, line);
   if (stored) {
     state().preferencesRetry.succeeded();
@@ -368,15 +358,15 @@ void World::loadPreferences() {
         return std::find(kLanguages.begin(), kLanguages.end(), v) != kLanguages.end();
       },
       lost);
-  s.grade = storedValue(
+  s.engine.settings.grade = storedValue(
       stored, "grade", kDefaultGrade,
       [](int32_t v) { return v >= kLowestGrade && v <= kHighestGrade; }, lost);
   s.textSize = storedValue(
       stored, "size", kTextSizes[2],
       [](float v) { return std::isfinite(v) && v >= kSmallestSize && v <= kLargestSize; }, lost);
-  s.radDeg = storedValue(
+  s.engine.settings.radDeg = storedValue(
       stored, "raddeg", kDefaultRadDeg, [](int32_t v) { return v == 0 || v == 1; }, lost);
-  s.decimals = storedValue(
+  s.engine.settings.decimals = storedValue(
       stored, "decimals", kDefaultDecimals, [](int32_t v) { return v >= 0 && v <= kMaxDecimals; },
       lost);
   const int elements = static_cast<int>(stored.tags.size());
@@ -397,7 +387,7 @@ bool World::retryPreferences() {
 // --- Time-out clock ---
 
 void World::setClock(Clock clock) {
-  state().clock = std::move(clock);
+  state().engine.time.setClock(std::move(clock));
 }
 
 std::chrono::steady_clock::time_point World::clockNow() {
@@ -405,80 +395,54 @@ std::chrono::steady_clock::time_point World::clockNow() {
 }
 
 void World::resetTime() {
-  state().timeReference = now();
-  state().timeOut = false;
+  state().engine.time.resetTime();
 }
 
 void World::resetTimeOut() {
-  state().timeOut = false;
+  state().engine.time.resetTimeOut();
 }
 
 double World::getTime() {
-  return std::chrono::duration<double>(now() - state().timeReference).count();
+  return state().engine.time.getTime();
 }
 
 bool World::isTimeOut() {
-  State& s = state();
-  s.timeOut = getTime() > kTimeLimitSeconds || (s.budgetEnd && now() > *s.budgetEnd);
-  return s.timeOut;
+  return state().engine.time.isTimeOut();
 }
 
 bool World::getTimeOut() {
-  return state().timeOut;
+  return state().engine.time.getTimeOut();
 }
 
-World::Budget::Budget(double seconds) : outer_(state().budgetEnd) {
-  const SteadyClock::time_point end =
-      now() + std::chrono::duration_cast<SteadyClock::duration>(
-                  std::chrono::duration<double>(std::max(seconds, 0.0)));
-  state().budgetEnd = outer_ ? std::min(*outer_, end) : end;
-}
+World::Budget::Budget(double seconds) : budget_(state().engine.time, seconds) {}
 
-World::Budget::~Budget() {
-  state().budgetEnd = outer_;
-}
+World::Budget::~Budget() = default;
 
 void World::setPageBudget(double seconds) {
-  state().pageBudget = seconds;
+  state().engine.time.pageBudget = seconds;
 }
 
 double World::getPageBudget() {
-  return state().pageBudget;
+  return state().engine.time.pageBudget;
 }
 
 // --- Bug store ---
 
 void World::resetBugStore() {
-  state().bugStore.emplace();
+  state().engine.bugs.reset();
 }
 
 void World::addToBugStore(std::vector<std::string> entry) {
-  // A check that fails before the first reset is kept all the same.
-  auto& store = state().bugStore;
-  if (!store) store.emplace();
-  store->push_back(std::move(entry));
+  state().engine.bugs.add(std::move(entry));
 }
 
 size_t World::getBugStoreCount() {
-  const auto& store = state().bugStore;
-  return store ? store->size() : 0;
+  return state().engine.bugs.count();
 }
 
 std::optional<std::string> World::getBugStoreText(bool html) {
-  const auto& store = state().bugStore;
-  if (!store || store->empty()) return std::nullopt;
-  std::string text;
-  bool first = true;
-  for (size_t i = 0; i < store->size(); ++i) {
-    if (i > 0) text += '\n';
-    for (const std::string& part : (*store)[i]) {
-      if (!first) text += "\n\t";
-      text += part;
-      first = false;
-    }
-  }
-  text += '\n';
-  if (html) TextUtils::toHtml(text);
+  std::optional<std::string> text = state().engine.bugs.text();
+  if (text && html) TextUtils::toHtml(*text);
   return text;
 }
 

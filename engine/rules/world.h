@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/rules/context.h"
 #include "engine/term/ref.h"
 
 namespace quillo {
@@ -27,6 +28,9 @@ class World {
 
   // Back to the state of a fresh start (clock and hooks included); for tests.
   static void reset();
+
+  // The process's engine: settings, clock, bug store and random source.
+  static Engine& engine();
 
   // --- The unknown ---------------------------------------------------------
   static void setTempUnknown(std::optional<std::string> name);
@@ -131,7 +135,7 @@ class World {
     Budget& operator=(const Budget&) = delete;
 
    private:
-    std::optional<std::chrono::steady_clock::time_point> outer_;
+    TimeLimit::Budget budget_;
   };
   // The budget of the solution page's values (0.5 s unless set).
   static void setPageBudget(double seconds);
