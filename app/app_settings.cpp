@@ -1,7 +1,7 @@
 // Built-in product settings and the URL helpers of mails.
 #include "app/app_settings.h"
 
-#include "engine/term/text_utils.h"
+#include "base/text_utils.h"
 
 #ifndef QUILLO_REVIEW_ADDRESS
 #define QUILLO_REVIEW_ADDRESS "https://quillo.invalid/review"

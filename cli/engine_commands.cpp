@@ -12,8 +12,9 @@
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/world.h"
-#include "engine/term/text_utils.h"
+#include "base/text_utils.h"
 #include "storage/paths.h"
+#include "render/html.h"
 #include "storage/texts.h"
 
 namespace quillo::cli {
@@ -115,7 +116,7 @@ int infoCommand(const std::vector<std::string>& args, Io& io) {
          << "grade: " << fkt.grade << "\n"
          << "vars: " << join(vars, ",") << "\n"
          << "errors: " << join(codes, ",") << "\n"
-         << "message: " << checked->errorToString() << "\n"
+         << "message: " << checked->errorToString(Text::current()) << "\n"
          << "value: " << value << "\n"
          << "drawable: " << (term->isDrawable() ? "yes" : "no") << "\n";
   World::setTempUnknown(std::nullopt);
@@ -144,7 +145,7 @@ int textsCommand(const std::vector<std::string>& args, Io& io) {
            << World::getLanguageCode().value_or("this language") << "\n";
     return 1;
   }
-  io.out << Text::getText(*key, true) << "\n";
+  io.out << HTML::links(Text::getText(*key, true)) << "\n";
   return 0;
 }
 

@@ -314,7 +314,7 @@ std::string HTML::fill(std::string_view format, const std::vector<std::string_vi
 
 std::string HTML::ruleText(std::string_view key, bool withLinks,
                            std::optional<std::string_view> unknown) {
-  std::string label = Text::getText(key, withLinks);
+  std::string label = links(Text::getText(key, withLinks));
   if (key == "CS_DERIVATION" || key == "SOLVE_EQ") {
     label = fill(label, {unknown ? *unknown : std::string_view(World::getUnknown())});
   }
@@ -324,7 +324,7 @@ std::string HTML::ruleText(std::string_view key, bool withLinks,
 namespace {
 
 std::string resolve(std::string_view text, bool byRef, bool withLinks) {
-  return byRef ? Text::getText(text, withLinks) : std::string(text);
+  return byRef ? HTML::links(Text::getText(text, withLinks)) : std::string(text);
 }
 
 }  // namespace
@@ -369,6 +369,10 @@ std::string HTML::h1(std::string_view text) {
   out += text;
   out += "</div>";
   return out;
+}
+
+std::string HTML::links(std::string_view text) {
+  return resolveLinks(text, inlineLink);
 }
 
 std::string HTML::inlineLink(std::string_view target, std::string_view linkText) {

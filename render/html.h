@@ -55,6 +55,8 @@ class HTML {
   // A link to the definition `target` showing `linkText`; the page acts on
   // its address "D__<target>".
   static std::string inlineLink(std::string_view target, std::string_view linkText);
+  // The text with its definition link marks turned into inline links.
+  static std::string links(std::string_view text);
   static std::string button(std::string_view color, std::string_view link, std::string_view text);
   static std::string button(std::string_view color, std::string_view idString,
                             std::string_view link, std::string_view text);

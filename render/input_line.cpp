@@ -5,7 +5,7 @@
 
 #include "engine/rules/world.h"
 #include "engine/term/term.h"
-#include "engine/term/utf8.h"
+#include "base/utf8.h"
 #include "render/form.h"
 #include "render/geometry.h"
 #include "render/layout_internal.h"

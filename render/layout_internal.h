@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/term/utf8.h"
+#include "base/utf8.h"
 
 namespace quillo::layout {
 

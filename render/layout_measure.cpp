@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/term/term.h"
-#include "engine/term/utf8.h"
+#include "base/utf8.h"
 #include "render/form.h"
 #include "render/geometry.h"
 #include "render/layout_internal.h"

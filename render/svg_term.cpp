@@ -5,7 +5,7 @@
 
 #include "engine/rules/world.h"
 #include "engine/term/term.h"
-#include "engine/term/utf8.h"
+#include "base/utf8.h"
 #include "render/geometry.h"
 #include "render/html.h"
 #include "render/svg.h"
@@ -36,7 +36,7 @@ void Term::singleTermToSVG(std::string& svg, const std::string& color, const std
   _box->nach->subPkt(*_box->von);
   _box->von->x = 0;
   _box->von->y = 0;
-  if (isError()) addText(svg, errorToString(), kError);
+  if (isError()) addText(svg, errorToString(Text::current()), kError);
   if (!_eqProblem.empty() && _eqProblem != "PROBLEM_ONE_SOLUTION") {
     addText(svg, Text::getText(_eqProblem, false), kError);
   }

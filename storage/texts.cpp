@@ -1,16 +1,14 @@
-// The localised texts: lookup in the current dictionary and preparation of
-// the dictionaries from the source files.
+// The localised texts: lookup in the dictionary of one language and
+// preparation of the dictionaries from the source files.
 #include "storage/texts.h"
 
 #include <algorithm>
 #include <array>
 #include <set>
 
-#include "engine/algebra/math_support.h"
-#include "engine/rules/world.h"
-#include "engine/term/text_utils.h"
-#include "engine/term/utf8.h"
-#include "render/html.h"
+#include "base/random.h"
+#include "base/text_utils.h"
+#include "base/utf8.h"
 #include "storage/io.h"
 
 namespace quillo {
@@ -25,7 +23,8 @@ constexpr std::string_view kSeparator = "###";
 struct State {
   std::vector<Text> entries;
   std::map<std::string, Text::Dictionary, std::less<>> prepared;
-  std::optional<Text::Dictionary> current;
+  Texts current;
+  Random random;  // ids for entries without one
 };
 
 State& state() {
@@ -93,7 +92,7 @@ std::string maskPlaceholders(std::string text) {
   return text;
 }
 
-// Replaces the placeholders made for this text by their definition links.
+// Replaces the placeholders made for this text by the marks of their definition links.
 void resolvePlaceholders(std::string& text, const std::map<std::string, std::string>& matched) {
   size_t open = text.find(kSeparator);
   while (open != std::string::npos) {
@@ -108,7 +107,7 @@ void resolvePlaceholders(std::string& text, const std::map<std::string, std::str
       continue;
     }
     const std::string id = text.substr(open + kSeparator.size(), close - open - kSeparator.size());
-    const std::string link = HTML::inlineLink(id, found->second);
+    const std::string link = linkMark(id, found->second);
     text.replace(open, end - open, link);
     open = text.find(kSeparator, open + link.size());
   }
@@ -172,39 +171,74 @@ std::string Text::description() const {
   return result;
 }
 
-// --- Lookup ---
+// --- Link marks ---
 
-void Text::loadTexts() {
-  const std::optional<std::string> lang = World::getLanguageCode();
-  if (!lang || !isLanguage(*lang)) return;
-  state().current = IO::loadDictFromBundle("texts/" + dictionaryName(*lang));
+std::string linkMark(std::string_view target, std::string_view label) {
+  std::string mark(1, kLinkStart);
+  mark += target;
+  mark += kLinkLabel;
+  mark += label;
+  mark += kLinkEnd;
+  return mark;
 }
 
-std::string Text::getText(std::string_view key) {
+std::string resolveLinks(
+    std::string_view text,
+    const std::function<std::string(std::string_view target, std::string_view label)>& link) {
+  std::string out;
+  out.reserve(text.size());
+  size_t from = 0;
+  for (size_t start = text.find(kLinkStart); start != std::string_view::npos;
+       start = text.find(kLinkStart, from)) {
+    const size_t label = text.find(kLinkLabel, start + 1);
+    const size_t end = label == std::string_view::npos ? label : text.find(kLinkEnd, label + 1);
+    if (end == std::string_view::npos) break;
+    out.append(text, from, start - from);
+    out += link(text.substr(start + 1, label - start - 1), text.substr(label + 1, end - label - 1));
+    from = end + 1;
+  }
+  out.append(text, from);
+  return out;
+}
+
+// --- Lookup ---
+
+Texts::Texts(std::string language, Dictionary entries)
+    : language_(std::move(language)), entries_(std::move(entries)) {}
+
+std::optional<Texts> Texts::load(std::string_view language) {
+  if (!isLanguage(language)) return std::nullopt;
+  std::optional<std::map<std::string, std::string>> dict =
+      IO::loadDictFromBundle("texts/" + dictionaryName(language));
+  if (!dict) return std::nullopt;
+  return Texts(std::string(language), Dictionary(dict->begin(), dict->end()));
+}
+
+std::string Texts::getText(std::string_view key) const {
   return getText(key, false);
 }
 
-std::string Text::getText(std::string_view key, bool withLinks) {
-  const std::optional<Dictionary>& current = state().current;
-  std::string text(key);
-  if (current) {
-    const auto found = current->find(text);
-    if (found != current->end()) text = found->second;
+std::string Texts::getText(std::string_view key, bool withLinks) const {
+  const auto found = entries_.find(key);
+  std::string text(found != entries_.end() ? std::string_view(found->second) : key);
+  if (!withLinks) {
+    text = resolveLinks(text, [](std::string_view, std::string_view label) {
+      return std::string(label);
+    });
+    TextUtils::removeTags(text);
   }
-  if (!withLinks) TextUtils::removeTags(text);
   return text;
 }
 
-bool Text::hasText(std::string_view key) {
-  const std::optional<Dictionary>& current = state().current;
-  return current && current->count(std::string(key)) > 0;
+bool Texts::hasText(std::string_view key) const {
+  return entries_.count(key) > 0;
 }
 
-std::string Text::getTitle(std::string_view key) {
+std::string Texts::getTitle(std::string_view key) const {
   return getText(itemKey(key, "title"));
 }
 
-std::string Text::getTextWikipedia(std::string_view key) {
+std::string Texts::getTextWikipedia(std::string_view key) const {
   const std::string addressKey = itemKey(key, "wikipedia");
   const std::string address = getText(addressKey);
   std::string text = getText(key, true);
@@ -218,6 +252,15 @@ std::string Text::getTextWikipedia(std::string_view key) {
   text += ' ';
   text += fillFormat(getText("WIKIPEDIA_COPYRIGHT", true), {address, article});
   return text;
+}
+
+void Text::loadTexts(std::string_view lang) {
+  if (!isLanguage(lang)) return;
+  state().current = Texts::load(lang).value_or(Texts());
+}
+
+const Texts& Text::current() {
+  return state().current;
 }
 
 // --- Preparation ---
@@ -262,7 +305,7 @@ bool Text::readTexts(std::string_view name) {
       language["title"] = IO::getContent(items, "title");
       language["text"] = IO::getContent(items, "text");
     }
-    if (entry.textId.empty()) entry.textId = MathSupport::randomId();
+    if (entry.textId.empty()) entry.textId = state().random.id();
     state().entries.push_back(std::move(entry));
   }
   return true;

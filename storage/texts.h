@@ -1,8 +1,9 @@
-// The localised texts: lookup of a key in the dictionary of the current
-// language, and the preparation of those dictionaries from the source files,
-// which links every text to the definitions whose phrases it mentions.
+// The localised texts: the dictionary of one language as a value, and the
+// preparation of the dictionaries from the source files, which links every
+// text to the definitions whose phrases it mentions.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -11,7 +12,56 @@
 
 namespace quillo {
 
-// One entry of a source file; the class-level operations hold the state.
+// A prepared text marks a definition link as
+//   kLinkStart <target id> kLinkLabel <label> kLinkEnd
+// and stays plain text otherwise; the layer that draws turns the marks into its markup.
+inline constexpr char kLinkStart = '\x01';
+inline constexpr char kLinkLabel = '\x02';
+inline constexpr char kLinkEnd = '\x03';
+
+// The text with every link mark replaced by link(target, label); an unfinished mark is
+// kept as it stands.
+std::string resolveLinks(
+    std::string_view text,
+    const std::function<std::string(std::string_view target, std::string_view label)>& link);
+// The mark of one link, as the preparation writes it.
+std::string linkMark(std::string_view target, std::string_view label);
+
+// The prepared texts of one language.
+class Texts {
+ public:
+  using Dictionary = std::map<std::string, std::string, std::less<>>;
+
+  // No texts: every key stands for itself.
+  Texts() = default;
+  Texts(std::string language, Dictionary entries);
+
+  // The prepared dictionary of "de", "en", "fr" or "es" from the resource
+  // "texts/FILE_<LANG>_TEXTS.dict"; none for another language or when the
+  // file is missing or malformed.
+  static std::optional<Texts> load(std::string_view language);
+
+  // Empty for the texts of no language.
+  const std::string& language() const { return language_; }
+  // The text of the key without markup or link marks; the key itself when it has no entry.
+  std::string getText(std::string_view key) const;
+  // With `withLinks` the text keeps its markup and its link marks.
+  std::string getText(std::string_view key, bool withLinks) const;
+  bool hasText(std::string_view key) const;
+  // The text of "<key>-title", without markup.
+  std::string getTitle(std::string_view key) const;
+  // The text with links, followed by the encyclopaedia notice when the key
+  // has an address. The notice is the text of "WIKIPEDIA_COPYRIGHT", whose
+  // two "%@" are filled with the address and the article name.
+  std::string getTextWikipedia(std::string_view key) const;
+
+ private:
+  std::string language_;
+  Dictionary entries_;
+};
+
+// One entry of a source file; the class-level operations hold the process's
+// current texts and the state of the preparation.
 class Text {
  public:
   using Dictionary = std::map<std::string, std::string>;
@@ -26,24 +76,22 @@ class Text {
   // The id, then per language one line per non-empty item; for debugging.
   std::string description() const;
 
-  // --- Lookup ----------------------------------------------------------------
+  // --- The current texts of the process (the app's language) ----------------
 
-  // Makes the prepared dictionary of World::getLanguageCode() current, from
-  // the resource "texts/FILE_<LANG>_TEXTS.dict". An unsupported language
-  // keeps the current dictionary; a missing file leaves none.
-  static void loadTexts();
-  // The text of the key without markup; the key itself when it has no entry.
-  static std::string getText(std::string_view key);
-  // With `withLinks` the text keeps its markup, the definition links too.
-  static std::string getText(std::string_view key, bool withLinks);
-  // Whether the current dictionary holds the key.
-  static bool hasText(std::string_view key);
-  // The text of "<key>-title", without markup.
-  static std::string getTitle(std::string_view key);
-  // The text with links, followed by the encyclopaedia notice when the key
-  // has an address. The notice is the text of "WIKIPEDIA_COPYRIGHT", whose
-  // two "%@" are filled with the address and the article name.
-  static std::string getTextWikipedia(std::string_view key);
+  // Makes Texts::load(lang) current. An unsupported language keeps the
+  // current texts; a missing file leaves none.
+  static void loadTexts(std::string_view lang);
+  // The texts of no language until one was loaded.
+  static const Texts& current();
+  static std::string getText(std::string_view key) { return current().getText(key); }
+  static std::string getText(std::string_view key, bool withLinks) {
+    return current().getText(key, withLinks);
+  }
+  static bool hasText(std::string_view key) { return current().hasText(key); }
+  static std::string getTitle(std::string_view key) { return current().getTitle(key); }
+  static std::string getTextWikipedia(std::string_view key) {
+    return current().getTextWikipedia(key);
+  }
 
   // --- Preparation -----------------------------------------------------------
   // Sources are the resources "texts/DATA_MATH_TEXTS.xml" and
@@ -73,21 +121,8 @@ class Text {
   // languages are ignored.
   static void setLangEntry(std::string_view lang, std::string value, std::string key);
 
-  // Forgets the entries, the prepared dictionaries and the current one.
+  // Forgets the entries, the prepared dictionaries and the current texts.
   static void reset();
-};
-
-// The texts of one language, as the layers below the app receive them. Until
-// the dictionaries are objects of their own it reads the current one.
-class Texts {
- public:
-  std::string getText(std::string_view key) const { return Text::getText(key); }
-  std::string getText(std::string_view key, bool withLinks) const {
-    return Text::getText(key, withLinks);
-  }
-  bool hasText(std::string_view key) const { return Text::hasText(key); }
-  std::string getTitle(std::string_view key) const { return Text::getTitle(key); }
-  std::string getTextWikipedia(std::string_view key) const { return Text::getTextWikipedia(key); }
 };
 
 }  // namespace quillo

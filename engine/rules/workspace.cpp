@@ -9,7 +9,7 @@
 #include "engine/rules/rule.h"
 #include "engine/rules/world.h"
 #include "engine/term/term.h"
-#include "engine/term/text_utils.h"
+#include "base/text_utils.h"
 #include "render/form.h"
 #include "render/html.h"
 #include "storage/io.h"
@@ -113,7 +113,7 @@ void World::initWorld() {
   loadPreferences();
   Form::initFonts();
   Rule::initRules();
-  Text::loadTexts();
+  Text::loadTexts(World::getLanguageCode().value_or(""));
   setAppModus(1);
   try {
     loadModels();
@@ -406,7 +406,7 @@ std::optional<std::string> World::showDefinition(std::string_view page, bool isN
     return key;
   }
   const std::string headline = Text::getText(HTML::fill("%@-%@", {key, "title"}));
-  std::string body = Text::getTextWikipedia(key);
+  std::string body = HTML::links(Text::getTextWikipedia(key));
   if (key == "QUILLO_ABOUT") body = HTML::fill(body, {QUILLO_VERSION, kBuildDate});
   return HTML::css(HTML::h1(headline) + HTML::textLine(body, false, "", true, 0, 0));
 }

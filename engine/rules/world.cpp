@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "engine/rules/model.h"
-#include "engine/term/text_utils.h"
+#include "base/text_utils.h"
 #include "storage/io.h"
 #include "storage/save_retry.h"
 #include "storage/texts.h"
@@ -262,7 +262,7 @@ float World::getFTextSizeIndex() {
 
 void World::setLanguage(int32_t code) {
   state().language = code;
-  Text::loadTexts();
+  Text::loadTexts(World::getLanguageCode().value_or(""));
   refresh();
 }
 

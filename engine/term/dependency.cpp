@@ -6,7 +6,7 @@
 #include "engine/rules/word_tables.h"
 #include "engine/rules/world.h"
 #include "engine/term/term.h"
-#include "engine/term/utf8.h"
+#include "base/utf8.h"
 
 namespace quillo {
 

@@ -4,8 +4,8 @@
 
 #include "engine/term/numeral.h"
 #include "engine/term/reader_internal.h"
-#include "engine/term/text_utils.h"
-#include "engine/term/utf8.h"
+#include "base/text_utils.h"
+#include "base/utf8.h"
 
 namespace quillo {
 

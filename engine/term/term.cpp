@@ -6,7 +6,7 @@
 
 #include "engine/term/numeral.h"
 #include "engine/term/symbols.h"
-#include "engine/term/text_utils.h"
+#include "base/text_utils.h"
 
 namespace quillo {
 

@@ -24,6 +24,7 @@ class Pkt;
 class Rule;
 class Step;
 class Term;
+class Texts;
 
 // Ownership of terms goes through this alias only.
 using TermPtr = Ref<Term>;
@@ -391,7 +392,8 @@ class Term : public RefCounted {
   void intersectErrors(const Term& other);
   void checkMath();
   Term& checkMathDeep();
-  std::string errorToString() const;
+  // The message in the given texts' language.
+  std::string errorToString(const Texts& texts) const;
   std::string errorToDebugString() const;
 
   // --- Evaluation (engine/algebra/evaluation.cpp) ---------------------------

@@ -18,7 +18,7 @@
 #include "cli/commands.h"
 #include "cli/open_command.h"
 #include "engine/term/term.h"
-#include "engine/term/text_utils.h"
+#include "base/text_utils.h"
 #include "tests/cli/quillo_process.h"
 #include "tests/platform/http_client.h"
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/term/term.h"
-#include "engine/term/text_utils.h"
+#include "base/text_utils.h"
 #include "tests/platform/http_client.h"
 
 namespace quillo::test {

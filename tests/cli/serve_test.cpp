@@ -13,7 +13,7 @@
 #include "cli/data_lock.h"
 #include "cli/serve_command.h"
 #include "engine/term/term.h"
-#include "engine/term/text_utils.h"
+#include "base/text_utils.h"
 #include "tests/app/app_fixture.h"
 #include "tests/cli/quillo_process.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/algebra/errors.h"
+#include "engine/term/errors.h"
 #include "engine/term/depth.h"
 #include "render/html.h"
 #include "storage/texts.h"
@@ -116,7 +116,7 @@ TEST_F(RenderSvgTerm, ErrorsAreGreyWithTheTextBelow) {
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0].style("fill"), "#888888");
   EXPECT_EQ(p.named("line")[0].style("stroke"), "#888888");
-  const std::string message = t->errorToString();
+  const std::string message = t->errorToString(Text::current());
   EXPECT_EQ(texts[2].text, message);
   EXPECT_EQ(texts[2].style("fill"), "#FF4826");
   EXPECT_EQ(texts[2].style("font-size"), "20");  // 24 * 0.85
@@ -146,7 +146,7 @@ TEST_F(RenderSvgTerm, ATermCutAtTheDepthBoundShowsItsError) {
     const auto texts = p.named("text");
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front().style("fill"), "#888888");
-    EXPECT_EQ(texts.back().text, system->first()->errorToString());
+    EXPECT_EQ(texts.back().text, system->first()->errorToString(Text::current()));
     EXPECT_NE(texts.back().text.find(Text::getText(errors::kTooDeep)), std::string::npos);
   }
 }

@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 
-#include "engine/rules/world.h"
-#include "render/html.h"
 #include "storage/io.h"
 #include "storage/paths.h"
 #include "storage/text_keys.h"
@@ -22,7 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kLanguages[] = {"de", "en", "fr", "es"};
-constexpr int32_t kEnglish = 1;
 
 // One language of a source entry; empty parts are left out of the file.
 struct Lang {
@@ -51,7 +49,7 @@ std::string entry(const std::string& id, const std::vector<Lang>& langs) {
 }
 
 std::string link(const std::string& target, const std::string& text) {
-  return HTML::inlineLink(target, text);
+  return linkMark(target, text);
 }
 
 // "FILE_DE_TEXTS" for "de".
@@ -80,13 +78,11 @@ class TextsTest : public ::testing::Test {
     Paths::reset();
     Paths::setResourceDirectory(dir_);
     Paths::setDocumentsDirectory(dir_ / "texts");
-    World::reset();
     Text::reset();
   }
 
   void TearDown() override {
     Text::reset();
-    World::reset();
     Paths::reset();
     std::error_code ec;
     fs::remove_all(dir_, ec);
@@ -98,11 +94,11 @@ class TextsTest : public ::testing::Test {
   }
 
   // Prepares and saves the dictionaries, then loads the one of `language`.
-  void prepare(const std::string& math, const std::string& gui, int32_t language = kEnglish) {
+  void prepare(const std::string& math, const std::string& gui, std::string_view language = "en") {
     writeSources(math, gui);
     ASSERT_TRUE(Text::initTexts());
     ASSERT_TRUE(Text::saveTexts());
-    World::setLanguage(language);
+    Text::loadTexts(language);
   }
 
   fs::path dir_;
@@ -153,7 +149,6 @@ TEST_F(TextsTest, PhraseLinks) {
   };
   for (const auto& [text, linked] : cases) {
     Text::reset();
-    World::reset();
     prepare(kDefinitions, entry("T", {{"en", text}}));
     EXPECT_EQ(Text::getText("T", true), linked) << text;
   }
@@ -165,7 +160,7 @@ TEST_F(TextsTest, ATextNeverLinksToItsOwnEntry) {
             "A term is part of an " + link("DEF_EQ", "equation") + ".");
   EXPECT_EQ(Text::getText("DEF_EQ", true), "Two " + link("DEF_TERM", "terms") + " are equal.");
   // Other languages link with their own phrases.
-  World::setLanguage(0);
+  Text::loadTexts("de");
   EXPECT_EQ(Text::getText("DEF_TERM", true), "Ein Term.");
 }
 
@@ -178,6 +173,57 @@ TEST_F(TextsTest, LinksAreKeptOrRemoved) {
   EXPECT_TRUE(Text::hasText("T"));
   EXPECT_EQ(Text::getText("MISSING", true), "MISSING");
   EXPECT_FALSE(Text::hasText("MISSING"));
+}
+
+TEST_F(TextsTest, TextsOfSeveralLanguagesAtOnce) {
+  prepare(kDefinitions, entry("T", {{"en", "terms"}, {"de", "Terme"}}));
+  const std::optional<Texts> en = Texts::load("en");
+  const std::optional<Texts> de = Texts::load("de");
+  ASSERT_TRUE(en && de);
+  EXPECT_EQ(en->language(), "en");
+  EXPECT_EQ(en->getText("T", true), link("DEF_TERM", "terms"));
+  EXPECT_EQ(de->getText("T", true), link("DEF_TERM", "Terme"));
+  EXPECT_EQ(de->getText("T"), "Terme");
+  // Loading one does not change the current texts, nor does a later change of those.
+  EXPECT_EQ(Text::getText("T"), "terms");
+  Text::loadTexts("de");
+  EXPECT_EQ(en->getText("T"), "terms");
+  EXPECT_EQ(Text::current().language(), "de");
+  // Only the four languages, and only with a prepared file.
+  EXPECT_FALSE(Texts::load("it"));
+  EXPECT_FALSE(Texts::load(""));
+  fs::remove(dir_ / "texts" / "FILE_FR_TEXTS.dict");
+  EXPECT_FALSE(Texts::load("fr"));
+  // An unsupported language keeps the current texts.
+  Text::loadTexts("it");
+  EXPECT_EQ(Text::current().language(), "de");
+  const Texts none;
+  EXPECT_EQ(none.getText("T", true), "T");
+  EXPECT_FALSE(none.hasText("T"));
+}
+
+TEST(TextLinks, MarksResolveToTheDrawersMarkup) {
+  const auto bracket = [](std::string_view target, std::string_view label) {
+    return "[" + std::string(label) + "->" + std::string(target) + "]";
+  };
+  const std::pair<std::string, std::string> cases[] = {
+      {"no links", "no links"},
+      {"", ""},
+      {"a " + linkMark("DEF_X", "x") + " b", "a [x->DEF_X] b"},
+      {linkMark("A", "ä") + linkMark("B", "<b>b</b>"), "[ä->A][<b>b</b>->B]"},
+      {linkMark("A", ""), "[->A]"},
+      // An unfinished mark stays as it stands (shown here as "{", "|" and "}").
+      {"x" + std::string(1, kLinkStart) + "A" + kLinkLabel + "a", "x{A|a"},
+      {"x" + std::string(1, kLinkStart) + "A", "x{A"},
+      {linkMark("A", "a") + kLinkStart, "[a->A]{"},
+  };
+  for (const auto& [text, expected] : cases) {
+    std::string shown = resolveLinks(text, bracket);
+    std::replace(shown.begin(), shown.end(), kLinkStart, '{');
+    std::replace(shown.begin(), shown.end(), kLinkLabel, '|');
+    std::replace(shown.begin(), shown.end(), kLinkEnd, '}');
+    EXPECT_EQ(shown, expected) << expected;
+  }
 }
 
 TEST_F(TextsTest, TitlesAndAddressesOnlyWhenGiven) {
@@ -212,7 +258,6 @@ TEST_F(TextsTest, EncyclopaediaNotice) {
   };
   for (const auto& c : cases) {
     Text::reset();
-    World::reset();
     prepare(entry("K", {{"en", "Body", {}, "", c.address}}), gui);
     EXPECT_EQ(Text::getTextWikipedia("K"), c.text) << c.address;
   }
@@ -305,7 +350,7 @@ TEST_F(TextsTest, OnlyTheFourLanguagesArePrepared) {
   Text::setLangEntry("it", "ciao", "EXTRA");
   Text::setLangEntry("en", "hello", "EXTRA");
   ASSERT_TRUE(Text::saveTexts());
-  World::setLanguage(kEnglish);
+  Text::loadTexts("en");
   EXPECT_EQ(Text::getText("EXTRA"), "hello");
   EXPECT_EQ(Text::getText("K"), "english");
   EXPECT_FALSE(fs::exists(dir_ / "texts" / "FILE_IT_TEXTS.dict"));
@@ -321,7 +366,7 @@ TEST_F(TextsTest, MissingSourcesAndDictionaries) {
   prepare(entry("K", {{"en", "english"}, {"de", "deutsch"}}), "");
   EXPECT_EQ(Text::getText("K"), "english");
   fs::remove(dir_ / "texts" / "FILE_DE_TEXTS.dict");
-  World::setLanguage(0);
+  Text::loadTexts("de");
   EXPECT_EQ(Text::getText("K"), "K");
 }
 
@@ -381,7 +426,7 @@ TEST_F(TextsTest, EveryKeyHasATextInEveryLanguage) {
 
 TEST_F(TextsTest, ShippedTextsLinkToDefinitions) {
   Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
-  World::setLanguage(kEnglish);
+  Text::loadTexts("en");
   EXPECT_EQ(Text::getText("ERROR_SQRT_UNDEF", true), "The " +
                                                          link("DEF_SQUARE_ROOT", "square root") +
                                                          " of a negative number is not "
@@ -390,7 +435,7 @@ TEST_F(TextsTest, ShippedTextsLinkToDefinitions) {
             "The square root of a negative number is not defined.");
   const std::string square = Text::getTextWikipedia("DEF_SQUARE_ROOT");
   EXPECT_NE(square.find(">Square root</a>"), std::string::npos) << square;
-  World::setLanguage(0);
+  Text::loadTexts("de");
   EXPECT_EQ(Text::getText("PROBLEM_NO_LGS", true),
             "Dieses " + link("DEF_LINEAR_SYSTEM", "Gleichungssystem") + " ist nicht linear.");
 }

@@ -16,7 +16,7 @@
 #include "engine/rules/model.h"
 #include "engine/rules/world.h"
 #include "engine/term/depth.h"
-#include "engine/term/text_utils.h"
+#include "base/text_utils.h"
 #include "storage/file_calls.h"
 #include "storage/io.h"
 #include "storage/paths.h"

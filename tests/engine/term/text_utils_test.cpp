@@ -1,13 +1,13 @@
 // Tests of the UTF-8 helpers and of the text utilities, whose positions count
 // code points.
-#include "engine/term/text_utils.h"
+#include "base/text_utils.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
 
-#include "engine/term/utf8.h"
+#include "base/utf8.h"
 
 namespace quillo {
 namespace {

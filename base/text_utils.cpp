@@ -1,5 +1,5 @@
 // Find, replace, escape and number formatting on UTF-8 texts.
-#include "engine/term/text_utils.h"
+#include "base/text_utils.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/term/utf8.h"
+#include "base/utf8.h"
 
 namespace quillo {
 

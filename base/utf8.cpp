@@ -1,5 +1,5 @@
 // UTF-8 decoding and encoding for the term texts.
-#include "engine/term/utf8.h"
+#include "base/utf8.h"
 
 namespace quillo::utf8 {
 

@@ -1,6 +1,6 @@
 // The error set of a term: adding and merging codes, the structural check for
 // undefined operations, and the text forms of the set.
-#include "engine/algebra/errors.h"
+#include "engine/term/errors.h"
 
 #include <cmath>
 
@@ -111,10 +111,10 @@ Term& Term::checkMathDeep() {
   return *this;
 }
 
-std::string Term::errorToString() const {
+std::string Term::errorToString(const Texts& texts) const {
   if (!_errors) return {};
-  std::string out = Text::getText("ERROR_ERROR");
-  for (const std::string& code : _errors->codes) out += ": " + Text::getText(code);
+  std::string out = texts.getText("ERROR_ERROR");
+  for (const std::string& code : _errors->codes) out += ": " + texts.getText(code);
   return out;
 }
 
