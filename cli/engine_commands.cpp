@@ -9,12 +9,12 @@
 #include <iostream>
 #include <map>
 
+#include "base/text_utils.h"
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/world.h"
-#include "base/text_utils.h"
-#include "storage/paths.h"
 #include "render/html.h"
+#include "storage/paths.h"
 #include "storage/texts.h"
 
 namespace quillo::cli {

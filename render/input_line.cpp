@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "base/utf8.h"
 #include "engine/rules/world.h"
 #include "engine/term/term.h"
-#include "base/utf8.h"
 #include "render/form.h"
 #include "render/geometry.h"
 #include "render/layout_internal.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/term/term.h"
 #include "base/utf8.h"
+#include "engine/term/term.h"
 #include "render/form.h"
 #include "render/geometry.h"
 #include "render/layout_internal.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/utf8.h"
 #include "engine/rules/world.h"
 #include "engine/term/term.h"
-#include "base/utf8.h"
 #include "render/geometry.h"
 #include "render/html.h"
 #include "render/svg.h"

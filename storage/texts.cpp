@@ -222,9 +222,8 @@ std::string Texts::getText(std::string_view key, bool withLinks) const {
   const auto found = entries_.find(key);
   std::string text(found != entries_.end() ? std::string_view(found->second) : key);
   if (!withLinks) {
-    text = resolveLinks(text, [](std::string_view, std::string_view label) {
-      return std::string(label);
-    });
+    text = resolveLinks(
+        text, [](std::string_view, std::string_view label) { return std::string(label); });
     TextUtils::removeTags(text);
   }
   return text;

@@ -5,11 +5,11 @@
 #include <map>
 #include <unordered_set>
 
+#include "base/text_utils.h"
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/world.h"
 #include "engine/term/term.h"
-#include "base/text_utils.h"
 #include "render/form.h"
 #include "render/html.h"
 #include "storage/io.h"

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "engine/rules/model.h"
 #include "base/text_utils.h"
+#include "engine/rules/model.h"
 #include "storage/io.h"
 #include "storage/save_retry.h"
 #include "storage/texts.h"

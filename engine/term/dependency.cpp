@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#include "base/utf8.h"
 #include "engine/rules/word_tables.h"
 #include "engine/rules/world.h"
 #include "engine/term/term.h"
-#include "base/utf8.h"
 
 namespace quillo {
 

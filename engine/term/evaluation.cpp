@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/rules/world.h"
 #include "engine/term/errors.h"
 #include "engine/term/math_support.h"
-#include "engine/rules/world.h"
 #include "engine/term/symbols.h"
 #include "engine/term/term.h"
 

@@ -2,10 +2,10 @@
 // the list level by level in a fixed order of operator passes.
 #include <algorithm>
 
-#include "engine/term/numeral.h"
-#include "engine/term/reader_internal.h"
 #include "base/text_utils.h"
 #include "base/utf8.h"
+#include "engine/term/numeral.h"
+#include "engine/term/reader_internal.h"
 
 namespace quillo {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "base/text_utils.h"
 #include "engine/term/numeral.h"
 #include "engine/term/symbols.h"
-#include "base/text_utils.h"
 
 namespace quillo {
 

@@ -15,10 +15,10 @@
 #include <sstream>
 #include <thread>
 
+#include "base/text_utils.h"
 #include "cli/commands.h"
 #include "cli/open_command.h"
 #include "engine/term/term.h"
-#include "base/text_utils.h"
 #include "tests/cli/quillo_process.h"
 #include "tests/platform/http_client.h"
 

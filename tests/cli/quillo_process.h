@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/term/term.h"
 #include "base/text_utils.h"
+#include "engine/term/term.h"
 #include "tests/platform/http_client.h"
 
 namespace quillo::test {

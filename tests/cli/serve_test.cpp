@@ -10,10 +10,10 @@
 #include <fstream>
 #include <thread>
 
+#include "base/text_utils.h"
 #include "cli/data_lock.h"
 #include "cli/serve_command.h"
 #include "engine/term/term.h"
-#include "base/text_utils.h"
 #include "tests/app/app_fixture.h"
 #include "tests/cli/quillo_process.h"
 

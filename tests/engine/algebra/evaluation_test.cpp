@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "engine/rules/world.h"
 #include "engine/term/errors.h"
 #include "engine/term/math_support.h"
-#include "engine/rules/world.h"
 #include "engine/term/term.h"
 #include "tests/engine/term/term_dump.h"
 

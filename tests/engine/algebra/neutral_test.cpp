@@ -8,9 +8,9 @@
 #include <map>
 #include <span>
 
-#include "engine/term/math_support.h"
 #include "engine/rules/step.h"
 #include "engine/rules/word_tables.h"
+#include "engine/term/math_support.h"
 #include "engine/term/term.h"
 #include "tests/engine/term/term_dump.h"
 

@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "engine/term/math_support.h"
 #include "engine/rules/model.h"
 #include "engine/rules/world.h"
+#include "engine/term/math_support.h"
 
 namespace quillo {
 namespace {

@@ -13,10 +13,10 @@
 #include <random>
 #include <sstream>
 
+#include "base/text_utils.h"
 #include "engine/rules/model.h"
 #include "engine/rules/world.h"
 #include "engine/term/depth.h"
-#include "base/text_utils.h"
 #include "storage/file_calls.h"
 #include "storage/io.h"
 #include "storage/paths.h"

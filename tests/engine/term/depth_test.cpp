@@ -9,8 +9,8 @@
 #include <functional>
 #include <map>
 
-#include "engine/term/errors.h"
 #include "engine/term/depth.h"
+#include "engine/term/errors.h"
 #include "engine/term/term.h"
 #include "tests/engine/term/deep_terms.h"
 #include "tests/engine/term/term_dump.h"
