@@ -45,6 +45,7 @@ LAYER_OF = {
     "app": "app",
     "platform": "platform",
     "cli": "cli",
+    "tests/base": "base",
     "tests/engine/term": "term",
     "tests/engine/algebra": "algebra",
     "tests/engine/rules": "catalogue",
