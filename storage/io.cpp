@@ -387,23 +387,46 @@ std::optional<std::string> IO::loadPersistent(std::string_view name) {
   return readUtf8File(*path);
 }
 
-bool IO::storeDict(const std::map<std::string, std::string>& dict, std::string_view fileName) {
+namespace {
+
+// The dictionary as a JSON object of strings; none when a key or value is not valid UTF-8.
+std::optional<std::string> dictText(const std::map<std::string, std::string>& dict,
+                                    std::string_view name) {
   for (const auto& [key, value] : dict) {
     if (!isValidUtf8(key) || !isValidUtf8(value)) {
-      logLine("IO: dictionary " + std::string(fileName) + " holds text that is not UTF-8");
-      return false;
+      logLine("IO: dictionary " + std::string(name) + " holds text that is not UTF-8");
+      return std::nullopt;
     }
   }
   // Validated above; the replacing handler keeps dump() from ever throwing.
-  const std::string text =
-      nlohmann::json(dict).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-  return storeInDocuments(fileName, "dict", text, false);
+  return nlohmann::json(dict).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+bool IO::storeDict(const std::map<std::string, std::string>& dict, std::string_view fileName) {
+  const std::optional<std::string> text = dictText(dict, fileName);
+  return text && storeInDocuments(fileName, "dict", *text, false);
+}
+
+bool IO::writeDict(const std::map<std::string, std::string>& dict, const fs::path& file) {
+  const std::optional<std::string> text = dictText(dict, file.string());
+  return text && writeAtomically(file, *text);
 }
 
 std::optional<std::map<std::string, std::string>> IO::loadDictFromBundle(std::string_view name) {
   const std::string path = getFile(name, "dict");
   if (path.empty()) return std::nullopt;
-  const std::optional<std::string> text = readUtf8File(path);
+  return readDict(path);
+}
+
+std::optional<std::string> IO::readText(const fs::path& file) {
+  return readUtf8File(file);
+}
+
+std::optional<std::map<std::string, std::string>> IO::readDict(const fs::path& file) {
+  const std::string path = file.string();
+  const std::optional<std::string> text = readUtf8File(file);
   if (!text) return std::nullopt;
   const nlohmann::json json = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (json.is_discarded() || !json.is_object()) {

@@ -2,6 +2,7 @@
 // directories. Nothing is escaped on writing and nothing is unescaped on reading.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -109,6 +110,14 @@ class IO {
   // The resource "<name>.dict", a JSON object of strings; none when missing or malformed.
   static std::optional<std::map<std::string, std::string>> loadDictFromBundle(
       std::string_view name);
+  // The same for a file given by its path: written as storeDict writes (atomically, without
+  // a backup), read as loadDictFromBundle reads.
+  static bool writeDict(const std::map<std::string, std::string>& dict,
+                        const std::filesystem::path& file);
+  static std::optional<std::map<std::string, std::string>> readDict(
+      const std::filesystem::path& file);
+  // The file's text; none when missing, unreadable or not valid UTF-8.
+  static std::optional<std::string> readText(const std::filesystem::path& file);
   // The path of the resource "<name>.<extension>" ("<name>" when extension is empty); empty
   // when there is no resource directory or no such file.
   static std::string getFile(std::string_view name, std::string_view extension);

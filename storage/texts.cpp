@@ -6,30 +6,24 @@
 #include <array>
 #include <set>
 
-#include "base/random.h"
 #include "base/text_utils.h"
 #include "base/utf8.h"
 #include "storage/io.h"
+#include "storage/paths.h"
 
 namespace quillo {
 
 namespace {
 
 constexpr std::array<std::string_view, 4> kLanguages = {"de", "en", "fr", "es"};
-constexpr std::string_view kMathSource = "texts/DATA_MATH_TEXTS";
-constexpr std::string_view kGuiSource = "texts/DATA_GUI_TEXTS";
+constexpr std::string_view kMathSource = "DATA_MATH_TEXTS.xml";
+constexpr std::string_view kGuiSource = "DATA_GUI_TEXTS.xml";
 constexpr std::string_view kSeparator = "###";
 
-struct State {
-  std::vector<Text> entries;
-  std::map<std::string, Text::Dictionary, std::less<>> prepared;
-  Texts current;
-  Random random;  // ids for entries without one
-};
-
-State& state() {
-  static State s;
-  return s;
+// The texts of the app's language.
+Texts& currentTexts() {
+  static Texts texts;
+  return texts;
 }
 
 bool isLanguage(std::string_view lang) {
@@ -113,41 +107,6 @@ void resolvePlaceholders(std::string& text, const std::map<std::string, std::str
   }
 }
 
-// One language of the preparation: titles, addresses and linked texts.
-void prepareLanguage(std::string_view lang) {
-  std::vector<std::string> phrases;
-  std::map<std::string, const Text*> owners;
-  Text::genSortedPhrases(phrases, owners, lang);
-  std::map<std::string, std::string> matched;  // placeholder -> the characters it replaced
-
-  for (const Text& entry : state().entries) {
-    std::set<const Text*> linked = {&entry};  // a text never links to its own entry
-    std::string text = entry.getItem(lang, "text").value_or("");
-    const std::string title = entry.getItem(lang, "title").value_or("");
-    if (!title.empty()) Text::setLangEntry(lang, title, itemKey(entry.textId, "title"));
-    const std::string wikipedia = entry.getItem(lang, "wikipedia").value_or("");
-    if (!wikipedia.empty()) {
-      Text::setLangEntry(lang, wikipedia, itemKey(entry.textId, "wikipedia"));
-    }
-
-    for (const std::string& phrase : phrases) {
-      const Text* owner = owners.at(phrase);
-      if (linked.count(owner) > 0) continue;
-      const int at = Text::findWortTreffer(maskPlaceholders(text), phrase);
-      if (at < 0) continue;
-      const int end = at + static_cast<int>(utf8::length(phrase));
-      std::string placeholder(kSeparator);
-      placeholder += owner->textId;
-      placeholder += kSeparator;
-      matched[placeholder] = TextUtils::subStringFrom(text, at, end);
-      TextUtils::replace(text, at, end, placeholder);
-      linked.insert(owner);
-    }
-    resolvePlaceholders(text, matched);
-    Text::setLangEntry(lang, std::move(text), entry.textId);
-  }
-}
-
 }  // namespace
 
 // --- Entries ---
@@ -208,8 +167,16 @@ Texts::Texts(std::string language, Dictionary entries)
 
 std::optional<Texts> Texts::load(std::string_view language) {
   if (!isLanguage(language)) return std::nullopt;
+  const std::optional<std::filesystem::path> resources = Paths::resourceDirectory();
+  if (!resources) return std::nullopt;
+  return load(language, *resources);
+}
+
+std::optional<Texts> Texts::load(std::string_view language,
+                                 const std::filesystem::path& resources) {
+  if (!isLanguage(language)) return std::nullopt;
   std::optional<std::map<std::string, std::string>> dict =
-      IO::loadDictFromBundle("texts/" + dictionaryName(language));
+      IO::readDict(resources / "texts" / (dictionaryName(language) + ".dict"));
   if (!dict) return std::nullopt;
   return Texts(std::string(language), Dictionary(dict->begin(), dict->end()));
 }
@@ -255,42 +222,80 @@ std::string Texts::getTextWikipedia(std::string_view key) const {
 
 void Text::loadTexts(std::string_view lang) {
   if (!isLanguage(lang)) return;
-  state().current = Texts::load(lang).value_or(Texts());
+  currentTexts() = Texts::load(lang).value_or(Texts());
 }
 
 const Texts& Text::current() {
-  return state().current;
+  return currentTexts();
+}
+
+void Text::reset() {
+  currentTexts() = Texts();
 }
 
 // --- Preparation ---
 
-bool Text::initTexts() {
-  State& s = state();
-  s.entries.clear();
-  s.prepared.clear();
-  for (std::string_view lang : kLanguages) s.prepared[std::string(lang)];
-  const bool math = readTexts(kMathSource);
-  const bool gui = readTexts(kGuiSource);
+// One language of the preparation: titles, addresses and linked texts.
+void TextPreparation::prepareLanguage(std::string_view lang) {
+  std::vector<std::string> phrases;
+  std::map<std::string, const Text*> owners;
+  genSortedPhrases(phrases, owners, lang);
+  std::map<std::string, std::string> matched;  // placeholder -> the characters it replaced
+
+  for (const Text& entry : entries_) {
+    std::set<const Text*> linked = {&entry};  // a text never links to its own entry
+    std::string text = entry.getItem(lang, "text").value_or("");
+    const std::string title = entry.getItem(lang, "title").value_or("");
+    if (!title.empty()) setLangEntry(lang, title, itemKey(entry.textId, "title"));
+    const std::string wikipedia = entry.getItem(lang, "wikipedia").value_or("");
+    if (!wikipedia.empty()) {
+      setLangEntry(lang, wikipedia, itemKey(entry.textId, "wikipedia"));
+    }
+
+    for (const std::string& phrase : phrases) {
+      const Text* owner = owners.at(phrase);
+      if (linked.count(owner) > 0) continue;
+      const int at = findWortTreffer(maskPlaceholders(text), phrase);
+      if (at < 0) continue;
+      const int end = at + static_cast<int>(utf8::length(phrase));
+      std::string placeholder(kSeparator);
+      placeholder += owner->textId;
+      placeholder += kSeparator;
+      matched[placeholder] = TextUtils::subStringFrom(text, at, end);
+      TextUtils::replace(text, at, end, placeholder);
+      linked.insert(owner);
+    }
+    resolvePlaceholders(text, matched);
+    setLangEntry(lang, std::move(text), entry.textId);
+  }
+}
+
+bool TextPreparation::initTexts(const std::filesystem::path& resources) {
+  entries_.clear();
+  prepared_.clear();
+  for (std::string_view lang : kLanguages) prepared_[std::string(lang)];
+  const bool math = readTexts(resources / "texts" / kMathSource);
+  const bool gui = readTexts(resources / "texts" / kGuiSource);
   for (std::string_view lang : kLanguages) prepareLanguage(lang);
   return math && gui;
 }
 
-bool Text::saveTexts() {
+bool TextPreparation::saveTexts(const std::filesystem::path& directory) const {
   bool saved = true;
   for (std::string_view lang : kLanguages) {
-    const auto found = state().prepared.find(lang);
-    const Dictionary empty;
-    saved = IO::storeDict(found != state().prepared.end() ? found->second : empty,
-                          dictionaryName(lang)) &&
+    const auto found = prepared_.find(lang);
+    const Text::Dictionary empty;
+    saved = IO::writeDict(found != prepared_.end() ? found->second : empty,
+                          directory / (dictionaryName(lang) + ".dict")) &&
             saved;
   }
   return saved;
 }
 
-bool Text::readTexts(std::string_view name) {
-  const std::optional<std::string> source = IO::loadFile(name);
-  if (!source) return false;
-  for (const std::string& content : IO::readTagContents(*source, "t")) {
+bool TextPreparation::readTexts(const std::filesystem::path& source) {
+  const std::optional<std::string> text = IO::readText(source);
+  if (!text) return false;
+  for (const std::string& content : IO::readTagContents(*text, "t")) {
     Text entry;
     for (const Tag& child : IO::readTags(content)) {
       if (child.name == "id") {
@@ -304,16 +309,16 @@ bool Text::readTexts(std::string_view name) {
       language["title"] = IO::getContent(items, "title");
       language["text"] = IO::getContent(items, "text");
     }
-    if (entry.textId.empty()) entry.textId = state().random.id();
-    state().entries.push_back(std::move(entry));
+    if (entry.textId.empty()) entry.textId = random_.id();
+    entries_.push_back(std::move(entry));
   }
   return true;
 }
 
-void Text::genSortedPhrases(std::vector<std::string>& phrases,
-                            std::map<std::string, const Text*>& phraseTextDict,
-                            std::string_view lang) {
-  for (const Text& entry : state().entries) {
+void TextPreparation::genSortedPhrases(std::vector<std::string>& phrases,
+                                       std::map<std::string, const Text*>& phraseTextDict,
+                                       std::string_view lang) const {
+  for (const Text& entry : entries_) {
     const std::optional<std::string> joined = entry.getItem(lang, "phrases");
     if (!joined) continue;
     for (std::string& phrase : split(*joined, kSeparator)) {
@@ -327,7 +332,7 @@ void Text::genSortedPhrases(std::vector<std::string>& phrases,
   });
 }
 
-int Text::findWortTreffer(std::string_view text, std::string_view phrase) {
+int TextPreparation::findWortTreffer(std::string_view text, std::string_view phrase) {
   const int length = static_cast<int>(utf8::length(phrase));
   int start = 0;
   for (;;) {
@@ -338,7 +343,7 @@ int Text::findWortTreffer(std::string_view text, std::string_view phrase) {
   }
 }
 
-bool Text::isChar(std::string_view text, int index) {
+bool TextPreparation::isChar(std::string_view text, int index) {
   if (index < 0) return false;
   const size_t offset = utf8::byteOffset(text, static_cast<size_t>(index));
   if (offset >= text.size()) return false;
@@ -346,13 +351,9 @@ bool Text::isChar(std::string_view text, int index) {
   return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
 }
 
-void Text::setLangEntry(std::string_view lang, std::string value, std::string key) {
+void TextPreparation::setLangEntry(std::string_view lang, std::string value, std::string key) {
   if (!isLanguage(lang)) return;
-  state().prepared[std::string(lang)][std::move(key)] = std::move(value);
-}
-
-void Text::reset() {
-  state() = State{};
+  prepared_[std::string(lang)][std::move(key)] = std::move(value);
 }
 
 }  // namespace quillo

@@ -3,12 +3,15 @@
 // text to the definitions whose phrases it mentions.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/random.h"
 
 namespace quillo {
 
@@ -40,6 +43,9 @@ class Texts {
   // "texts/FILE_<LANG>_TEXTS.dict"; none for another language or when the
   // file is missing or malformed.
   static std::optional<Texts> load(std::string_view language);
+  // The same from "<resources>/texts".
+  static std::optional<Texts> load(std::string_view language,
+                                   const std::filesystem::path& resources);
 
   // Empty for the texts of no language.
   const std::string& language() const { return language_; }
@@ -60,8 +66,8 @@ class Texts {
   Dictionary entries_;
 };
 
-// One entry of a source file; the class-level operations hold the process's
-// current texts and the state of the preparation.
+// One entry of a source file. The class-level operations hold the texts of
+// the app's current language.
 class Text {
  public:
   using Dictionary = std::map<std::string, std::string>;
@@ -92,26 +98,29 @@ class Text {
   static std::string getTextWikipedia(std::string_view key) {
     return current().getTextWikipedia(key);
   }
+  // Forgets the current texts.
+  static void reset();
+};
 
-  // --- Preparation -----------------------------------------------------------
-  // Sources are the resources "texts/DATA_MATH_TEXTS.xml" and
-  // "texts/DATA_GUI_TEXTS.xml"; the prepared dictionaries are written to the
-  // documents directory as FILE_DE_TEXTS.dict ... FILE_ES_TEXTS.dict.
-
-  // Reads both sources and prepares the four languages; false when a source
-  // could not be read (what could be read is prepared all the same).
-  static bool initTexts();
-  // Writes the four prepared dictionaries; false when one was not written.
-  static bool saveTexts();
-  // Appends the entries of the source resource "<name>.xml"; false when it
-  // could not be read.
-  static bool readTexts(std::string_view name);
+// The preparation of the dictionaries from the source files: the entries read
+// so far and the four prepared dictionaries.
+class TextPreparation {
+ public:
+  // Reads "<resources>/texts/DATA_MATH_TEXTS.xml" and "DATA_GUI_TEXTS.xml"
+  // and prepares the four languages; false when a source could not be read
+  // (what could be read is prepared all the same).
+  bool initTexts(const std::filesystem::path& resources);
+  // Writes FILE_DE_TEXTS.dict ... FILE_ES_TEXTS.dict into the directory;
+  // false when one was not written.
+  bool saveTexts(const std::filesystem::path& directory) const;
+  // Appends the entries of the source file; false when it could not be read.
+  bool readTexts(const std::filesystem::path& source);
   // Every non-empty phrase of the language over all entries in list order,
   // longest first (equal lengths keep that order), and the entry owning each;
   // a later entry with the same phrase takes it over.
-  static void genSortedPhrases(std::vector<std::string>& phrases,
-                               std::map<std::string, const Text*>& phraseTextDict,
-                               std::string_view lang);
+  void genSortedPhrases(std::vector<std::string>& phrases,
+                        std::map<std::string, const Text*>& phraseTextDict,
+                        std::string_view lang) const;
   // The character index of the first case-insensitive match of the phrase
   // that is not part of a longer ASCII word, or -1.
   static int findWortTreffer(std::string_view text, std::string_view phrase);
@@ -119,10 +128,14 @@ class Text {
   static bool isChar(std::string_view text, int index);
   // Stores into the prepared dictionary of "de", "en", "fr" or "es"; other
   // languages are ignored.
-  static void setLangEntry(std::string_view lang, std::string value, std::string key);
+  void setLangEntry(std::string_view lang, std::string value, std::string key);
 
-  // Forgets the entries, the prepared dictionaries and the current texts.
-  static void reset();
+ private:
+  void prepareLanguage(std::string_view lang);
+
+  std::vector<Text> entries_;
+  std::map<std::string, Text::Dictionary, std::less<>> prepared_;
+  Random random_;  // ids for entries without one
 };
 
 }  // namespace quillo

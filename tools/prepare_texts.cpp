@@ -12,13 +12,14 @@ int main(int argc, char** argv) {
     std::cerr << "usage: prepare_texts RESOURCE_DIR OUTPUT_DIR\n";
     return 2;
   }
-  quillo::Paths::setResourceDirectory(argv[1]);
+  // What goes wrong is logged there as well, not in the user's data directory.
   quillo::Paths::setDocumentsDirectory(argv[2]);
-  if (!quillo::Text::initTexts()) {
+  quillo::TextPreparation preparation;
+  if (!preparation.initTexts(argv[1])) {
     std::cerr << "prepare_texts: cannot read the text sources in " << argv[1] << "/texts\n";
     return 1;
   }
-  if (!quillo::Text::saveTexts()) {
+  if (!preparation.saveTexts(argv[2])) {
     std::cerr << "prepare_texts: cannot write the dictionaries to " << argv[2] << "\n";
     return 1;
   }

@@ -75,10 +75,8 @@ class TextsTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     fs::create_directories(dir_ / "texts");
-    Paths::reset();
-    Paths::setResourceDirectory(dir_);
-    Paths::setDocumentsDirectory(dir_ / "texts");
-    Text::reset();
+    // What goes wrong is logged here, not in the user's data directory.
+    Paths::setDocumentsDirectory(dir_);
   }
 
   void TearDown() override {
@@ -96,12 +94,27 @@ class TextsTest : public ::testing::Test {
   // Prepares and saves the dictionaries, then loads the one of `language`.
   void prepare(const std::string& math, const std::string& gui, std::string_view language = "en") {
     writeSources(math, gui);
-    ASSERT_TRUE(Text::initTexts());
-    ASSERT_TRUE(Text::saveTexts());
-    Text::loadTexts(language);
+    preparation_ = TextPreparation();
+    ASSERT_TRUE(preparation_.initTexts(dir_));
+    ASSERT_TRUE(preparation_.saveTexts(dir_ / "texts"));
+    load(language);
+  }
+
+  void load(std::string_view language) { texts_ = Texts::load(language, dir_).value_or(Texts()); }
+
+  std::optional<std::map<std::string, std::string>> dictionary(const std::string& lang) {
+    return IO::readDict(dir_ / "texts" / (dictionaryName(lang) + ".dict"));
+  }
+
+  // The process's current texts read the resources of the test's directory.
+  void useProcessPaths() {
+    Paths::setResourceDirectory(dir_);
+    Paths::setDocumentsDirectory(dir_);
   }
 
   fs::path dir_;
+  TextPreparation preparation_;
+  Texts texts_;
 };
 
 // Definitions whose phrases overlap in the ways the linking has to handle.
@@ -114,11 +127,11 @@ const std::string kDefinitions =
     entry("DEF_ROOT", {{"en", "A root.", {"root"}}});
 
 TEST_F(TextsTest, WithoutADictionaryEveryKeyIsItself) {
-  EXPECT_EQ(Text::getText("GUI_Add"), "GUI_Add");
-  EXPECT_EQ(Text::getText("GUI_Add", true), "GUI_Add");
-  EXPECT_EQ(Text::getTitle("GUI_Add"), "GUI_Add-title");
-  EXPECT_EQ(Text::getTextWikipedia("GUI_Add"), "GUI_Add");
-  EXPECT_FALSE(Text::hasText("GUI_Add"));
+  EXPECT_EQ(texts_.getText("GUI_Add"), "GUI_Add");
+  EXPECT_EQ(texts_.getText("GUI_Add", true), "GUI_Add");
+  EXPECT_EQ(texts_.getTitle("GUI_Add"), "GUI_Add-title");
+  EXPECT_EQ(texts_.getTextWikipedia("GUI_Add"), "GUI_Add");
+  EXPECT_FALSE(texts_.hasText("GUI_Add"));
 }
 
 TEST_F(TextsTest, PhraseLinks) {
@@ -148,58 +161,76 @@ TEST_F(TextsTest, PhraseLinks) {
       {"nothing to link", "nothing to link"},
   };
   for (const auto& [text, linked] : cases) {
-    Text::reset();
     prepare(kDefinitions, entry("T", {{"en", text}}));
-    EXPECT_EQ(Text::getText("T", true), linked) << text;
+    EXPECT_EQ(texts_.getText("T", true), linked) << text;
   }
 }
 
 TEST_F(TextsTest, ATextNeverLinksToItsOwnEntry) {
   prepare(kDefinitions, "");
-  EXPECT_EQ(Text::getText("DEF_TERM", true),
+  EXPECT_EQ(texts_.getText("DEF_TERM", true),
             "A term is part of an " + link("DEF_EQ", "equation") + ".");
-  EXPECT_EQ(Text::getText("DEF_EQ", true), "Two " + link("DEF_TERM", "terms") + " are equal.");
+  EXPECT_EQ(texts_.getText("DEF_EQ", true), "Two " + link("DEF_TERM", "terms") + " are equal.");
   // Other languages link with their own phrases.
-  Text::loadTexts("de");
-  EXPECT_EQ(Text::getText("DEF_TERM", true), "Ein Term.");
+  load("de");
+  EXPECT_EQ(texts_.getText("DEF_TERM", true), "Ein Term.");
 }
 
 TEST_F(TextsTest, LinksAreKeptOrRemoved) {
   prepare(kDefinitions, entry("T", {{"en", "An <i>equation</i> of terms."}}));
-  EXPECT_EQ(Text::getText("T", true),
+  EXPECT_EQ(texts_.getText("T", true),
             "An <i>" + link("DEF_EQ", "equation") + "</i> of " + link("DEF_TERM", "terms") + ".");
-  EXPECT_EQ(Text::getText("T"), "An equation of terms.");
-  EXPECT_EQ(Text::getText("T", false), "An equation of terms.");
-  EXPECT_TRUE(Text::hasText("T"));
-  EXPECT_EQ(Text::getText("MISSING", true), "MISSING");
-  EXPECT_FALSE(Text::hasText("MISSING"));
+  EXPECT_EQ(texts_.getText("T"), "An equation of terms.");
+  EXPECT_EQ(texts_.getText("T", false), "An equation of terms.");
+  EXPECT_TRUE(texts_.hasText("T"));
+  EXPECT_EQ(texts_.getText("MISSING", true), "MISSING");
+  EXPECT_FALSE(texts_.hasText("MISSING"));
 }
 
 TEST_F(TextsTest, TextsOfSeveralLanguagesAtOnce) {
   prepare(kDefinitions, entry("T", {{"en", "terms"}, {"de", "Terme"}}));
-  const std::optional<Texts> en = Texts::load("en");
-  const std::optional<Texts> de = Texts::load("de");
+  const std::optional<Texts> en = Texts::load("en", dir_);
+  const std::optional<Texts> de = Texts::load("de", dir_);
   ASSERT_TRUE(en && de);
   EXPECT_EQ(en->language(), "en");
   EXPECT_EQ(en->getText("T", true), link("DEF_TERM", "terms"));
   EXPECT_EQ(de->getText("T", true), link("DEF_TERM", "Terme"));
   EXPECT_EQ(de->getText("T"), "Terme");
-  // Loading one does not change the current texts, nor does a later change of those.
-  EXPECT_EQ(Text::getText("T"), "terms");
-  Text::loadTexts("de");
-  EXPECT_EQ(en->getText("T"), "terms");
-  EXPECT_EQ(Text::current().language(), "de");
   // Only the four languages, and only with a prepared file.
-  EXPECT_FALSE(Texts::load("it"));
-  EXPECT_FALSE(Texts::load(""));
+  EXPECT_FALSE(Texts::load("it", dir_));
+  EXPECT_FALSE(Texts::load("", dir_));
+  EXPECT_FALSE(Texts::load("en", dir_ / "elsewhere"));
   fs::remove(dir_ / "texts" / "FILE_FR_TEXTS.dict");
-  EXPECT_FALSE(Texts::load("fr"));
-  // An unsupported language keeps the current texts.
-  Text::loadTexts("it");
-  EXPECT_EQ(Text::current().language(), "de");
+  EXPECT_FALSE(Texts::load("fr", dir_));
   const Texts none;
   EXPECT_EQ(none.getText("T", true), "T");
   EXPECT_FALSE(none.hasText("T"));
+  EXPECT_EQ(none.language(), "");
+}
+
+TEST_F(TextsTest, TheCurrentTextsOfTheProcess) {
+  prepare(kDefinitions, entry("T", {{"en", "terms"}, {"de", "Terme"}}));
+  useProcessPaths();
+  EXPECT_EQ(Text::getText("T"), "T");
+  Text::loadTexts("en");
+  const std::optional<Texts> de = Texts::load("de");
+  ASSERT_TRUE(de);
+  // Loading a language does not change the current texts, nor the other way round.
+  EXPECT_EQ(Text::current().language(), "en");
+  EXPECT_EQ(Text::getText("T", true), link("DEF_TERM", "terms"));
+  Text::loadTexts("de");
+  EXPECT_EQ(Text::getText("T"), "Terme");
+  EXPECT_EQ(texts_.getText("T"), "terms");
+  // An unsupported language keeps the current texts; a missing file leaves none.
+  Text::loadTexts("it");
+  EXPECT_EQ(Text::current().language(), "de");
+  fs::remove(dir_ / "texts" / "FILE_EN_TEXTS.dict");
+  Text::loadTexts("en");
+  EXPECT_EQ(Text::getText("T"), "T");
+  EXPECT_FALSE(Text::hasText("T"));
+  Text::loadTexts("de");
+  Text::reset();
+  EXPECT_EQ(Text::getText("T"), "T");
 }
 
 TEST(TextLinks, MarksResolveToTheDrawersMarkup) {
@@ -228,9 +259,9 @@ TEST(TextLinks, MarksResolveToTheDrawersMarkup) {
 
 TEST_F(TextsTest, TitlesAndAddressesOnlyWhenGiven) {
   prepare(kDefinitions + entry("W", {{"en", "x", {}, "", "http://e.org/wiki/W"}}), "");
-  EXPECT_EQ(Text::getTitle("DEF_TERM"), "Term");
-  EXPECT_EQ(Text::getTitle("DEF_EQ"), "DEF_EQ-title");
-  const auto dict = IO::loadDictFromBundle("texts/FILE_EN_TEXTS");
+  EXPECT_EQ(texts_.getTitle("DEF_TERM"), "Term");
+  EXPECT_EQ(texts_.getTitle("DEF_EQ"), "DEF_EQ-title");
+  const auto dict = dictionary("en");
   ASSERT_TRUE(dict);
   EXPECT_EQ(dict->count("DEF_TERM-title"), 1u);
   EXPECT_EQ(dict->count("DEF_EQ-title"), 0u);
@@ -257,9 +288,8 @@ TEST_F(TextsTest, EncyclopaediaNotice) {
       {"", "Body"},
   };
   for (const auto& c : cases) {
-    Text::reset();
     prepare(entry("K", {{"en", "Body", {}, "", c.address}}), gui);
-    EXPECT_EQ(Text::getTextWikipedia("K"), c.text) << c.address;
+    EXPECT_EQ(texts_.getTextWikipedia("K"), c.text) << c.address;
   }
 }
 
@@ -285,7 +315,8 @@ TEST_F(TextsTest, FindWortTreffer) {
       {"ter", "term", -1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Text::findWortTreffer(c.text, c.phrase), c.index) << c.text << " / " << c.phrase;
+    EXPECT_EQ(TextPreparation::findWortTreffer(c.text, c.phrase), c.index)
+        << c.text << " / " << c.phrase;
   }
 }
 
@@ -300,19 +331,19 @@ TEST_F(TextsTest, IsChar) {
       {"", 0, false},  {"a_", 1, false}, {"@[`{", 0, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Text::isChar(c.text, c.index), c.letter) << c.text << " " << c.index;
+    EXPECT_EQ(TextPreparation::isChar(c.text, c.index), c.letter) << c.text << " " << c.index;
   }
-  for (int i = 0; i < 4; ++i) EXPECT_FALSE(Text::isChar("@[`{", i)) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_FALSE(TextPreparation::isChar("@[`{", i)) << i;
 }
 
 TEST_F(TextsTest, SortedPhrases) {
   writeSources(entry("A", {{"en", "", {"ab", "abcd", "", "xy"}}, {"de", "", {"longest phrase"}}}) +
                    entry("B", {{"en", "", {"abc", "xy"}}}),
                "");
-  ASSERT_TRUE(Text::readTexts("texts/DATA_MATH_TEXTS"));
+  ASSERT_TRUE(preparation_.readTexts(dir_ / "texts" / "DATA_MATH_TEXTS.xml"));
   std::vector<std::string> phrases;
   std::map<std::string, const Text*> owners;
-  Text::genSortedPhrases(phrases, owners, "en");
+  preparation_.genSortedPhrases(phrases, owners, "en");
   // Longest first; equal lengths in list order; empty phrases are dropped.
   EXPECT_EQ(phrases, (std::vector<std::string>{"abcd", "abc", "ab", "xy", "xy"}));
   ASSERT_EQ(owners.size(), 4u);
@@ -323,16 +354,16 @@ TEST_F(TextsTest, SortedPhrases) {
 
 TEST_F(TextsTest, SortsByCharactersNotBytes) {
   writeSources(entry("A", {{"en", "", {"ääää", "abcde"}}}), "");
-  ASSERT_TRUE(Text::readTexts("texts/DATA_MATH_TEXTS"));
+  ASSERT_TRUE(preparation_.readTexts(dir_ / "texts" / "DATA_MATH_TEXTS.xml"));
   std::vector<std::string> phrases;
   std::map<std::string, const Text*> owners;
-  Text::genSortedPhrases(phrases, owners, "en");
+  preparation_.genSortedPhrases(phrases, owners, "en");
   EXPECT_EQ(phrases, (std::vector<std::string>{"abcde", "ääää"}));
 }
 
 TEST_F(TextsTest, AnEntryWithoutIdGetsARandomOne) {
   prepare(entry("", {{"en", "anonymous"}}) + "<t><en><text>no id</text></en></t>", "");
-  const auto dict = IO::loadDictFromBundle("texts/FILE_EN_TEXTS");
+  const auto dict = dictionary("en");
   ASSERT_TRUE(dict);
   ASSERT_EQ(dict->size(), 2u);
   std::set<std::string> texts;
@@ -347,12 +378,12 @@ TEST_F(TextsTest, AnEntryWithoutIdGetsARandomOne) {
 
 TEST_F(TextsTest, OnlyTheFourLanguagesArePrepared) {
   prepare(entry("K", {{"en", "english"}, {"it", "italiano"}}), "");
-  Text::setLangEntry("it", "ciao", "EXTRA");
-  Text::setLangEntry("en", "hello", "EXTRA");
-  ASSERT_TRUE(Text::saveTexts());
-  Text::loadTexts("en");
-  EXPECT_EQ(Text::getText("EXTRA"), "hello");
-  EXPECT_EQ(Text::getText("K"), "english");
+  preparation_.setLangEntry("it", "ciao", "EXTRA");
+  preparation_.setLangEntry("en", "hello", "EXTRA");
+  ASSERT_TRUE(preparation_.saveTexts(dir_ / "texts"));
+  load("en");
+  EXPECT_EQ(texts_.getText("EXTRA"), "hello");
+  EXPECT_EQ(texts_.getText("K"), "english");
   EXPECT_FALSE(fs::exists(dir_ / "texts" / "FILE_IT_TEXTS.dict"));
   for (const char* lang : kLanguages) {
     EXPECT_TRUE(fs::exists(dir_ / "texts" / (dictionaryName(lang) + ".dict"))) << lang;
@@ -360,14 +391,15 @@ TEST_F(TextsTest, OnlyTheFourLanguagesArePrepared) {
 }
 
 TEST_F(TextsTest, MissingSourcesAndDictionaries) {
-  EXPECT_FALSE(Text::readTexts("texts/DATA_MATH_TEXTS"));
-  EXPECT_FALSE(Text::initTexts());
+  EXPECT_FALSE(preparation_.readTexts(dir_ / "texts" / "DATA_MATH_TEXTS.xml"));
+  EXPECT_FALSE(preparation_.initTexts(dir_));
+  EXPECT_FALSE(preparation_.saveTexts(dir_ / "missing" / "directory"));
   // A missing dictionary leaves none, even after another one was loaded.
   prepare(entry("K", {{"en", "english"}, {"de", "deutsch"}}), "");
-  EXPECT_EQ(Text::getText("K"), "english");
+  EXPECT_EQ(texts_.getText("K"), "english");
   fs::remove(dir_ / "texts" / "FILE_DE_TEXTS.dict");
-  Text::loadTexts("de");
-  EXPECT_EQ(Text::getText("K"), "K");
+  load("de");
+  EXPECT_EQ(texts_.getText("K"), "K");
 }
 
 TEST_F(TextsTest, ItemsAndDescription) {
@@ -386,10 +418,8 @@ TEST_F(TextsTest, ItemsAndDescription) {
 // --- The shipped texts ---
 
 TEST_F(TextsTest, TheBuiltDictionariesAreCurrent) {
-  Paths::setResourceDirectory(QUILLO_SOURCE_RESOURCES);
-  Paths::setDocumentsDirectory(dir_);
-  ASSERT_TRUE(Text::initTexts());
-  ASSERT_TRUE(Text::saveTexts());
+  ASSERT_TRUE(preparation_.initTexts(QUILLO_SOURCE_RESOURCES));
+  ASSERT_TRUE(preparation_.saveTexts(dir_));
   for (const char* lang : kLanguages) {
     const std::string file = dictionaryName(lang) + ".dict";
     const fs::path built = fs::path(QUILLO_BUILD_RESOURCES) / "texts" / file;
@@ -399,10 +429,10 @@ TEST_F(TextsTest, TheBuiltDictionariesAreCurrent) {
 }
 
 TEST_F(TextsTest, EveryKeyHasATextInEveryLanguage) {
-  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
   std::optional<std::set<std::string>> keys;
   for (const char* lang : kLanguages) {
-    const auto dict = IO::loadDictFromBundle("texts/" + dictionaryName(lang));
+    const auto dict =
+        IO::readDict(fs::path(QUILLO_BUILD_RESOURCES) / "texts" / (dictionaryName(lang) + ".dict"));
     ASSERT_TRUE(dict) << lang;
     for (std::string_view key : kTextKeys) {
       const auto found = dict->find(std::string(key));
@@ -425,18 +455,17 @@ TEST_F(TextsTest, EveryKeyHasATextInEveryLanguage) {
 }
 
 TEST_F(TextsTest, ShippedTextsLinkToDefinitions) {
-  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
-  Text::loadTexts("en");
-  EXPECT_EQ(Text::getText("ERROR_SQRT_UNDEF", true), "The " +
-                                                         link("DEF_SQUARE_ROOT", "square root") +
-                                                         " of a negative number is not "
-                                                         "defined.");
-  EXPECT_EQ(Text::getText("ERROR_SQRT_UNDEF"),
+  texts_ = Texts::load("en", QUILLO_BUILD_RESOURCES).value_or(Texts());
+  EXPECT_EQ(texts_.getText("ERROR_SQRT_UNDEF", true), "The " +
+                                                          link("DEF_SQUARE_ROOT", "square root") +
+                                                          " of a negative number is not "
+                                                          "defined.");
+  EXPECT_EQ(texts_.getText("ERROR_SQRT_UNDEF"),
             "The square root of a negative number is not defined.");
-  const std::string square = Text::getTextWikipedia("DEF_SQUARE_ROOT");
+  const std::string square = texts_.getTextWikipedia("DEF_SQUARE_ROOT");
   EXPECT_NE(square.find(">Square root</a>"), std::string::npos) << square;
-  Text::loadTexts("de");
-  EXPECT_EQ(Text::getText("PROBLEM_NO_LGS", true),
+  texts_ = Texts::load("de", QUILLO_BUILD_RESOURCES).value_or(Texts());
+  EXPECT_EQ(texts_.getText("PROBLEM_NO_LGS", true),
             "Dieses " + link("DEF_LINEAR_SYSTEM", "Gleichungssystem") + " ist nicht linear.");
 }
 
