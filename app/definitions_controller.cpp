@@ -3,7 +3,7 @@
 
 #include "app/app_settings.h"
 #include "app/main_view_controller.h"
-#include "engine/rules/world.h"
+#include "app/world.h"
 #include "storage/texts.h"
 
 namespace quillo {

@@ -6,8 +6,8 @@
 
 #include "app/event_log.h"
 #include "app/main_view_controller.h"
+#include "app/world.h"
 #include "engine/rules/model.h"
-#include "engine/rules/world.h"
 #include "render/html.h"
 #include "storage/texts.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "engine/rules/world.h"
+#include "app/world.h"
 
 namespace quillo {
 

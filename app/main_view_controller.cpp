@@ -7,8 +7,8 @@
 #include "app/app_settings.h"
 #include "app/event_log.h"
 #include "app/hinweis_controller.h"
+#include "app/world.h"
 #include "engine/rules/model.h"
-#include "engine/rules/world.h"
 #include "render/html.h"
 #include "storage/texts.h"
 
@@ -91,26 +91,25 @@ std::string ActivityProvider::subjectForActivityType(std::string_view) {
 
 MainViewController::MainViewController()
     : documents_(*this), addModel_(*this), definitions_(*this), settings_(*this) {
-  ModelHooks hooks;
-  hooks.refreshPage = [this] { pageDirty_ = true; };
-  hooks.refreshInputLine = [this] { inputDirty_ = true; };
-  hooks.hideKeyboard = [this] { hideKeyboard(); };
-  hooks.showKeyboard = [this] { showKeyboard(); };
-  hooks.showNotice = [this](const std::string& key, const std::string& link) {
+  Screens screens;
+  screens.refreshPage = [this] { pageDirty_ = true; };
+  screens.refreshInputLine = [this] { inputDirty_ = true; };
+  screens.hideKeyboard = [this] { hideKeyboard(); };
+  screens.showKeyboard = [this] { showKeyboard(); };
+  screens.showNotice = [this](const std::string& key, const std::string& link) {
     if (key == "ASSERT_ERROR") errorMessage_ = link;
     pending_.notice = HinweisController::noticeForKey(key, link);
   };
-  hooks.openUrl = [this](const std::string& url) { pending_.openUrl = url; };
-  Model::setHooks(std::move(hooks));
-  World::setRefreshHandler([this] {
+  screens.openUrl = [this](const std::string& url) { pending_.openUrl = url; };
+  screens.refresh = [this] {
     pageDirty_ = true;
     inputDirty_ = true;
-  });
+  };
+  World::setScreens(std::move(screens));
 }
 
 MainViewController::~MainViewController() {
-  Model::setHooks({});
-  World::setRefreshHandler({});
+  World::setScreens({});
 }
 
 ViewAction MainViewController::finish() {
@@ -215,20 +214,20 @@ ViewAction MainViewController::webView(std::string_view request, int scrollY) {
   if (kind == "SF") {
     EventLog::logEvent("MAIN_Fold");
     scrollTarget_ = scrollY;
-    World::getModel().fold(field1);
+    World::fold(field1);
   } else if (kind == "SX") {
     EventLog::logEvent("MAIN_Delete");
-    World::getModel().deleteStepFrom(field1);
+    World::deleteStepFrom(field1);
     showHideKeyboard();
   } else if (kind == "P" && fields.size() > 1) {
     EventLog::logEvent("ACTION_" + field1);
     EventLog::logEvent("ACTION");
     scrollTarget_ = -1;
     pending_.spinner = Text::getText("SPINNER_CALCULATING");
-    World::getModel().prop(field1);
+    World::prop(field1);
   } else if (kind == "E") {
     EventLog::logEvent("ACTION_Edit");
-    World::getModel().deleteAllSteps();
+    World::deleteAllSteps();
     showHideKeyboard();
   } else if (kind == "TS") {
     EventLog::logEvent("MAIN_Edit");
@@ -244,7 +243,7 @@ ViewAction MainViewController::webView(std::string_view request, int scrollY) {
       pending_.merge(showUnknowns(splitAt(field1, "_"), fields.size() > 2 ? fields[2] : ""));
     }
   } else if (kind == "TA") {
-    World::getModel().addTerm();
+    World::addTerm();
   } else if (kind == "D") {
     if (!field1.empty()) showDefinition(field1);
   }

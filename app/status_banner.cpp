@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "engine/rules/world.h"
+#include "app/world.h"
 #include "render/html.h"
 #include "storage/io.h"
 #include "storage/paths.h"

@@ -2,8 +2,8 @@
 #include "app/unknowns_controller.h"
 
 #include "app/main_view_controller.h"
+#include "app/world.h"
 #include "engine/rules/model.h"
-#include "engine/rules/world.h"
 #include "storage/texts.h"
 
 namespace quillo {
@@ -25,7 +25,7 @@ UnknownsChooser UnknownsController::chooser() const {
 
 ViewAction UnknownsController::didSelectRow(int row) {
   if (row >= 0 && row < static_cast<int>(data_.size())) {
-    World::getModel().changeUnknown(data_[static_cast<size_t>(row)]);
+    World::changeUnknown(data_[static_cast<size_t>(row)]);
   }
   main_.pending().hidePopovers = true;
   World::updateModel();

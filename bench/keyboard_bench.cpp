@@ -10,9 +10,9 @@
 #include <string>
 
 #include "app/keyboard_controller.h"
+#include "app/world.h"
 #include "bench/bench_workspace.h"
 #include "engine/rules/model.h"
-#include "engine/rules/world.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "app/world.h"
 #include "bench/bench_workspace.h"
 #include "engine/rules/model.h"
-#include "engine/rules/world.h"
 #include "engine/term/term.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <iostream>
 #include <map>
 
+#include "app/world.h"
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
-#include "engine/rules/world.h"
 #include "engine/term/text_utils.h"
 #include "storage/paths.h"
 #include "storage/texts.h"

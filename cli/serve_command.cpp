@@ -17,11 +17,11 @@
 #include <thread>
 
 #include "app/main_view_controller.h"
+#include "app/world.h"
 #include "cli/browser_fields.h"
 #include "cli/data_lock.h"
 #include "cli/engine_commands.h"
 #include "cli/open_command.h"
-#include "engine/rules/world.h"
 #include "platform/browser.h"
 #include "platform/runtime_file.h"
 #include "platform/server.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/rules/world.h"
+#include "app/world.h"
 #include "engine/term/term.h"
 #include "engine/term/utf8.h"
 #include "render/form.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/rules/world.h"
+#include "app/world.h"
 #include "engine/term/term.h"
 #include "engine/term/utf8.h"
 #include "render/geometry.h"

@@ -6,8 +6,8 @@
 #include <array>
 #include <set>
 
+#include "app/world.h"
 #include "engine/algebra/math_support.h"
-#include "engine/rules/world.h"
 #include "engine/term/text_utils.h"
 #include "engine/term/utf8.h"
 #include "render/html.h"

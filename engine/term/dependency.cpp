@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/world.h"
 #include "engine/rules/word_tables.h"
-#include "engine/rules/world.h"
 #include "engine/term/term.h"
 #include "engine/term/utf8.h"
 

@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "engine/rules/world.h"
+#include "app/world.h"
 #include "render/html.h"
 #include "storage/io.h"
 #include "storage/paths.h"

@@ -2,8 +2,8 @@
 // debug text.
 #include <gtest/gtest.h>
 
+#include "app/world.h"
 #include "engine/algebra/errors.h"
-#include "engine/rules/world.h"
 #include "engine/term/term.h"
 #include "tests/engine/term/term_dump.h"
 

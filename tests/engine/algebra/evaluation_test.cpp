@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "app/world.h"
 #include "engine/algebra/errors.h"
 #include "engine/algebra/math_support.h"
-#include "engine/rules/world.h"
 #include "engine/term/term.h"
 #include "tests/engine/term/term_dump.h"
 

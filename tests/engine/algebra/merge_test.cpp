@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "app/world.h"
 #include "engine/algebra/math_support.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"
 #include "engine/rules/word_tables.h"
-#include "engine/rules/world.h"
 #include "engine/term/term.h"
 #include "tests/engine/algebra/rule_support.h"
 #include "tests/engine/term/term_dump.h"

@@ -4,9 +4,9 @@
 
 #include <fstream>
 
+#include "app/world.h"
 #include "engine/algebra/math_support.h"
 #include "engine/rules/model.h"
-#include "engine/rules/world.h"
 
 namespace quillo {
 namespace {

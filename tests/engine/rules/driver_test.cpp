@@ -3,12 +3,12 @@
 
 #include <chrono>
 
+#include "app/world.h"
 #include "engine/algebra/errors.h"
 #include "engine/rules/binding.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"
 #include "engine/rules/timeout.h"
-#include "engine/rules/world.h"
 #include "engine/term/depth.h"
 #include "tests/engine/term/deep_terms.h"
 #include "tests/engine/term/term_dump.h"
