@@ -9,7 +9,6 @@
 #include "app/world.h"
 #include "engine/rules/model.h"
 #include "render/html.h"
-#include "storage/texts.h"
 
 namespace quillo {
 
@@ -45,12 +44,13 @@ int DocumentsController::modelsIndex(int row) const {
 
 DocumentsList DocumentsController::header() const {
   DocumentsList list;
-  list.title = Text::getText("FORMULAS_LABEL");
-  list.segments = {Text::getText("FORMULAS_PROBLEMS"), Text::getText("FORMULAS_EXERCISES")};
+  list.title = World::texts().getText("FORMULAS_LABEL");
+  list.segments = {World::texts().getText("FORMULAS_PROBLEMS"),
+                   World::texts().getText("FORMULAS_EXERCISES")};
   list.segment = 0;
   list.editing = editing_;
-  list.editButton = Text::getText(editing_ ? "DONE" : "EDIT");
-  list.deleteButton = Text::getText("DELETE");
+  list.editButton = World::texts().getText(editing_ ? "DONE" : "EDIT");
+  list.deleteButton = World::texts().getText("DELETE");
   list.helpVisible = !editing_;
   list.width = tableViewWidth();
   list.total = rowCount_;
@@ -146,7 +146,7 @@ ViewAction DocumentsController::showHelp() {
 }
 
 std::string AddModelController::text() const {
-  return Text::getText("NEW_TERM_FIRST");
+  return World::texts().getText("NEW_TERM_FIRST");
 }
 
 int AddModelController::revealWidth() {

@@ -10,7 +10,6 @@
 #include "app/world.h"
 #include "engine/rules/model.h"
 #include "render/html.h"
-#include "storage/texts.h"
 
 namespace quillo {
 
@@ -46,18 +45,18 @@ std::optional<int> toInt(std::string_view text) {
 // --- Share texts ---------------------------------------------------------------
 
 std::string ShareController::defaultText() {
-  return HTML::fill(Text::getText("SHARE_TWITTER"), {AppSettings::productName()});
+  return HTML::fill(World::texts().getText("SHARE_TWITTER"), {AppSettings::productName()});
 }
 
 std::string ShareController::facebookText() {
-  return HTML::fill(Text::getText("SHARE_FACEBOOK"), {AppSettings::productName()});
+  return HTML::fill(World::texts().getText("SHARE_FACEBOOK"), {AppSettings::productName()});
 }
 
 std::string ShareController::mailText() {
   if (World::getModels().empty()) return "";
   const std::string& name = AppSettings::productName();
-  const std::string message = HTML::fill(Text::getText("SHARE_MAIL_MESSAGE"), {name});
-  const std::string linkText = HTML::fill(Text::getText("SHARE_MAIL_LINK"), {name});
+  const std::string message = HTML::fill(World::texts().getText("SHARE_MAIL_MESSAGE"), {name});
+  const std::string linkText = HTML::fill(World::texts().getText("SHARE_MAIL_LINK"), {name});
   const std::string link = World::termToLink();
   const std::string linkLine = HTML::fill("<br><br>%@: %@", {linkText, link});
   return HTML::fill("<html><body><p>%@ %@</p></body></html>", {message, linkLine});
@@ -163,8 +162,8 @@ KeyboardLook MainViewController::keysLook() const {
   auto add = [&look](const Key& key, bool sub) {
     KeyLook k;
     k.code = key.code;
-    k.title = key.textKey.empty() ? key.title : Text::getText(key.textKey);
-    if (!key.nameKey.empty()) k.name = Text::getText(key.nameKey);
+    k.title = key.textKey.empty() ? key.title : World::texts().getText(key.textKey);
+    if (!key.nameKey.empty()) k.name = World::texts().getText(key.nameKey);
     k.x = key.frame.x;
     k.y = key.frame.y;
     k.width = key.frame.width;
@@ -202,7 +201,7 @@ ViewAction MainViewController::load() {
 
 std::optional<std::string> MainViewController::busyText(std::string_view request) {
   const std::vector<std::string> fields = linkFields(request);
-  if (fields.size() >= 2 && fields[0] == "P") return Text::getText("SPINNER_CALCULATING");
+  if (fields.size() >= 2 && fields[0] == "P") return World::texts().getText("SPINNER_CALCULATING");
   return std::nullopt;
 }
 
@@ -223,7 +222,7 @@ ViewAction MainViewController::webView(std::string_view request, int scrollY) {
     EventLog::logEvent("ACTION_" + field1);
     EventLog::logEvent("ACTION");
     scrollTarget_ = -1;
-    pending_.spinner = Text::getText("SPINNER_CALCULATING");
+    pending_.spinner = World::texts().getText("SPINNER_CALCULATING");
     World::prop(field1);
   } else if (kind == "E") {
     EventLog::logEvent("ACTION_Edit");
@@ -361,8 +360,9 @@ ViewAction MainViewController::showDocuments() {
 ViewAction MainViewController::addModel() {
   Model& model = World::getModel();
   if (model.modelHasSteps()) {
-    pending_.choiceSheet = ChoiceSheet{
-        {Text::getText("EMPTY_TERM"), Text::getText("LAST_TERM"), Text::getText("CANCEL")}};
+    pending_.choiceSheet =
+        ChoiceSheet{{World::texts().getText("EMPTY_TERM"), World::texts().getText("LAST_TERM"),
+                     World::texts().getText("CANCEL")}};
   } else if (!model.isEmpty()) {
     pending_.merge(addEmptyModel());
   }
@@ -417,8 +417,8 @@ ViewAction MainViewController::activityCompleted(std::string_view type, bool com
       type == "mail" || type == "twitter" || type == "facebook" || type == "message";
   if (completed && reported) {
     Notice n;
-    n.title = Text::getText("SHARE_SUCCESSFUL");
-    n.buttons = {Text::getText("OK")};
+    n.title = World::texts().getText("SHARE_SUCCESSFUL");
+    n.buttons = {World::texts().getText("OK")};
     pending_.notice = std::move(n);
   }
   return finish();

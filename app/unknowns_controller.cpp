@@ -4,13 +4,12 @@
 #include "app/main_view_controller.h"
 #include "app/world.h"
 #include "engine/rules/model.h"
-#include "storage/texts.h"
 
 namespace quillo {
 
 UnknownsChooser UnknownsController::chooser() const {
   UnknownsChooser c;
-  c.title = Text::getText("CHANGE_UNKNOWN");
+  c.title = World::texts().getText("CHANGE_UNKNOWN");
   c.names = data_;
   c.anchorId = anchor_;
   c.popover = World::isIPad();
@@ -18,7 +17,7 @@ UnknownsChooser UnknownsController::chooser() const {
     c.width = 50;
     c.height = 44 * static_cast<int>(data_.size());
   } else {
-    c.doneButton = Text::getText("DONE");
+    c.doneButton = World::texts().getText("DONE");
   }
   return c;
 }

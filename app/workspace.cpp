@@ -440,8 +440,8 @@ std::optional<std::string> World::showDefinition(std::string_view page, bool isN
     if (isNew) return std::nullopt;
     return key;
   }
-  const std::string headline = Text::getText(HTML::fill("%@-%@", {key, "title"}));
-  std::string body = Text::getTextWikipedia(key);
+  const std::string headline = texts().getText(HTML::fill("%@-%@", {key, "title"}));
+  std::string body = texts().getTextWikipedia(key);
   if (key == "QUILLO_ABOUT") body = HTML::fill(body, {QUILLO_VERSION, kBuildDate});
   return HTML::css(HTML::h1(headline) + HTML::textLine(body, false, "", true, 0, 0));
 }

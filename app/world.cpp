@@ -243,7 +243,7 @@ void World::setFTextSizeByIndex(int index) {
 std::string World::getFTextSizeString() {
   const int entry = sizeEntry();
   if (entry < 0) return "Unknown size";
-  return Text::getText(kSizeLabels[static_cast<size_t>(entry)]);
+  return texts().getText(kSizeLabels[static_cast<size_t>(entry)]);
 }
 
 float World::getFTextSizeIndex() {

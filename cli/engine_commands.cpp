@@ -14,7 +14,6 @@
 #include "engine/rules/rule.h"
 #include "engine/term/text_utils.h"
 #include "storage/paths.h"
-#include "storage/texts.h"
 
 namespace quillo::cli {
 
@@ -139,12 +138,12 @@ int textsCommand(const std::vector<std::string>& args, Io& io) {
   }
   if (!key) return usageError(io, "texts needs a key");
   if (!chooseLanguage(lang, io)) return 2;
-  if (!Text::hasText(*key)) {
+  if (!World::texts().hasText(*key)) {
     io.err << "quillo: no text for " << *key << " in "
            << World::getLanguageCode().value_or("this language") << "\n";
     return 1;
   }
-  io.out << Text::getText(*key, true) << "\n";
+  io.out << World::texts().getText(*key, true) << "\n";
   return 0;
 }
 
