@@ -379,7 +379,7 @@ ViewAction MainViewController::actionSheet(int buttonIndex) {
 ViewAction MainViewController::addEmptyModel() {
   EventLog::logEvent("GUI_Add");
   pending_.hidePopovers = true;
-  World::addModel(Model::initModel(Term::initEmpty(TermType::System)));
+  World::addNewModel(Term::initEmpty(TermType::System));
   showKeyboard();
   return finish();
 }
@@ -393,7 +393,7 @@ ViewAction MainViewController::addLastModel() {
   if ((last->isFunction() || last->isSystem()) && last->opCount() > 0) {
     last = last->first()->copyTerm();
   }
-  World::addModel(Model::initModel(std::move(last)));
+  World::addNewModel(std::move(last));
   showKeyboard();
   World::setAppModus(1);
   return finish();

@@ -157,6 +157,10 @@ void World::addModel(ModelPtr model) {
   modelExchanged();
 }
 
+void World::addNewModel(TermPtr input) {
+  addModel(Model::initModel(std::move(input)));
+}
+
 bool World::insertModel(ModelPtr model, int index) {
   std::vector<ModelPtr>& models = docs().models;
   if (!model || index < 0 || static_cast<size_t>(index) > models.size()) return false;
@@ -348,7 +352,7 @@ void World::showHideKeyboard() {
 void World::TutorShowSolution(TermPtr term) {
   if (!term) return;
   setAppModus(1);
-  addModel(Model::initModel(std::move(term)));
+  addNewModel(std::move(term));
   updateModel();
 }
 
@@ -394,7 +398,7 @@ void World::changeUnknown(std::string name) {
 bool World::addModelFromMail(std::string_view signedText) {
   TermPtr input = Term::signedTextToTerm(signedText, nullptr);
   if (!input) return false;
-  addModel(Model::initModel(std::move(input)));
+  addNewModel(std::move(input));
   showHideKeyboard();
   return true;
 }

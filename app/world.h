@@ -185,6 +185,8 @@ class World {
   static Model& getModel();
   static Term& getModelTerm();
   static void addModel(ModelPtr model);
+  // A new document of that input, added; the controllers make documents here.
+  static void addNewModel(TermPtr input);
   // False, and nothing changes, when the index is past the end.
   static bool insertModel(ModelPtr model, int index);
   static bool deleteModelAtIndex(int index);
