@@ -13,6 +13,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/app_settings.h"
 #include "app/app_state.h"
 #include "app/world.h"
 #include "engine/rules/model.h"
@@ -689,6 +690,41 @@ TEST_F(WorkspaceTest, DeepChainsInDocumentsLinksAndTheInputLineAreRefusedOrCarry
                                      << doc("y+1")->modelToXML();
   World::loadModels();
   EXPECT_EQ(documents(), (std::vector<std::string>{"y+1"}));
+}
+
+// --- A fresh process for every test -------------------------------------------
+
+// What one case leaves behind is gone for the next: documents, screens, settings of the
+// product and the display, texts, file reports and paths.
+TEST_F(WorkspaceTest, ResetForTestsLeavesNothingBehind) {
+  setCountingScreens();
+  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+  World::setLanguage(1);
+  ASSERT_TRUE(Text::hasText("ERROR_DIV_0"));
+  World::setAppModus(1);
+  fill({"a+1"});
+  World::setFeedbackAddress("me@host.org");
+  AppSettings::setProductName("Other");
+  World::setTablet(true);
+  std::ofstream(dir_ / "MODELS.xml") << "<model>damaged";
+  World::loadModels();
+  ASSERT_FALSE(IO::storeReports().empty());
+  const int pages = pages_;
+
+  resetForTests();
+  EXPECT_TRUE(World::getModels().empty());
+  EXPECT_EQ(World::getAppModus(), 0);
+  EXPECT_EQ(World::getFeedbackAddress(), "feedback@example.org");
+  EXPECT_EQ(AppSettings::productName(), "Quillo");
+  EXPECT_FALSE(World::isIPad());
+  EXPECT_FALSE(Text::hasText("ERROR_DIV_0"));
+  EXPECT_TRUE(IO::storeReports().empty());
+  EXPECT_NE(Paths::documentsDirectory(), dir_);
+  World::setAppModus(1);
+  World::updateModel();
+  World::hideKeyboard();
+  EXPECT_EQ(pages_, pages) << "the screens of the last case are gone";
+  EXPECT_EQ(keyboard_, "");
 }
 
 // --- Mails --------------------------------------------------------------------
