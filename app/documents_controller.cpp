@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/drawing.h"
 #include "app/event_log.h"
 #include "app/main_view_controller.h"
 #include "app/world.h"
@@ -22,8 +23,7 @@ DocumentRow drawRow(Model& model, int modelIndex) {
   DocumentRow row;
   row.modelIndex = modelIndex;
   // The formula blocks alone: the browser puts them into the row, no page around each.
-  row.formula = term.toSVG(std::nullopt, false, true, "#000000", "#000000", std::nullopt, false,
-                           std::nullopt);
+  row.formula = drawFormula(term);
   const float height = term.getHeight();
   row.height = std::max(kMinRowHeight, static_cast<int>(std::lround(height)));
   row.left = kFormulaLeft;

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "app/app_settings.h"
+#include "app/drawing.h"
 #include "app/event_log.h"
 #include "app/hinweis_controller.h"
 #include "app/world.h"
@@ -116,7 +117,7 @@ ViewAction MainViewController::finish() {
   pending_ = ViewAction{};
   if (pageDirty_) {
     Model& model = World::getModel();
-    out.page = model.modelToHTML();
+    out.page = drawPage(model);
     if (model.modelHasSteps()) out.scrollTo = scrollTarget_;
   }
   if (inputDirty_) {

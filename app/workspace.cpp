@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "app/app_state.h"
+#include "app/drawing.h"
 #include "app/world.h"
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
@@ -447,7 +448,7 @@ std::optional<std::string> World::showDefinition(std::string_view page, bool isN
   const std::string headline = texts().getText(HTML::fill("%@-%@", {key, "title"}));
   std::string body = texts().getTextWikipedia(key);
   if (key == "QUILLO_ABOUT") body = HTML::fill(body, {QUILLO_VERSION, kBuildDate});
-  return HTML::css(HTML::h1(headline) + HTML::textLine(body, false, "", true, 0, 0));
+  return drawDefinitionPage(headline, body);
 }
 
 std::optional<std::string> World::homeDefinition() {
