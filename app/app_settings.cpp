@@ -1,42 +1,22 @@
-// Built-in product settings and the URL helpers of mails.
+// The product settings of the application state and the URL helpers of mails.
 #include "app/app_settings.h"
 
+#include "app/app_state.h"
 #include "base/text_utils.h"
-
-#ifndef QUILLO_REVIEW_ADDRESS
-#define QUILLO_REVIEW_ADDRESS "https://quillo.invalid/review"
-#endif
 
 namespace quillo {
 
-namespace {
-
-struct Values {
-  std::string productName = "Quillo";
-  std::string reviewAddress = QUILLO_REVIEW_ADDRESS;
-};
-
-Values& values() {
-  static Values v;
-  return v;
-}
-
-}  // namespace
-
 const std::string& AppSettings::productName() {
-  return values().productName;
+  return appState().product.productName;
 }
 const std::string& AppSettings::reviewAddress() {
-  return values().reviewAddress;
+  return appState().product.reviewAddress;
 }
 void AppSettings::setProductName(std::string name) {
-  values().productName = std::move(name);
+  appState().product.productName = std::move(name);
 }
 void AppSettings::setReviewAddress(std::string address) {
-  values().reviewAddress = std::move(address);
-}
-void AppSettings::reset() {
-  values() = Values{};
+  appState().product.reviewAddress = std::move(address);
 }
 
 std::string urlEscape(std::string_view text) {

@@ -1,5 +1,6 @@
 // Settings of the product that a build or a packager may change: its shown name and the
-// page asking for a review (the feedback address is the workspace's).
+// page asking for a review (the feedback address is the workspace's). They are part of the
+// application state (app_state.h).
 #pragma once
 
 #include <string>
@@ -15,8 +16,6 @@ class AppSettings {
   static const std::string& reviewAddress();
   static void setProductName(std::string name);
   static void setReviewAddress(std::string address);
-  // Back to the built-in values (tests).
-  static void reset();
 };
 
 // Percent-encoding of UTF-8 for a URL component: everything but unreserved characters.

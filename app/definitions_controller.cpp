@@ -3,8 +3,7 @@
 
 #include "app/app_settings.h"
 #include "app/main_view_controller.h"
-#include "engine/rules/world.h"
-#include "storage/texts.h"
+#include "app/world.h"
 
 namespace quillo {
 
@@ -92,7 +91,7 @@ DefinitionsView DefinitionsController::view() const {
   v.canGoForward = World::isNextDefinition();
   v.canShare = isWebAddress(currentUrl_);
   if (v.canShare) v.url = currentUrl_;
-  if (!World::isIPad()) v.doneButton = Text::getText("DONE");
+  if (!World::isIPad()) v.doneButton = World::texts().getText("DONE");
   return v;
 }
 

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/drawing.h"
 #include "app/event_log.h"
 #include "app/main_view_controller.h"
+#include "app/world.h"
 #include "engine/rules/model.h"
-#include "engine/rules/world.h"
 #include "render/html.h"
-#include "storage/texts.h"
 
 namespace quillo {
 
@@ -23,8 +23,7 @@ DocumentRow drawRow(Model& model, int modelIndex) {
   DocumentRow row;
   row.modelIndex = modelIndex;
   // The formula blocks alone: the browser puts them into the row, no page around each.
-  row.formula = term.toSVG(std::nullopt, false, true, "#000000", "#000000", std::nullopt, false,
-                           std::nullopt);
+  row.formula = drawFormula(term);
   const float height = term.getHeight();
   row.height = std::max(kMinRowHeight, static_cast<int>(std::lround(height)));
   row.left = kFormulaLeft;
@@ -45,12 +44,13 @@ int DocumentsController::modelsIndex(int row) const {
 
 DocumentsList DocumentsController::header() const {
   DocumentsList list;
-  list.title = Text::getText("FORMULAS_LABEL");
-  list.segments = {Text::getText("FORMULAS_PROBLEMS"), Text::getText("FORMULAS_EXERCISES")};
+  list.title = World::texts().getText("FORMULAS_LABEL");
+  list.segments = {World::texts().getText("FORMULAS_PROBLEMS"),
+                   World::texts().getText("FORMULAS_EXERCISES")};
   list.segment = 0;
   list.editing = editing_;
-  list.editButton = Text::getText(editing_ ? "DONE" : "EDIT");
-  list.deleteButton = Text::getText("DELETE");
+  list.editButton = World::texts().getText(editing_ ? "DONE" : "EDIT");
+  list.deleteButton = World::texts().getText("DELETE");
   list.helpVisible = !editing_;
   list.width = tableViewWidth();
   list.total = rowCount_;
@@ -132,7 +132,7 @@ ViewAction DocumentsController::setEditing(bool editing) {
 }
 
 ViewAction DocumentsController::addModel() {
-  World::addModel(Model::initModel(Term::initWildcard()));
+  World::addNewModel(Term::initWildcard());
   World::updateModel();
   main_.showKeyboard();
   main_.pending().drawer = "none";
@@ -146,7 +146,7 @@ ViewAction DocumentsController::showHelp() {
 }
 
 std::string AddModelController::text() const {
-  return Text::getText("NEW_TERM_FIRST");
+  return World::texts().getText("NEW_TERM_FIRST");
 }
 
 int AddModelController::revealWidth() {
@@ -155,7 +155,7 @@ int AddModelController::revealWidth() {
 
 ViewAction AddModelController::panelRevealed() {
   if (World::getAppModus() == 1) {
-    World::addModel(Model::initModel(Term::initWildcard()));
+    World::addNewModel(Term::initWildcard());
     main_.showKeyboard();
   }
   main_.pending().drawer = "none";

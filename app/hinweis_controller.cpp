@@ -1,16 +1,16 @@
 // Notices built from the localised texts.
 #include "app/hinweis_controller.h"
 
-#include "storage/texts.h"
+#include "app/world.h"
 
 namespace quillo {
 
 Notice HinweisController::getAlertViewWithTitle(std::string_view titleKey,
                                                 std::string_view messageKey) {
   Notice n;
-  n.title = Text::getText(titleKey);
-  n.message = Text::getText(messageKey);
-  n.buttons = {Text::getText("OK")};
+  n.title = World::texts().getText(titleKey);
+  n.message = World::texts().getText(messageKey);
+  n.buttons = {World::texts().getText("OK")};
   return n;
 }
 
@@ -35,9 +35,9 @@ Notice HinweisController::getFacebookLoginError() {
 
 Notice HinweisController::getAssertError(std::optional<std::string> reportLink) {
   Notice n;
-  n.title = Text::getText("ASSERT_ERROR");
-  n.message = Text::getText("ASSERT_ERROR_LONG");
-  n.buttons = {Text::getText("CANCEL"), Text::getText("ASSERT_REPORT")};
+  n.title = World::texts().getText("ASSERT_ERROR");
+  n.message = World::texts().getText("ASSERT_ERROR_LONG");
+  n.buttons = {World::texts().getText("CANCEL"), World::texts().getText("ASSERT_REPORT")};
   n.tag = kAssertTag;
   n.link = std::move(reportLink);
   return n;

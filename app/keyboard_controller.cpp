@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "engine/rules/world.h"
+#include "app/drawing.h"
+#include "app/world.h"
 
 namespace quillo {
 
@@ -527,8 +528,8 @@ void KeyboardController::genVirtualBrackets() {
 }
 
 void KeyboardController::updateData() {
-  data = Term::toSVGLine(*expression, cursor, _cursorTouchX, _chooseTouchCursor, vorne, equalLinks,
-                         equalRechts, hinten);
+  data = drawInputLine(*expression, cursor, _cursorTouchX, _chooseTouchCursor, vorne, equalLinks,
+                       equalRechts, hinten);
 }
 
 void KeyboardController::updateInputLine() {

@@ -5,12 +5,12 @@
 #include <charconv>
 
 #include "app/app_settings.h"
+#include "app/drawing.h"
 #include "app/event_log.h"
 #include "app/hinweis_controller.h"
+#include "app/world.h"
 #include "engine/rules/model.h"
-#include "engine/rules/world.h"
 #include "render/html.h"
-#include "storage/texts.h"
 
 namespace quillo {
 
@@ -46,18 +46,18 @@ std::optional<int> toInt(std::string_view text) {
 // --- Share texts ---------------------------------------------------------------
 
 std::string ShareController::defaultText() {
-  return HTML::fill(Text::getText("SHARE_TWITTER"), {AppSettings::productName()});
+  return HTML::fill(World::texts().getText("SHARE_TWITTER"), {AppSettings::productName()});
 }
 
 std::string ShareController::facebookText() {
-  return HTML::fill(Text::getText("SHARE_FACEBOOK"), {AppSettings::productName()});
+  return HTML::fill(World::texts().getText("SHARE_FACEBOOK"), {AppSettings::productName()});
 }
 
 std::string ShareController::mailText() {
   if (World::getModels().empty()) return "";
   const std::string& name = AppSettings::productName();
-  const std::string message = HTML::fill(Text::getText("SHARE_MAIL_MESSAGE"), {name});
-  const std::string linkText = HTML::fill(Text::getText("SHARE_MAIL_LINK"), {name});
+  const std::string message = HTML::fill(World::texts().getText("SHARE_MAIL_MESSAGE"), {name});
+  const std::string linkText = HTML::fill(World::texts().getText("SHARE_MAIL_LINK"), {name});
   const std::string link = World::termToLink();
   const std::string linkLine = HTML::fill("<br><br>%@: %@", {linkText, link});
   return HTML::fill("<html><body><p>%@ %@</p></body></html>", {message, linkLine});
@@ -91,26 +91,25 @@ std::string ActivityProvider::subjectForActivityType(std::string_view) {
 
 MainViewController::MainViewController()
     : documents_(*this), addModel_(*this), definitions_(*this), settings_(*this) {
-  ModelHooks hooks;
-  hooks.refreshPage = [this] { pageDirty_ = true; };
-  hooks.refreshInputLine = [this] { inputDirty_ = true; };
-  hooks.hideKeyboard = [this] { hideKeyboard(); };
-  hooks.showKeyboard = [this] { showKeyboard(); };
-  hooks.showNotice = [this](const std::string& key, const std::string& link) {
+  Screens screens;
+  screens.refreshPage = [this] { pageDirty_ = true; };
+  screens.refreshInputLine = [this] { inputDirty_ = true; };
+  screens.hideKeyboard = [this] { hideKeyboard(); };
+  screens.showKeyboard = [this] { showKeyboard(); };
+  screens.showNotice = [this](const std::string& key, const std::string& link) {
     if (key == "ASSERT_ERROR") errorMessage_ = link;
     pending_.notice = HinweisController::noticeForKey(key, link);
   };
-  hooks.openUrl = [this](const std::string& url) { pending_.openUrl = url; };
-  Model::setHooks(std::move(hooks));
-  World::setRefreshHandler([this] {
+  screens.openUrl = [this](const std::string& url) { pending_.openUrl = url; };
+  screens.refresh = [this] {
     pageDirty_ = true;
     inputDirty_ = true;
-  });
+  };
+  World::setScreens(std::move(screens));
 }
 
 MainViewController::~MainViewController() {
-  Model::setHooks({});
-  World::setRefreshHandler({});
+  World::setScreens({});
 }
 
 ViewAction MainViewController::finish() {
@@ -118,7 +117,7 @@ ViewAction MainViewController::finish() {
   pending_ = ViewAction{};
   if (pageDirty_) {
     Model& model = World::getModel();
-    out.page = model.modelToHTML();
+    out.page = drawPage(model);
     if (model.modelHasSteps()) out.scrollTo = scrollTarget_;
   }
   if (inputDirty_) {
@@ -164,8 +163,8 @@ KeyboardLook MainViewController::keysLook() const {
   auto add = [&look](const Key& key, bool sub) {
     KeyLook k;
     k.code = key.code;
-    k.title = key.textKey.empty() ? key.title : Text::getText(key.textKey);
-    if (!key.nameKey.empty()) k.name = Text::getText(key.nameKey);
+    k.title = key.textKey.empty() ? key.title : World::texts().getText(key.textKey);
+    if (!key.nameKey.empty()) k.name = World::texts().getText(key.nameKey);
     k.x = key.frame.x;
     k.y = key.frame.y;
     k.width = key.frame.width;
@@ -203,7 +202,7 @@ ViewAction MainViewController::load() {
 
 std::optional<std::string> MainViewController::busyText(std::string_view request) {
   const std::vector<std::string> fields = linkFields(request);
-  if (fields.size() >= 2 && fields[0] == "P") return Text::getText("SPINNER_CALCULATING");
+  if (fields.size() >= 2 && fields[0] == "P") return World::texts().getText("SPINNER_CALCULATING");
   return std::nullopt;
 }
 
@@ -215,20 +214,20 @@ ViewAction MainViewController::webView(std::string_view request, int scrollY) {
   if (kind == "SF") {
     EventLog::logEvent("MAIN_Fold");
     scrollTarget_ = scrollY;
-    World::getModel().fold(field1);
+    World::fold(field1);
   } else if (kind == "SX") {
     EventLog::logEvent("MAIN_Delete");
-    World::getModel().deleteStepFrom(field1);
+    World::deleteStepFrom(field1);
     showHideKeyboard();
   } else if (kind == "P" && fields.size() > 1) {
     EventLog::logEvent("ACTION_" + field1);
     EventLog::logEvent("ACTION");
     scrollTarget_ = -1;
-    pending_.spinner = Text::getText("SPINNER_CALCULATING");
-    World::getModel().prop(field1);
+    pending_.spinner = World::texts().getText("SPINNER_CALCULATING");
+    World::prop(field1);
   } else if (kind == "E") {
     EventLog::logEvent("ACTION_Edit");
-    World::getModel().deleteAllSteps();
+    World::deleteAllSteps();
     showHideKeyboard();
   } else if (kind == "TS") {
     EventLog::logEvent("MAIN_Edit");
@@ -244,7 +243,7 @@ ViewAction MainViewController::webView(std::string_view request, int scrollY) {
       pending_.merge(showUnknowns(splitAt(field1, "_"), fields.size() > 2 ? fields[2] : ""));
     }
   } else if (kind == "TA") {
-    World::getModel().addTerm();
+    World::addTerm();
   } else if (kind == "D") {
     if (!field1.empty()) showDefinition(field1);
   }
@@ -362,8 +361,9 @@ ViewAction MainViewController::showDocuments() {
 ViewAction MainViewController::addModel() {
   Model& model = World::getModel();
   if (model.modelHasSteps()) {
-    pending_.choiceSheet = ChoiceSheet{
-        {Text::getText("EMPTY_TERM"), Text::getText("LAST_TERM"), Text::getText("CANCEL")}};
+    pending_.choiceSheet =
+        ChoiceSheet{{World::texts().getText("EMPTY_TERM"), World::texts().getText("LAST_TERM"),
+                     World::texts().getText("CANCEL")}};
   } else if (!model.isEmpty()) {
     pending_.merge(addEmptyModel());
   }
@@ -380,7 +380,7 @@ ViewAction MainViewController::actionSheet(int buttonIndex) {
 ViewAction MainViewController::addEmptyModel() {
   EventLog::logEvent("GUI_Add");
   pending_.hidePopovers = true;
-  World::addModel(Model::initModel(Term::initEmpty(TermType::System)));
+  World::addNewModel(Term::initEmpty(TermType::System));
   showKeyboard();
   return finish();
 }
@@ -394,7 +394,7 @@ ViewAction MainViewController::addLastModel() {
   if ((last->isFunction() || last->isSystem()) && last->opCount() > 0) {
     last = last->first()->copyTerm();
   }
-  World::addModel(Model::initModel(std::move(last)));
+  World::addNewModel(std::move(last));
   showKeyboard();
   World::setAppModus(1);
   return finish();
@@ -418,8 +418,8 @@ ViewAction MainViewController::activityCompleted(std::string_view type, bool com
       type == "mail" || type == "twitter" || type == "facebook" || type == "message";
   if (completed && reported) {
     Notice n;
-    n.title = Text::getText("SHARE_SUCCESSFUL");
-    n.buttons = {Text::getText("OK")};
+    n.title = World::texts().getText("SHARE_SUCCESSFUL");
+    n.buttons = {World::texts().getText("OK")};
     pending_.notice = std::move(n);
   }
   return finish();

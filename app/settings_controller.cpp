@@ -7,8 +7,7 @@
 #include "app/app_settings.h"
 #include "app/event_log.h"
 #include "app/main_view_controller.h"
-#include "engine/rules/world.h"
-#include "storage/texts.h"
+#include "app/world.h"
 
 namespace quillo {
 
@@ -45,16 +44,16 @@ std::string SettingsViewController::activeLanguageCode() {
 SettingsPage SettingsViewController::page() const {
   const bool tablet = World::isIPad();
   SettingsPage p;
-  p.title = Text::getText("PREFERENCES_LABEL");
-  p.doneButton = Text::getText("DONE");
+  p.title = World::texts().getText("PREFERENCES_LABEL");
+  p.doneButton = World::texts().getText("DONE");
 
-  SettingsRow decimals = makeRow(0, 0, "decimals", Text::getText("DECIMALS_LABEL"));
+  SettingsRow decimals = makeRow(0, 0, "decimals", World::texts().getText("DECIMALS_LABEL"));
   decimals.value = std::to_string(World::getDecimals());
   decimals.slider = World::getDecimals();
   decimals.sliderMax = 12;
   p.rows.push_back(std::move(decimals));
 
-  SettingsRow language = makeRow(1, 0, "language", Text::getText("PREF_LANG_LABEL"));
+  SettingsRow language = makeRow(1, 0, "language", World::texts().getText("PREF_LANG_LABEL"));
   const std::string active = activeLanguageCode();
   for (const Flag& f : kFlags) {
     language.flags.emplace_back(f.image);
@@ -62,23 +61,23 @@ SettingsPage SettingsViewController::page() const {
   }
   p.rows.push_back(std::move(language));
 
-  SettingsRow size = makeRow(1, 1, "fontSize", Text::getText("FONTSIZE_LABEL"));
+  SettingsRow size = makeRow(1, 1, "fontSize", World::texts().getText("FONTSIZE_LABEL"));
   size.value = World::getFTextSizeString();
   size.slider = World::getFTextSizeIndex();
   size.sliderMax = 4;
   p.rows.push_back(std::move(size));
 
   if (tablet) {
-    p.rows.push_back(makeRow(2, 0, "feedback", Text::getText("PREF_FEEDBACK")));
-    SettingsRow hidden = makeRow(2, 1, "feedback", Text::getText("PREF_FEEDBACK"));
+    p.rows.push_back(makeRow(2, 0, "feedback", World::texts().getText("PREF_FEEDBACK")));
+    SettingsRow hidden = makeRow(2, 1, "feedback", World::texts().getText("PREF_FEEDBACK"));
     hidden.hidden = true;
     p.rows.push_back(std::move(hidden));
   } else {
     p.rows.push_back(makeRow(2, 0, "about", "QUILLO"));
-    p.rows.push_back(makeRow(2, 1, "feedback", Text::getText("PREF_FEEDBACK")));
+    p.rows.push_back(makeRow(2, 1, "feedback", World::texts().getText("PREF_FEEDBACK")));
   }
-  p.rows.push_back(makeRow(2, 2, "agb", Text::getText("PREF_AGB")));
-  p.rows.push_back(makeRow(2, 3, "review", Text::getText("PREF_REVIEW")));
+  p.rows.push_back(makeRow(2, 2, "agb", World::texts().getText("PREF_AGB")));
+  p.rows.push_back(makeRow(2, 3, "review", World::texts().getText("PREF_REVIEW")));
   return p;
 }
 

@@ -5,11 +5,10 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "engine/rules/world.h"
+#include "app/world.h"
 #include "render/html.h"
 #include "storage/io.h"
 #include "storage/paths.h"
-#include "storage/texts.h"
 
 namespace quillo {
 
@@ -21,25 +20,26 @@ std::string fileName(const std::string& path) {
 
 std::string storedText(const IO::StoreReport& report) {
   if (report.unreadable || !report.aside) {
-    return HTML::fill(Text::getText("STORE_UNREADABLE"), {report.file});
+    return HTML::fill(World::texts().getText("STORE_UNREADABLE"), {report.file});
   }
   if (report.name == "MODELS") {
-    return HTML::fill(Text::getText("STORE_DAMAGED_MODELS"),
+    return HTML::fill(World::texts().getText("STORE_DAMAGED_MODELS"),
                       {std::to_string(report.kept), *report.aside});
   }
   if (report.name == "PREFERENCES") {
-    return HTML::fill(Text::getText("STORE_DAMAGED_PREFERENCES"), {*report.aside});
+    return HTML::fill(World::texts().getText("STORE_DAMAGED_PREFERENCES"), {*report.aside});
   }
-  return HTML::fill(Text::getText("STORE_DAMAGED"), {fileName(report.file), *report.aside});
+  return HTML::fill(World::texts().getText("STORE_DAMAGED"),
+                    {fileName(report.file), *report.aside});
 }
 
 std::string unsavedText(const std::optional<IO::WriteFailure>& failure) {
   const int error = failure ? failure->error : 0;
-  if (error == ENOSPC || error == EDQUOT) return Text::getText("SAVE_FAILED_FULL");
+  if (error == ENOSPC || error == EDQUOT) return World::texts().getText("SAVE_FAILED_FULL");
   if (error == EROFS || error == EACCES || error == EPERM) {
-    return Text::getText("SAVE_FAILED_READ_ONLY");
+    return World::texts().getText("SAVE_FAILED_READ_ONLY");
   }
-  return Text::getText("SAVE_FAILED");
+  return World::texts().getText("SAVE_FAILED");
 }
 
 }  // namespace
@@ -59,13 +59,15 @@ std::vector<BannerNotice> StatusBanner::notices() const {
     const std::optional<std::filesystem::path> folder = Paths::documentsDirectory();
     const std::string where = folder ? folder->string() : failure->path;
     lines.push_back({"unwritable", "error",
-                     HTML::fill(Text::getText("DATA_DIR_UNWRITABLE"), {where}), std::nullopt});
+                     HTML::fill(World::texts().getText("DATA_DIR_UNWRITABLE"), {where}),
+                     std::nullopt});
   }
   for (const IO::StoreReport& report : reports) {
     const std::string id = "stored:" + report.file;
     if (closed_.contains(id)) continue;
     const bool untouched = report.unreadable || !report.aside;
-    lines.push_back({id, untouched ? "error" : "warning", storedText(report), Text::getText("OK")});
+    lines.push_back(
+        {id, untouched ? "error" : "warning", storedText(report), World::texts().getText("OK")});
   }
   return lines;
 }

@@ -8,7 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/rules/world.h"
+#include "app/app_state.h"
+#include "app/world.h"
 #include "storage/paths.h"
 
 namespace quillo::bench {
@@ -29,8 +30,7 @@ class BenchWorkspace {
   BenchWorkspace(const BenchWorkspace&) = delete;
   BenchWorkspace& operator=(const BenchWorkspace&) = delete;
   ~BenchWorkspace() {
-    World::reset();
-    Paths::reset();
+    resetForTests();
     std::filesystem::remove_all(dir_);
   }
 

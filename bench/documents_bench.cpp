@@ -10,10 +10,10 @@
 
 #include "app/main_view_controller.h"
 #include "app/view_action.h"
+#include "app/world.h"
 #include "bench/bench_workspace.h"
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
-#include "engine/rules/world.h"
 #include "engine/term/term.h"
 #include "storage/io.h"
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/app_state.h"
 #include "app/event_log.h"
 #include "storage/paths.h"
 
@@ -18,7 +19,7 @@ void BM_LogEvent(benchmark::State& state) {
   }
   quillo::Paths::setDocumentsDirectory(pattern);
   for (auto _ : state) benchmark::DoNotOptimize(quillo::EventLog::logEvent("GUI_Documents"));
-  quillo::Paths::reset();
+  quillo::resetForTests();
   std::filesystem::remove_all(pattern);
 }
 BENCHMARK(BM_LogEvent);

@@ -9,10 +9,11 @@
 #include <filesystem>
 #include <string>
 
+#include "app/drawing.h"
 #include "app/keyboard_controller.h"
+#include "app/world.h"
 #include "bench/bench_workspace.h"
 #include "engine/rules/model.h"
-#include "engine/rules/world.h"
 
 namespace {
 
@@ -71,11 +72,11 @@ void BM_KeyPressToPage(benchmark::State& state) {
   for (auto _ : state) {
     kb.keyInput(KeyboardController::kDigit0 + 5);
     kb.updateMainView();
-    std::string page = World::getModel().modelToHTML();
+    std::string page = drawPage(World::getModel());
     benchmark::DoNotOptimize(page.data());
     kb.keyInput(KeyboardController::kDelete);
     kb.updateMainView();
-    page = World::getModel().modelToHTML();
+    page = drawPage(World::getModel());
     benchmark::DoNotOptimize(page.data());
     bytes = page.size();
   }

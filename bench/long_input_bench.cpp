@@ -9,9 +9,10 @@
 #include <filesystem>
 #include <string>
 
+#include "app/drawing.h"
+#include "app/world.h"
 #include "bench/bench_workspace.h"
 #include "engine/rules/model.h"
-#include "engine/rules/world.h"
 #include "engine/term/term.h"
 
 namespace {
@@ -51,7 +52,7 @@ void BM_PageOfLongSum(benchmark::State& state) {
   size_t bytes = 0;
   for (auto _ : state) {
     World::updateFromInputLine(input->copyTerm());
-    std::string page = World::getModel().modelToHTML();
+    std::string page = drawPage(World::getModel());
     bytes = page.size();
     benchmark::DoNotOptimize(page.data());
   }

@@ -9,11 +9,11 @@
 #include <iostream>
 #include <map>
 
+#include "app/world.h"
 #include "cli/arguments.h"
 #include "cli/engine_commands.h"
 #include "cli/keys_command.h"
 #include "cli/open_command.h"
-#include "engine/rules/world.h"
 #include "engine/term/term.h"
 #include "storage/paths.h"
 

@@ -9,13 +9,12 @@
 #include <iostream>
 #include <map>
 
+#include "app/world.h"
 #include "base/text_utils.h"
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
-#include "engine/rules/world.h"
 #include "render/html.h"
 #include "storage/paths.h"
-#include "storage/texts.h"
 
 namespace quillo::cli {
 
@@ -140,12 +139,12 @@ int textsCommand(const std::vector<std::string>& args, Io& io) {
   }
   if (!key) return usageError(io, "texts needs a key");
   if (!chooseLanguage(lang, io)) return 2;
-  if (!Text::hasText(*key)) {
+  if (!World::texts().hasText(*key)) {
     io.err << "quillo: no text for " << *key << " in "
            << World::getLanguageCode().value_or("this language") << "\n";
     return 1;
   }
-  io.out << HTML::links(Text::getText(*key, true)) << "\n";
+  io.out << HTML::links(World::texts().getText(*key, true)) << "\n";
   return 0;
 }
 

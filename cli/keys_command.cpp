@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "app/keyboard_controller.h"
-#include "engine/rules/world.h"
+#include "app/world.h"
 
 namespace quillo::cli {
 

@@ -17,18 +17,17 @@
 #include <thread>
 
 #include "app/main_view_controller.h"
+#include "app/world.h"
 #include "cli/browser_fields.h"
 #include "cli/data_lock.h"
 #include "cli/engine_commands.h"
 #include "cli/open_command.h"
-#include "engine/rules/world.h"
 #include "platform/browser.h"
 #include "platform/runtime_file.h"
 #include "platform/server.h"
 #include "storage/io.h"
 #include "storage/paths.h"
 #include "storage/temporary_files.h"
-#include "storage/texts.h"
 
 namespace quillo::cli {
 
@@ -329,15 +328,15 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
     return server.post([] {
       Response r;
       r.contentType = "application/json; charset=utf-8";
-      r.body = json{{"calculating", Text::getText("SPINNER_CALCULATING")},
-                    {"documents", Text::getText("GUI_Documents")},
-                    {"add", Text::getText("GUI_Add")},
-                    {"share", Text::getText("GUI_Share")},
-                    {"settings", Text::getText("GUI_Settings")},
-                    {"help", Text::getText("GUI_Help")},
-                    {"keyboard", Text::getText("KEY_KEYBOARD")},
-                    {"failed", Text::getText("GUI_SERVER_FAULT")},
-                    {"inputLine", Text::getText("KEY_INPUT_LINE")}}
+      r.body = json{{"calculating", World::texts().getText("SPINNER_CALCULATING")},
+                    {"documents", World::texts().getText("GUI_Documents")},
+                    {"add", World::texts().getText("GUI_Add")},
+                    {"share", World::texts().getText("GUI_Share")},
+                    {"settings", World::texts().getText("GUI_Settings")},
+                    {"help", World::texts().getText("GUI_Help")},
+                    {"keyboard", World::texts().getText("KEY_KEYBOARD")},
+                    {"failed", World::texts().getText("GUI_SERVER_FAULT")},
+                    {"inputLine", World::texts().getText("KEY_INPUT_LINE")}}
                    .dump();
       return r;
     });

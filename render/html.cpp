@@ -6,7 +6,7 @@
 
 #include <charconv>
 
-#include "engine/rules/world.h"
+#include "app/world.h"
 #include "render/svg.h"
 #include "storage/texts.h"
 

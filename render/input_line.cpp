@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "app/world.h"
 #include "base/utf8.h"
-#include "engine/rules/world.h"
 #include "engine/term/term.h"
 #include "render/form.h"
 #include "render/geometry.h"

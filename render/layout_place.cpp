@@ -1,7 +1,7 @@
 // Placement of each node type's glyphs and operands, shared by both passes.
 #include <algorithm>
 
-#include "engine/rules/world.h"
+#include "app/world.h"
 #include "engine/term/term.h"
 #include "render/geometry.h"
 #include "render/layout_internal.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/rules/world.h"
+#include "app/world.h"
 #include "engine/term/term.h"
 
 namespace quillo {

@@ -1,8 +1,8 @@
 // The solution page of a document: its problem, the step tree and the
 // recommendation buttons, assembled from the building blocks of HTML.
+#include "app/world.h"
 #include "engine/rules/model.h"
 #include "engine/rules/step.h"
-#include "engine/rules/world.h"
 #include "engine/term/math_support.h"
 #include "render/html.h"
 #include "storage/texts.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/world.h"
 #include "base/utf8.h"
-#include "engine/rules/world.h"
 #include "engine/term/term.h"
 #include "render/geometry.h"
 #include "render/html.h"

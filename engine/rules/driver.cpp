@@ -4,11 +4,12 @@
 // numerically, and stops a computation that runs past its time limit.
 #include <cmath>
 
+#include "app/world.h"
+#include "engine/term/errors.h"
 #include "engine/rules/binding.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"
 #include "engine/rules/timeout.h"
-#include "engine/rules/world.h"
 #include "engine/term/depth.h"
 #include "engine/term/errors.h"
 #include "engine/term/term.h"

@@ -6,19 +6,14 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/world.h"
 #include "engine/rules/timeout.h"
-#include "engine/rules/world.h"
 #include "engine/term/depth.h"
 #include "storage/io.h"
 
 namespace quillo {
 
 namespace {
-
-ModelHooks& hooks() {
-  static ModelHooks h;
-  return h;
-}
 
 bool isCurrent(const Model& model) {
   const std::vector<ModelPtr>& models = World::getModels();
@@ -67,14 +62,6 @@ ModelPtr Model::initModel(TermPtr input, std::optional<std::string> unknownName)
   return model;
 }
 
-void Model::setHooks(ModelHooks h) {
-  hooks() = std::move(h);
-}
-
-const ModelHooks& Model::getHooks() {
-  return hooks();
-}
-
 void Model::modelChanged(std::optional<std::string> unknownName) {
   // Whatever built the input, the document's tree stays within the bound
   // (with the system it gets); a cut part shows as an error.
@@ -103,13 +90,10 @@ void Model::addTerm() {
   if (!term->hasSystemWildcard() && term->opCount() < kMaxSystemMembers) {
     term->insert(Term::initWildcard());
   }
-  World::updateInputLine();
-  World::updateModel();
 }
 
 void Model::changeUnknown(std::string name) {
   modelChanged(std::move(name));
-  World::updateModel();
 }
 
 void Model::checkMath() {
@@ -214,9 +198,6 @@ bool Model::prop(std::string_view ruleName) {
   step->cleanUpSteps(0);
   if (Step* newest = step->getLastStep()) newest->setShowAttribute(1);
   genModelRecommendations();
-  if (modelHasSteps()) World::hideKeyboard();
-  World::updateModel();
-  World::sendBugReport();
   return true;
 }
 
@@ -224,7 +205,6 @@ void Model::deleteStepFrom(std::string_view stepId) {
   step->deleteStepFrom(stepId);
   errors = nullptr;
   genModelRecommendations();
-  World::updateModel();
 }
 
 void Model::deleteAllSteps() {
@@ -232,12 +212,10 @@ void Model::deleteAllSteps() {
   errors = nullptr;
   step->deleteAllSteps();
   genModelRecommendations();
-  World::updateModel();
 }
 
 void Model::fold(std::string_view stepId) {
   if (Step* s = step->findStep(stepId)) s->show = !s->show;
-  World::updateModel();
 }
 
 std::string Term::termToXml(bool isSigned, std::string_view indent) {
@@ -264,14 +242,6 @@ ModelPtr Model::modelFromXML(std::string_view content,
   ModelPtr model = initModel(std::move(input), std::move(unknownName));
   model->term->removeWildcardsFromSystem(-1);
   return model;
-}
-
-bool Model::addModelFromMail(std::string_view signedText) {
-  TermPtr input = Term::signedTextToTerm(signedText, nullptr);
-  if (!input) return false;
-  World::addModel(initModel(std::move(input)));
-  World::showHideKeyboard();
-  return true;
 }
 
 TermPtr Term::genCalcSequence(bool full, bool* timedOut) {

@@ -16,23 +16,6 @@ namespace quillo {
 class Model;
 using ModelPtr = std::unique_ptr<Model>;
 
-// The front end's screens, as the workspace drives them. Empty functions do
-// nothing, as long as no front end has set them.
-struct ModelHooks {
-  // Draw the current document's page again (World::getModel().modelToHTML(),
-  // the graph button after isModelDrawable()).
-  std::function<void()> refreshPage;
-  // Show World::getInputLineTerm() in the input line.
-  std::function<void()> refreshInputLine;
-  std::function<void()> hideKeyboard;
-  std::function<void()> showKeyboard;
-  // A notice of the texts by key; `link`, when not empty, is what its action
-  // button opens.
-  std::function<void(const std::string& key, const std::string& link)> showNotice;
-  // Open a link outside the page, such as a mailto: link.
-  std::function<void(const std::string& url)> openUrl;
-};
-
 class Model {
  public:
   TermPtr term;
@@ -43,8 +26,6 @@ class Model {
 
   static ModelPtr initModel(TermPtr input);
   static ModelPtr initModel(TermPtr input, std::optional<std::string> unknownName);
-  static void setHooks(ModelHooks hooks);
-  static const ModelHooks& getHooks();
 
   void modelChanged(std::optional<std::string> unknownName);
   void replaceTermAtIndex(int index, TermPtr member);
@@ -82,9 +63,6 @@ class Model {
   std::string modelToXML() const;
   static ModelPtr modelFromXML(std::string_view content,
                                std::unordered_set<std::string>* duplicates);
-  // Adds a document of the signed text to the workspace; false when the text
-  // fails its check.
-  static bool addModelFromMail(std::string_view signedText);
 };
 
 }  // namespace quillo

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/world.h"
 #include "base/utf8.h"
 #include "engine/rules/word_tables.h"
-#include "engine/rules/world.h"
 #include "engine/term/term.h"
 
 namespace quillo {

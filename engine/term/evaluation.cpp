@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/rules/world.h"
+#include "app/world.h"
 #include "engine/term/errors.h"
 #include "engine/term/math_support.h"
 #include "engine/term/symbols.h"

@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "app/app_settings.h"
+#include "app/app_state.h"
 #include "app/event_log.h"
 #include "app/main_view_controller.h"
+#include "app/world.h"
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
-#include "engine/rules/world.h"
 #include "storage/paths.h"
 #include "storage/texts.h"
 #include "tests/engine/term/term_dump.h"
@@ -28,9 +29,7 @@ class AppTest : public ::testing::Test {
   static void SetUpTestSuite() { Rule::initRules(); }
 
   void SetUp() override {
-    World::reset();
-    Paths::reset();
-    AppSettings::reset();
+    resetForTests();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
            ("quillo-app-" + std::to_string(getpid()) + "-" + info->name());
@@ -45,16 +44,16 @@ class AppTest : public ::testing::Test {
 
   void TearDown() override {
     main_.reset();
-    World::reset();
-    Paths::reset();
-    AppSettings::reset();
+    resetForTests();
     std::filesystem::remove_all(dir_);
   }
 
   // A fresh start of the process on the same documents directory.
   void restart() {
     main_.reset();
-    World::reset();
+    resetForTests();
+    Paths::setDocumentsDirectory(dir_);
+    Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
     World::loadPreferences();
     World::loadModels();
     World::setAppModus(1);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "storage/paths.h"
 
 namespace quillo {
@@ -25,12 +26,12 @@ class EventLogTest : public ::testing::Test {
     char pattern[] = "/tmp/quillo-events-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    Paths::reset();
+    resetForTests();
     Paths::setDocumentsDirectory(dir_);
   }
   void TearDown() override {
     EventLog::close();
-    Paths::reset();
+    resetForTests();
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }

@@ -10,7 +10,7 @@
 
 #include "app/key.h"
 #include "app/keyboard_controller.h"
-#include "engine/rules/world.h"
+#include "app/world.h"
 #include "storage/paths.h"
 
 namespace quillo {
@@ -21,14 +21,10 @@ using K = KeyboardController;
 class KeysTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    World::reset();
-    Paths::reset();
+    resetForTests();
     Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
   }
-  void TearDown() override {
-    World::reset();
-    Paths::reset();
-  }
+  void TearDown() override { resetForTests(); }
 
   struct Point {
     double x, y;

@@ -1,10 +1,13 @@
 // Runs the command line in-process and keeps what it printed.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "cli/commands.h"
 
 namespace quillo {
@@ -13,6 +16,13 @@ struct CliRun {
   int status;
   std::string out;
   std::string err;
+};
+
+// Each case starts from the state of a fresh process and leaves none behind.
+class FreshProcess : public ::testing::Test {
+ protected:
+  void SetUp() override { resetForTests(); }
+  void TearDown() override { resetForTests(); }
 };
 
 inline CliRun invoke(const std::vector<std::string>& args, const std::string& input = "") {

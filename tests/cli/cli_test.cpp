@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/world.h"
 #include "cli/commands.h"
-#include "engine/rules/world.h"
 #include "engine/term/term.h"
 #include "render/form.h"
 #include "storage/paths.h"
@@ -20,7 +20,9 @@
 namespace quillo {
 namespace {
 
-TEST(Cli, PrintsOneItemPerLine) {
+class Cli : public FreshProcess {};
+
+TEST_F(Cli, PrintsOneItemPerLine) {
   const struct {
     std::vector<std::string> args;
     const char* out;
@@ -43,7 +45,7 @@ TEST(Cli, PrintsOneItemPerLine) {
   }
 }
 
-TEST(Cli, InputWithoutATermExitsOne) {
+TEST_F(Cli, InputWithoutATermExitsOne) {
   const std::vector<std::vector<std::string>> cases = {
       {"text", "x+"},        {"tokens", "*"},        {"describe", "2x"},
       {"signed", "(a)(b)"},  {"unsigned", "x+1__1"}, {"unsigned", "x+1__47668143__1"},
@@ -57,7 +59,7 @@ TEST(Cli, InputWithoutATermExitsOne) {
   }
 }
 
-TEST(Cli, UsageErrorsExitTwo) {
+TEST_F(Cli, UsageErrorsExitTwo) {
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"frobnicate"},
@@ -88,7 +90,7 @@ TEST(Cli, UsageErrorsExitTwo) {
   EXPECT_NE(invoke({"serve", "--help"}).out.find("usage: quillo"), std::string::npos);
 }
 
-TEST(Cli, OptionsStandAnywhere) {
+TEST_F(Cli, OptionsStandAnywhere) {
   char pattern[] = "/tmp/quillo-options-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::filesystem::path dir = pattern;
@@ -104,8 +106,7 @@ TEST(Cli, OptionsStandAnywhere) {
       {"--data-dir=" + d, "--", "texts", "ERROR_ERROR"},
   };
   for (const auto& args : french) {
-    World::reset();
-    Paths::reset();
+    resetForTests();
     Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
     CliRun r = invoke(args);
     EXPECT_EQ(r.status, 0) << args[1] << " " << args[2] << ": " << r.err;
@@ -129,18 +130,16 @@ TEST(Cli, OptionsStandAnywhere) {
                                                      << r.out;
   }
   // serve reads its options after a global one (it stops at the bad port).
-  Paths::reset();
+  resetForTests();
   CliRun serve = invoke({"serve", "--data-dir", d, "--no-browser", "--port", "99999"});
   EXPECT_EQ(serve.status, 2);
   EXPECT_NE(serve.err.find("--port takes a port number"), std::string::npos) << serve.err;
   EXPECT_EQ(Paths::documentsDirectory(), dir);
 
-  World::reset();
-  Paths::reset();
   std::filesystem::remove_all(dir);
 }
 
-TEST(Cli, TheEndOfOptions) {
+TEST_F(Cli, TheEndOfOptions) {
   const struct {
     std::vector<std::string> args;
     int status;
@@ -169,7 +168,7 @@ TEST(Cli, TheEndOfOptions) {
   EXPECT_NE(invoke({"text", "-h"}).out.find("usage: quillo"), std::string::npos);
 }
 
-TEST(Cli, DescribeShowsErrorMarksAndVariables) {
+TEST_F(Cli, DescribeShowsErrorMarksAndVariables) {
   const struct {
     const char* text;
     const char* out;
@@ -192,7 +191,7 @@ TEST(Cli, DescribeShowsErrorMarksAndVariables) {
             "text:        5/0\ntokens:      5 / 0\ndescription:  !/! 5/0\n");
 }
 
-TEST(Cli, PromptShowsEachLine) {
+TEST_F(Cli, PromptShowsEachLine) {
   CliRun r = invoke({"prompt"}, "x+1\n\n2*\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
@@ -202,7 +201,7 @@ TEST(Cli, PromptShowsEachLine) {
             "error: '*' at character 2 has nothing on its right\n");
 }
 
-TEST(Cli, TheBinaryKeepsErrorsOffStdout) {
+TEST_F(Cli, TheBinaryKeepsErrorsOffStdout) {
   const char* binary = std::getenv("QUILLO_BINARY");
   if (!binary) GTEST_SKIP() << "QUILLO_BINARY is not set";
   const std::string command = std::string(binary) + " text 'x+' 2>/dev/null; echo \"status $?\"";
@@ -215,7 +214,7 @@ TEST(Cli, TheBinaryKeepsErrorsOffStdout) {
   EXPECT_EQ(out, "status 1\n");
 }
 
-TEST(Cli, TextsPrintsTheTextWithItsLinks) {
+TEST_F(Cli, TextsPrintsTheTextWithItsLinks) {
   char pattern[] = "/tmp/quillo-cli-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::filesystem::path dir = pattern;
@@ -255,12 +254,10 @@ TEST(Cli, TextsPrintsTheTextWithItsLinks) {
   std::ofstream(dir / "PREFERENCES.xml") << "<language>2</language>";
   EXPECT_EQ(invoke({"--data-dir", dir.string(), "texts", "ERROR_ERROR"}).out, "Erreur\n");
 
-  World::reset();
-  Paths::reset();
   std::filesystem::remove_all(dir);
 }
 
-TEST(Cli, TheBinaryFindsItsTexts) {
+TEST_F(Cli, TheBinaryFindsItsTexts) {
   const char* binary = std::getenv("QUILLO_BINARY");
   if (!binary) GTEST_SKIP() << "QUILLO_BINARY is not set";
   const std::string command = std::string(binary) + " texts ERROR_ERROR --lang fr";
@@ -273,7 +270,7 @@ TEST(Cli, TheBinaryFindsItsTexts) {
   EXPECT_EQ(out, "Erreur\n");
 }
 
-TEST(Cli, InfoDescribesATerm) {
+TEST_F(Cli, InfoDescribesATerm) {
   Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
   CliRun r = invoke({"info", "x^2+5/0", "--lang", "en"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -318,11 +315,9 @@ TEST(Cli, InfoDescribesATerm) {
   }
   EXPECT_EQ(invoke({"info", "x", "--x", "two"}).status, 2);
   EXPECT_EQ(invoke({"info", "x+"}).status, 1);
-  World::reset();
-  Paths::reset();
 }
 
-TEST(Cli, EngineCommands) {
+TEST_F(Cli, EngineCommands) {
   CliRun apply = invoke({"apply", "3*x+5*x", "NORMALIZE"});
   EXPECT_EQ(apply.status, 0) << apply.err;
   EXPECT_NE(apply.out.find("v (contextChange) GROUP_STEP   -1"), std::string::npos) << apply.out;
@@ -346,7 +341,7 @@ TEST(Cli, EngineCommands) {
   EXPECT_EQ(invoke({"rules", "x"}).status, 2);
 }
 
-TEST(Cli, SvgWritesTheFormulaBlock) {
+TEST_F(Cli, SvgWritesTheFormulaBlock) {
   Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
   // The glyph table is loaded once per process; a test before this one may
   // have measured without the resources.
@@ -365,10 +360,9 @@ TEST(Cli, SvgWritesTheFormulaBlock) {
   EXPECT_NE(svg.out.find("<line "), std::string::npos) << "the fraction bar";
   EXPECT_EQ(invoke({"svg"}).status, 2);
   EXPECT_EQ(invoke({"svg", "x+"}).status, 1);
-  Paths::reset();
 }
 
-TEST(Cli, PageWritesTheDocumentPage) {
+TEST_F(Cli, PageWritesTheDocumentPage) {
   char pattern[] = "/tmp/quillo-page-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::filesystem::path dir = pattern;
@@ -393,7 +387,8 @@ TEST(Cli, PageWritesTheDocumentPage) {
   ASSERT_EQ(tablet.status, 0) << tablet.err;
   EXPECT_NE(tablet.out.find("\nmargin-left:16px;\n"), std::string::npos);
   EXPECT_NE(tablet.out.find("\nfont-size:40px;\nfill:#000000;\n"), std::string::npos);  // 31.25*1.3
-  World::reset();
+  resetForTests();
+  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
   CliRun plain = page({"x+1"});
   EXPECT_NE(plain.out.find("\nmargin-left:8px;\n"), std::string::npos);
   EXPECT_NE(plain.out.find("\nfont-size:20px;\nfill:#000000;\n"), std::string::npos);
@@ -441,14 +436,12 @@ TEST(Cli, PageWritesTheDocumentPage) {
   // Other commands still refuse options.
   EXPECT_EQ(invoke({"model", "x", "--tablet"}).status, 2);
 
-  World::reset();
-  Paths::reset();
   std::filesystem::remove_all(dir);
 }
 
 // Preferences no setting could have stored, as an editor or a damaged disk leaves them: the
 // page is drawn with the defaults, in a language, and at once.
-TEST(Cli, PageWithStoredValuesOutOfRange) {
+TEST_F(Cli, PageWithStoredValuesOutOfRange) {
   char pattern[] = "/tmp/quillo-prefs-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::filesystem::path dir = pattern;
@@ -457,7 +450,8 @@ TEST(Cli, PageWithStoredValuesOutOfRange) {
                              "<decimals>2000000000</decimals>", "<language>7</language>"}) {
     SCOPED_TRACE(stored);
     std::ofstream(dir / "PREFERENCES.xml") << stored;
-    World::reset();
+    resetForTests();
+    Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
     CliRun r = invoke({"--data-dir", dir.string(), "page", "2.5*x+1/3", "NORMALIZE"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.find("-2147483648"), std::string::npos);
@@ -468,8 +462,6 @@ TEST(Cli, PageWithStoredValuesOutOfRange) {
       std::filesystem::remove(entry.path());
     }
   }
-  World::reset();
-  Paths::reset();
   std::filesystem::remove_all(dir);
 }
 

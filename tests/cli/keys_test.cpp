@@ -18,6 +18,8 @@
 namespace quillo {
 namespace {
 
+class KeysCommand : public FreshProcess {};
+
 // Every code of the key table, written out here so that a code missing from the command's
 // list shows up as well.
 std::vector<int> keyTable() {
@@ -62,7 +64,7 @@ struct KeysCase {
   const char* term;
 };
 
-TEST(KeysCommand, PrintsTheLineAfterTheKeys) {
+TEST_F(KeysCommand, PrintsTheLineAfterTheKeys) {
   const std::set<int> leadingMinus = {100, 102, 103, 104, 121, 122};
   const KeysCase cases[] = {
       {"sum", "402 100 403", "2+3", 3, "0 0 0 0", {521}, "2+3"},
@@ -96,7 +98,7 @@ TEST(KeysCommand, PrintsTheLineAfterTheKeys) {
   }
 }
 
-TEST(KeysCommand, LeavesTheDocumentsAlone) {
+TEST_F(KeysCommand, LeavesTheDocumentsAlone) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("quillo-keys-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
@@ -104,11 +106,10 @@ TEST(KeysCommand, LeavesTheDocumentsAlone) {
   const CliRun r = invoke({"--data-dir", dir.string(), "keys", "402", "100", "403"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(std::filesystem::is_empty(dir));
-  Paths::reset();
   std::filesystem::remove_all(dir);
 }
 
-TEST(KeysCommand, RefusesWhatIsNotAKeyCode) {
+TEST_F(KeysCommand, RefusesWhatIsNotAKeyCode) {
   const std::vector<std::vector<std::string>> cases = {
       {"keys"},
       {"keys", "abc"},

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/rules/world.h"
+#include "app/world.h"
 #include "engine/term/term.h"
 #include "render/form.h"
 #include "render/geometry.h"

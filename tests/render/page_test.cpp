@@ -14,10 +14,10 @@
 #include <variant>
 #include <vector>
 
+#include "app/world.h"
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"
-#include "engine/rules/world.h"
 #include "engine/term/depth.h"
 #include "render/form.h"
 #include "render/html.h"

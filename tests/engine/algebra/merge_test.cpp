@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "app/world.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"
 #include "engine/rules/word_tables.h"
-#include "engine/rules/world.h"
 #include "engine/term/math_support.h"
 #include "engine/term/term.h"
 #include "tests/engine/algebra/rule_support.h"

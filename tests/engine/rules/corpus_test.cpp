@@ -4,8 +4,8 @@
 
 #include <fstream>
 
+#include "app/world.h"
 #include "engine/rules/model.h"
-#include "engine/rules/world.h"
 #include "engine/term/math_support.h"
 
 namespace quillo {

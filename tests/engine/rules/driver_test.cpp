@@ -3,11 +3,12 @@
 
 #include <chrono>
 
+#include "app/world.h"
+#include "engine/term/errors.h"
 #include "engine/rules/binding.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"
 #include "engine/rules/timeout.h"
-#include "engine/rules/world.h"
 #include "engine/term/depth.h"
 #include "engine/term/errors.h"
 #include "tests/engine/term/deep_terms.h"

@@ -14,8 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "app/world.h"
 #include "engine/rules/model.h"
-#include "engine/rules/world.h"
 #include "storage/io.h"
 #include "storage/paths.h"
 #include "storage/temporary_files.h"

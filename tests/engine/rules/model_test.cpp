@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "engine/rules/world.h"
+#include "app/world.h"
 #include "storage/io.h"
 #include "tests/engine/term/term_dump.h"
 

@@ -2,7 +2,7 @@
 // variables, functions of x, simple roots and the searches.
 #include <gtest/gtest.h>
 
-#include "engine/rules/world.h"
+#include "app/world.h"
 #include "engine/term/term.h"
 #include "tests/engine/term/term_dump.h"
 

@@ -2,7 +2,7 @@
 // integer values, prime factors, members and the reduction of wildcards.
 #include <gtest/gtest.h>
 
-#include "engine/rules/world.h"
+#include "app/world.h"
 #include "engine/term/term.h"
 #include "tests/engine/term/term_dump.h"
 

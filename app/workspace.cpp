@@ -5,10 +5,12 @@
 #include <map>
 #include <unordered_set>
 
+#include "app/app_state.h"
+#include "app/drawing.h"
+#include "app/world.h"
 #include "base/text_utils.h"
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
-#include "engine/rules/world.h"
 #include "engine/term/term.h"
 #include "render/form.h"
 #include "render/html.h"
@@ -27,26 +29,14 @@ constexpr const char* kUserDefaultsName = "USER_DEFAULTS";
 constexpr const char* kScheme = "quillo";
 constexpr std::chrono::seconds kSaveDelay{2};
 constexpr size_t kMaxLinkParts = 20;
-// No address was given for the maker; the front end's setting replaces it.
-constexpr const char* kDefaultFeedbackAddress = "feedback@example.org";
 constexpr const char* kBuildDate = __DATE__;
 
-struct Documents {
-  std::vector<ModelPtr> models;
-  int32_t appMode = 0;
-  std::vector<std::string> definitions;
-  int definitionIndex = -1;
-  std::optional<SteadyClock::time_point> saveDue;
-  SaveRetry saveRetry;  // after a failed save
-  bool loaded = false;
-  std::string feedbackAddress = kDefaultFeedbackAddress;
-  std::optional<std::string> lastUrl;
-};
-
-// Never destroyed: the documents hold terms whose pool must outlive them.
 Documents& docs() {
-  static Documents* d = new Documents;
-  return *d;
+  return appState().documents;
+}
+
+const Screens& screens() {
+  return appState().screens;
 }
 
 void call(const std::function<void()>& f) {
@@ -101,9 +91,8 @@ void record(const std::string& page) {
 
 }  // namespace
 
-void World::resetDocuments() {
-  docs() = Documents{};
-  Model::setHooks({});
+void World::setScreens(Screens screens) {
+  appState().screens = std::move(screens);
 }
 
 // --- Start-up ---
@@ -167,6 +156,10 @@ void World::addModel(ModelPtr model) {
   if (!model) return;
   docs().models.push_back(std::move(model));
   modelExchanged();
+}
+
+void World::addNewModel(TermPtr input) {
+  addModel(Model::initModel(std::move(input)));
 }
 
 bool World::insertModel(ModelPtr model, int index) {
@@ -304,11 +297,11 @@ bool World::isSaveFailing() {
 
 void World::updateModel() {
   if (docs().appMode != 1) return;
-  call(Model::getHooks().refreshPage);
+  call(screens().refreshPage);
 }
 
 void World::updateInputLine() {
-  call(Model::getHooks().refreshInputLine);
+  call(screens().refreshInputLine);
 }
 
 TermPtr World::getInputLineTerm() {
@@ -319,7 +312,7 @@ TermPtr World::getInputLineTerm() {
 }
 
 void World::selectTerm(int position) {
-  getModel().deleteAllSteps();
+  deleteAllSteps();
   if (position == getTermIndex()) return;
   setTermIndex(position);
   makeConsistent();
@@ -346,22 +339,69 @@ void World::makeConsistent() {
 }
 
 void World::hideKeyboard() {
-  call(Model::getHooks().hideKeyboard);
+  call(screens().hideKeyboard);
 }
 
 void World::showHideKeyboard() {
   if (getModel().modelHasSteps()) {
     hideKeyboard();
   } else {
-    call(Model::getHooks().showKeyboard);
+    call(screens().showKeyboard);
   }
 }
 
 void World::TutorShowSolution(TermPtr term) {
   if (!term) return;
   setAppModus(1);
-  addModel(Model::initModel(std::move(term)));
+  addNewModel(std::move(term));
   updateModel();
+}
+
+// --- Changes of the current document ---
+
+bool World::prop(std::string_view ruleName) {
+  Model& model = getModel();
+  if (!model.prop(ruleName)) return false;
+  if (model.modelHasSteps()) hideKeyboard();
+  updateModel();
+  sendBugReport();
+  return true;
+}
+
+void World::fold(std::string_view stepId) {
+  getModel().fold(stepId);
+  updateModel();
+}
+
+void World::deleteStepFrom(std::string_view stepId) {
+  getModel().deleteStepFrom(stepId);
+  updateModel();
+}
+
+void World::deleteAllSteps() {
+  Model& model = getModel();
+  if (!model.modelHasSteps()) return;
+  model.deleteAllSteps();
+  updateModel();
+}
+
+void World::addTerm() {
+  getModel().addTerm();
+  updateInputLine();
+  updateModel();
+}
+
+void World::changeUnknown(std::string name) {
+  getModel().changeUnknown(std::move(name));
+  updateModel();
+}
+
+bool World::addModelFromMail(std::string_view signedText) {
+  TermPtr input = Term::signedTextToTerm(signedText, nullptr);
+  if (!input) return false;
+  addNewModel(std::move(input));
+  showHideKeyboard();
+  return true;
 }
 
 // --- Definitions history ---
@@ -405,10 +445,10 @@ std::optional<std::string> World::showDefinition(std::string_view page, bool isN
     if (isNew) return std::nullopt;
     return key;
   }
-  const std::string headline = Text::getText(HTML::fill("%@-%@", {key, "title"}));
-  std::string body = HTML::links(Text::getTextWikipedia(key));
+  const std::string headline = texts().getText(HTML::fill("%@-%@", {key, "title"}));
+  std::string body = HTML::links(texts().getTextWikipedia(key));
   if (key == "QUILLO_ABOUT") body = HTML::fill(body, {QUILLO_VERSION, kBuildDate});
-  return HTML::css(HTML::h1(headline) + HTML::textLine(body, false, "", true, 0, 0));
+  return drawDefinitionPage(headline, body);
 }
 
 std::optional<std::string> World::homeDefinition() {
@@ -442,13 +482,13 @@ std::optional<std::string> World::sendBugReport() {
 
 std::string World::sendProblemMail(std::string_view text) {
   std::string link = mailto(getFeedbackAddress(), "Quillo_problem", text);
-  if (const auto& show = Model::getHooks().showNotice) show("ASSERT_ERROR", link);
+  if (const auto& show = screens().showNotice) show("ASSERT_ERROR", link);
   return link;
 }
 
 std::string World::sendFeedbackMail(std::string_view text) {
   std::string link = mailto(getFeedbackAddress(), "Quillo_feedback", text);
-  if (const auto& open = Model::getHooks().openUrl) open(link);
+  if (const auto& open = screens().openUrl) open(link);
   return link;
 }
 
@@ -476,7 +516,7 @@ bool World::addTermFromUrl(std::string_view url) {
   if (!decoded) return false;
   docs().lastUrl = std::string(url);
   IO::storeDict({{"url", std::string(url)}}, kUserDefaultsName);
-  return Model::addModelFromMail(*decoded);
+  return addModelFromMail(*decoded);
 }
 
 std::optional<std::string> World::getLastUrl() {

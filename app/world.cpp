@@ -1,6 +1,7 @@
-// The engine context held by World: the unknown, the current line, text sizes,
-// language, the stored preferences, the time-out clock and the bug store.
-#include "engine/rules/world.h"
+// World's operations on the application state: the unknown, the current line,
+// text sizes, language, the stored preferences, the time-out clock and the bug
+// store.
+#include "app/world.h"
 
 #include <algorithm>
 #include <array>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/app_state.h"
 #include "base/text_utils.h"
 #include "engine/rules/model.h"
 #include "storage/io.h"
@@ -22,20 +24,18 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// Tiny, small, medium, large, huge.
-constexpr std::array<float, 5> kTextSizes = {12.8f, 16.0f, 20.0f, 25.0f, 31.25f};
+constexpr const std::array<float, 5>& kTextSizes = Display::kTextSizes;
 constexpr std::array<const char*, 5> kSizeLabels = {"FONTSIZE_TINY_LABEL", "FONTSIZE_SMALL_LABEL",
                                                     "FONTSIZE_MEDIUM_LABEL", "FONTSIZE_LARGE_LABEL",
                                                     "FONTSIZE_HUGE_LABEL"};
-constexpr float kTabletFactor = 1.3f;
 constexpr float kMaxPinchSize = 64.0f;
 constexpr float kMinPinchSize = 10.0f;
 
-constexpr int32_t kSystemLanguage = 100;
+constexpr int32_t kSystemLanguage = Preferences::kSystemLanguage;
 constexpr int32_t kDefaultGrade = EngineSettings{}.grade;
 constexpr int32_t kDefaultDecimals = EngineSettings{}.decimals;
 constexpr int32_t kDefaultRadDeg = EngineSettings{}.radDeg;
-constexpr const char* kDefaultEMail = "test";
+constexpr const char* kDefaultEMail = Preferences::kDefaultEMail;
 constexpr const char* kPreferencesName = "PREFERENCES";
 // What the settings and the pinch can give; a stored value outside it gets its default.
 constexpr std::array<int32_t, 5> kLanguages = {0, 1, 2, 4, kSystemLanguage};
@@ -46,40 +46,30 @@ constexpr int32_t kHighestGrade = 13;
 constexpr float kSmallestSize = kMinPinchSize * 0.99f - 0.001f;
 constexpr float kLargestSize = kMaxPinchSize * 1.01f + 0.001f;
 
-struct State {
-  std::optional<std::string> tempUnknown;
-  int32_t termIndex = 0;
-  bool tablet = false;
-  float textSize = kTextSizes[2];
-  int32_t language = kSystemLanguage;
-  std::optional<std::string> preferredSystemLanguage;
-  std::string email = kDefaultEMail;
-  SaveRetry preferencesRetry;  // after a failed store
-  Engine engine;
-  std::function<void()> refresh;
-};
+Preferences& prefs() {
+  return appState().preferences;
+}
 
-State& state() {
-  static State s;
-  return s;
+Display& displayOf() {
+  return appState().display;
+}
+
+Engine& engineOf() {
+  return appState().engine;
 }
 
 SteadyClock::time_point now() {
-  return state().engine.time.now();
-}
-
-float deviceFactor() {
-  return state().tablet ? kTabletFactor : 1.0f;
+  return engineOf().time.now();
 }
 
 void refresh() {
-  if (state().refresh) state().refresh();
+  if (const auto& handler = appState().screens.refresh) handler();
 }
 
 // The index of the table entry equal to the current size, or -1.
 int sizeEntry() {
   for (size_t i = 0; i < kTextSizes.size(); ++i) {
-    if (state().textSize == kTextSizes[i]) return static_cast<int>(i);
+    if (displayOf().textSize == kTextSizes[i]) return static_cast<int>(i);
   }
   return -1;
 }
@@ -150,23 +140,30 @@ std::string fixedText(float value) {
 }  // namespace
 
 void World::reset() {
-  state() = State{};
-  resetDocuments();
+  appState() = AppState{};
   IO::resetState();
 }
 
 Engine& World::engine() {
-  return state().engine;
+  return engineOf();
+}
+
+const Display& World::display() {
+  return appState().display;
+}
+
+const Texts& World::texts() {
+  return Text::current();
 }
 
 // --- The unknown ---
 
 void World::setTempUnknown(std::optional<std::string> name) {
-  state().tempUnknown = std::move(name);
+  appState().documents.tempUnknown = std::move(name);
 }
 
 const std::string& World::getUnknown() {
-  if (state().tempUnknown) return *state().tempUnknown;
+  if (appState().documents.tempUnknown) return *appState().documents.tempUnknown;
   // The list, not getModel(): the current document asks while it is being
   // derived, before its recommendations exist.
   const std::vector<ModelPtr>& models = getModels();
@@ -177,68 +174,68 @@ const std::string& World::getUnknown() {
 // --- The current line ---
 
 int32_t World::getTermIndex() {
-  return state().termIndex;
+  return appState().documents.termIndex;
 }
 
 void World::setTermIndex(int32_t index) {
-  state().termIndex = index;
+  appState().documents.termIndex = index;
 }
 
 // --- Device and text sizes ---
 
 void World::initDeviceSizes() {
   const char* tablet = std::getenv("QUILLO_TABLET");
-  state().tablet = tablet != nullptr && std::string_view(tablet) == "1";
+  displayOf().tablet = tablet != nullptr && std::string_view(tablet) == "1";
 }
 
 bool World::isIPad() {
-  return state().tablet;
+  return displayOf().tablet;
 }
 
 void World::setTablet(bool tablet) {
-  state().tablet = tablet;
+  displayOf().tablet = tablet;
 }
 
 float World::getFontXS() {
-  return kTextSizes[0] * deviceFactor();
+  return displayOf().getFontXS();
 }
 float World::getFontS() {
-  return kTextSizes[1] * deviceFactor();
+  return displayOf().getFontS();
 }
 float World::getFontM() {
-  return kTextSizes[2] * deviceFactor();
+  return displayOf().getFontM();
 }
 float World::getFontXL() {
-  return kTextSizes[4] * deviceFactor();
+  return displayOf().getFontXL();
 }
 
 float World::getFTextSize() {
-  return state().textSize * deviceFactor();
+  return displayOf().getFTextSize();
 }
 
 float World::getFTextSizeWithoutFactor() {
-  return state().textSize;
+  return displayOf().textSize;
 }
 
 void World::setFTextSize(float size) {
-  state().textSize = size;
+  displayOf().textSize = size;
 }
 
 void World::plusFTextSize() {
-  if (state().textSize >= kMaxPinchSize) return;
-  state().textSize *= 1.01f;
+  if (displayOf().textSize >= kMaxPinchSize) return;
+  displayOf().textSize *= 1.01f;
   refresh();
 }
 
 void World::minusFTextSize() {
-  if (state().textSize <= kMinPinchSize) return;
-  state().textSize *= 0.99f;
+  if (displayOf().textSize <= kMinPinchSize) return;
+  displayOf().textSize *= 0.99f;
   refresh();
 }
 
 void World::setFTextSizeByIndex(int index) {
   if (index >= 0 && index < static_cast<int>(kTextSizes.size())) {
-    state().textSize = kTextSizes[static_cast<size_t>(index)];
+    displayOf().textSize = kTextSizes[static_cast<size_t>(index)];
   }
   storePreferences();
 }
@@ -246,13 +243,13 @@ void World::setFTextSizeByIndex(int index) {
 std::string World::getFTextSizeString() {
   const int entry = sizeEntry();
   if (entry < 0) return "Unknown size";
-  return Text::getText(kSizeLabels[static_cast<size_t>(entry)]);
+  return texts().getText(kSizeLabels[static_cast<size_t>(entry)]);
 }
 
 float World::getFTextSizeIndex() {
   const int entry = sizeEntry();
   if (entry >= 0) return static_cast<float>(entry);
-  const float size = state().textSize;
+  const float size = displayOf().textSize;
   if (size > kTextSizes[3]) return 3.5f;
   if (size > kTextSizes[2]) return 2.5f;
   return 2.0f;
@@ -261,17 +258,17 @@ float World::getFTextSizeIndex() {
 // --- Language ---
 
 void World::setLanguage(int32_t code) {
-  state().language = code;
+  prefs().language = code;
   Text::loadTexts(World::getLanguageCode().value_or(""));
   refresh();
 }
 
 int32_t World::getLanguage() {
-  return state().language;
+  return prefs().language;
 }
 
 std::optional<std::string> World::getLanguageCode() {
-  switch (state().language) {
+  switch (prefs().language) {
     case 0:
       return "de";
     case 1:
@@ -288,7 +285,7 @@ std::optional<std::string> World::getLanguageCode() {
 }
 
 std::string World::getSystemLanguageCode() {
-  const std::optional<std::string>& preferred = state().preferredSystemLanguage;
+  const std::optional<std::string>& preferred = prefs().preferredSystemLanguage;
   std::optional<std::string> language = preferred ? languageOf(*preferred) : std::nullopt;
   if (!language) language = environmentLanguage();
   if (language == "de" || language == "en" || language == "fr") return *language;
@@ -296,90 +293,92 @@ std::string World::getSystemLanguageCode() {
 }
 
 void World::setPreferredSystemLanguage(std::optional<std::string> language) {
-  state().preferredSystemLanguage = std::move(language);
+  prefs().preferredSystemLanguage = std::move(language);
 }
 
 // --- Stored preferences ---
 
 void World::setGrade(int32_t grade) {
-  state().engine.settings.grade = grade;
+  engineOf().settings.grade = grade;
 }
 int32_t World::getGrade() {
-  return state().engine.settings.grade;
+  return engineOf().settings.grade;
 }
 void World::setDecimals(int32_t decimals) {
-  state().engine.settings.decimals = decimals;
+  engineOf().settings.decimals = decimals;
 }
 int32_t World::getDecimals() {
-  return state().engine.settings.decimals;
+  return engineOf().settings.decimals;
 }
 void World::setRadDeg(int32_t radDeg) {
-  state().engine.settings.radDeg = radDeg;
+  engineOf().settings.radDeg = radDeg;
 }
 int32_t World::getRadDeg() {
-  return state().engine.settings.radDeg;
+  return engineOf().settings.radDeg;
 }
 void World::setEMailAddress(std::string address) {
-  state().email = std::move(address);
+  prefs().email = std::move(address);
 }
 const std::string& World::getEMailAddress() {
-  return state().email;
+  return prefs().email;
 }
 
 bool World::storePreferences() {
-  const State& s = state();
-  const std::string line = IO::genTag("email", s.email) +
-                           IO::genTag("language", std::to_string(s.language)) +
-                           IO::genTag("grade", std::to_string(s.engine.settings.grade)) +
-                           IO::genTag("size", fixedText(s.textSize)) +
-                           IO::genTag("raddeg", std::to_string(s.engine.settings.radDeg)) +
-                           IO::genTag("decimals", std::to_string(s.engine.settings.decimals));
+  const Preferences& p = prefs();
+  const EngineSettings& settings = engineOf().settings;
+  const std::string line = IO::genTag("email", p.email) +
+                           IO::genTag("language", std::to_string(p.language)) +
+                           IO::genTag("grade", std::to_string(settings.grade)) +
+                           IO::genTag("size", fixedText(displayOf().textSize)) +
+                           IO::genTag("raddeg", std::to_string(settings.radDeg)) +
+                           IO::genTag("decimals", std::to_string(settings.decimals));
   const bool stored = IO::storePersistent(kPreferencesName, line);
   if (stored) {
-    state().preferencesRetry.succeeded();
+    prefs().retry.succeeded();
   } else {
-    state().preferencesRetry.failed(now());
+    prefs().retry.failed(now());
   }
   return stored;
 }
 
 void World::loadPreferences() {
   IO::StoredRead stored = IO::readPersistent(kPreferencesName);
-  State& s = state();
+  Preferences& p = prefs();
+  EngineSettings& settings = engineOf().settings;
   int& lost = stored.lost;
-  s.email = kDefaultEMail;
+  p.email = kDefaultEMail;
   for (const Tag& tag : stored.tags) {
     if (!isStoredName(tag.name)) ++lost;
-    if (tag.name == "email" && s.email == kDefaultEMail) s.email = tag.content;
+    if (tag.name == "email" && p.email == kDefaultEMail) p.email = tag.content;
   }
-  s.language = storedValue(
+  p.language = storedValue(
       stored, "language", kSystemLanguage,
       [](int32_t v) {
         return std::find(kLanguages.begin(), kLanguages.end(), v) != kLanguages.end();
       },
       lost);
-  s.engine.settings.grade = storedValue(
+  settings.grade = storedValue(
       stored, "grade", kDefaultGrade,
       [](int32_t v) { return v >= kLowestGrade && v <= kHighestGrade; }, lost);
-  s.textSize = storedValue(
+  displayOf().textSize = storedValue(
       stored, "size", kTextSizes[2],
       [](float v) { return std::isfinite(v) && v >= kSmallestSize && v <= kLargestSize; }, lost);
-  s.engine.settings.radDeg = storedValue(
+  settings.radDeg = storedValue(
       stored, "raddeg", kDefaultRadDeg, [](int32_t v) { return v == 0 || v == 1; }, lost);
-  s.engine.settings.decimals = storedValue(
+  settings.decimals = storedValue(
       stored, "decimals", kDefaultDecimals, [](int32_t v) { return v >= 0 && v <= kMaxDecimals; },
       lost);
   const int elements = static_cast<int>(stored.tags.size());
   IO::settleRead(kPreferencesName, stored, std::max(0, elements - lost));
-  s.preferencesRetry = {};
+  p.retry = {};
 }
 
 bool World::isPreferencesSaveFailing() {
-  return state().preferencesRetry.failing();
+  return prefs().retry.failing();
 }
 
 bool World::retryPreferences() {
-  if (!state().preferencesRetry.due(now())) return false;
+  if (!prefs().retry.due(now())) return false;
   storePreferences();
   return true;
 }
@@ -387,7 +386,7 @@ bool World::retryPreferences() {
 // --- Time-out clock ---
 
 void World::setClock(Clock clock) {
-  state().engine.time.setClock(std::move(clock));
+  engineOf().time.setClock(std::move(clock));
 }
 
 std::chrono::steady_clock::time_point World::clockNow() {
@@ -395,53 +394,53 @@ std::chrono::steady_clock::time_point World::clockNow() {
 }
 
 void World::resetTime() {
-  state().engine.time.resetTime();
+  engineOf().time.resetTime();
 }
 
 void World::resetTimeOut() {
-  state().engine.time.resetTimeOut();
+  engineOf().time.resetTimeOut();
 }
 
 double World::getTime() {
-  return state().engine.time.getTime();
+  return engineOf().time.getTime();
 }
 
 bool World::isTimeOut() {
-  return state().engine.time.isTimeOut();
+  return engineOf().time.isTimeOut();
 }
 
 bool World::getTimeOut() {
-  return state().engine.time.getTimeOut();
+  return engineOf().time.getTimeOut();
 }
 
-World::Budget::Budget(double seconds) : budget_(state().engine.time, seconds) {}
+World::Budget::Budget(double seconds) : budget_(engineOf().time, seconds) {}
 
 World::Budget::~Budget() = default;
 
 void World::setPageBudget(double seconds) {
-  state().engine.time.pageBudget = seconds;
+  engineOf().time.pageBudget = seconds;
 }
 
 double World::getPageBudget() {
-  return state().engine.time.pageBudget;
+  return engineOf().time.pageBudget;
 }
 
 // --- Bug store ---
 
 void World::resetBugStore() {
-  state().engine.bugs.reset();
+  engineOf().bugs.reset();
 }
 
 void World::addToBugStore(std::vector<std::string> entry) {
-  state().engine.bugs.add(std::move(entry));
+  engineOf().bugs.add(std::move(entry));
 }
 
 size_t World::getBugStoreCount() {
-  return state().engine.bugs.count();
+  return engineOf().bugs.count();
 }
 
 std::optional<std::string> World::getBugStoreText(bool html) {
-  std::optional<std::string> text = state().engine.bugs.text();
+  std::optional<std::string> text = engineOf().bugs.text();
   if (text && html) TextUtils::toHtml(*text);
   return text;
 }
@@ -449,7 +448,7 @@ std::optional<std::string> World::getBugStoreText(bool html) {
 // --- Refreshing ---
 
 void World::setRefreshHandler(std::function<void()> handler) {
-  state().refresh = std::move(handler);
+  appState().screens.refresh = std::move(handler);
 }
 
 }  // namespace quillo

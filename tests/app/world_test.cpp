@@ -1,6 +1,6 @@
 // Tests of World's engine context and preferences: sizes, language, the
 // stored preferences, the time-out clock and the bug store.
-#include "engine/rules/world.h"
+#include "app/world.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 
+#include "app/app_state.h"
 #include "storage/file_calls.h"
 #include "storage/io.h"
 #include "storage/paths.h"
@@ -36,17 +37,11 @@ class WorldTest : public ::testing::Test {
     char pattern[] = "/tmp/quillo-world-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    Paths::reset();
-    Paths::setDocumentsDirectory(dir_);
-    World::reset();
-    Text::reset();
+    restart();
   }
 
   void TearDown() override {
-    sys::clearFailures();
-    World::reset();
-    Text::reset();
-    Paths::reset();
+    resetForTests();
     std::error_code ec;
     fs::remove_all(dir_, ec);
     for (const char* name : kEnvironment) {
@@ -57,6 +52,12 @@ class WorldTest : public ::testing::Test {
         unsetenv(name);
       }
     }
+  }
+
+  // A fresh start of the process on the same documents directory.
+  void restart() {
+    resetForTests();
+    Paths::setDocumentsDirectory(dir_);
   }
 
   // Sets the variables given, clears the others.
@@ -82,7 +83,7 @@ TEST_F(WorldTest, ResetGivesTheStateOfAFreshStart) {
   EXPECT_EQ(World::getUnknown(), "y");
   EXPECT_EQ(World::getTermIndex(), 3);
 
-  World::reset();
+  restart();
   EXPECT_EQ(World::getUnknown(), "x");
   EXPECT_EQ(World::getTermIndex(), 0);
   EXPECT_FALSE(World::isIPad());
@@ -127,7 +128,7 @@ TEST_F(WorldTest, StoredSizeIsScaledOnATabletOnly) {
   World::setFTextSize(20.0f);
   ASSERT_TRUE(World::storePreferences());
   for (const bool tablet : {false, true}) {
-    World::reset();
+    restart();
     setEnvironment({{"QUILLO_TABLET", tablet ? "1" : "0"}});
     World::initDeviceSizes();
     World::loadPreferences();
@@ -297,7 +298,7 @@ TEST_F(WorldTest, PreferencesRoundTrip) {
             "<email>anna@example.org</email><language>2</language><grade>7</grade>"
             "<size>25.000000</size><raddeg>0</raddeg><decimals>4</decimals>");
 
-  World::reset();
+  restart();
   World::loadPreferences();
   EXPECT_EQ(World::getEMailAddress(), "anna@example.org");
   EXPECT_EQ(World::getLanguage(), 2);
@@ -412,7 +413,7 @@ TEST_F(WorldTest, StoredValuesOutsideTheSettingsGetTheirDefaults) {
   ::testing::internal::CaptureStderr();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.element);
-    World::reset();
+    restart();
     for (const fs::path& old : fs::directory_iterator(dir_)) fs::remove(old);
     ASSERT_TRUE(IO::storePersistent("PREFERENCES", "<email>a@b.c</email>" + c.element));
     World::loadPreferences();

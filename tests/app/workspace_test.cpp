@@ -13,9 +13,11 @@
 #include <random>
 #include <sstream>
 
+#include "app/app_settings.h"
+#include "app/app_state.h"
+#include "app/world.h"
 #include "base/text_utils.h"
 #include "engine/rules/model.h"
-#include "engine/rules/world.h"
 #include "engine/term/depth.h"
 #include "storage/file_calls.h"
 #include "storage/io.h"
@@ -52,47 +54,47 @@ std::vector<std::string> documents() {
 }
 
 // A fresh World whose documents live in an empty directory and have been
-// read, so that every change is stored; hooks count what they are asked.
+// read, so that every change is stored; screens count what they are asked.
 class WorkspaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/quillo-workspace-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    Paths::reset();
-    Paths::setDocumentsDirectory(dir_);
-    Text::reset();
     fresh();
+  }
+
+  // A fresh start of the process on the same documents directory.
+  void restart() {
+    resetForTests();
+    Paths::setDocumentsDirectory(dir_);
   }
 
   // No documents, none stored, and the stored ones read.
   void fresh() {
-    World::reset();
+    restart();
     fs::remove(dir_ / "MODELS.xml");
     World::loadModels();
     World::setClock([this] { return now_; });
   }
 
   void TearDown() override {
-    sys::clearFailures();
-    World::reset();
-    Text::reset();
-    Paths::reset();
+    resetForTests();
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
 
-  void setCountingHooks() {
-    ModelHooks hooks;
-    hooks.refreshPage = [this] { ++pages_; };
-    hooks.refreshInputLine = [this] { ++inputLines_; };
-    hooks.hideKeyboard = [this] { keyboard_ = "hidden"; };
-    hooks.showKeyboard = [this] { keyboard_ = "shown"; };
-    hooks.showNotice = [this](const std::string& key, const std::string& link) {
+  void setCountingScreens() {
+    Screens screens;
+    screens.refreshPage = [this] { ++pages_; };
+    screens.refreshInputLine = [this] { ++inputLines_; };
+    screens.hideKeyboard = [this] { keyboard_ = "hidden"; };
+    screens.showKeyboard = [this] { keyboard_ = "shown"; };
+    screens.showNotice = [this](const std::string& key, const std::string& link) {
       notices_.push_back(key + " " + link);
     };
-    hooks.openUrl = [this](const std::string& url) { opened_.push_back(url); };
-    Model::setHooks(std::move(hooks));
+    screens.openUrl = [this](const std::string& url) { opened_.push_back(url); };
+    World::setScreens(std::move(screens));
   }
 
   void fill(const std::vector<std::string>& inputs) {
@@ -209,7 +211,7 @@ TEST_F(WorkspaceTest, ListOperations) {
     EXPECT_EQ(documents(), c.after);
     EXPECT_EQ(World::getTermIndex(), 0);
     // Every change of the list is stored at once.
-    World::reset();
+    restart();
     World::loadModels();
     std::vector<std::string> nonEmpty;
     for (const std::string& m : c.after)
@@ -230,14 +232,14 @@ TEST_F(WorkspaceTest, GetModelOnAnEmptyListAddsAndStoresAWildcardDocument) {
 
 TEST_F(WorkspaceTest, NothingIsStoredBeforeTheDocumentsWereRead) {
   std::ofstream(dir_ / "MODELS.xml") << "kept";
-  World::reset();
+  restart();
   World::addModel(doc("a"));
   EXPECT_FALSE(World::storeModels());
   EXPECT_EQ(storedModels(), "kept");
 }
 
 TEST_F(WorkspaceTest, ListChangesRefreshInCalculatorModeOnly) {
-  setCountingHooks();
+  setCountingScreens();
   World::addModel(doc("a"));
   EXPECT_EQ(pages_, 0);
   EXPECT_EQ(inputLines_, 1);
@@ -248,7 +250,7 @@ TEST_F(WorkspaceTest, ListChangesRefreshInCalculatorModeOnly) {
 }
 
 TEST_F(WorkspaceTest, TutorSolutionBecomesTheCurrentDocumentInCalculatorMode) {
-  setCountingHooks();
+  setCountingScreens();
   World::setAppModus(2);
   World::TutorShowSolution(read("2+3"));
   EXPECT_EQ(World::getAppModus(), 1);
@@ -312,7 +314,7 @@ TEST_F(WorkspaceTest, UpdateFromInputLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.edited);
     fresh();
-    setCountingHooks();
+    setCountingScreens();
     World::setAppModus(1);
     World::addModel(doc(c.input));
     World::setTermIndex(c.index);
@@ -327,7 +329,7 @@ TEST_F(WorkspaceTest, UpdateFromInputLine) {
 
 TEST_F(WorkspaceTest, InputLineShowsTheMemberAtTheLine) {
   World::addModel(doc("a"));
-  World::getModel().addTerm();
+  World::addTerm();
   ASSERT_EQ(members(World::getModel()), "a; _");
   EXPECT_EQ(World::getInputLineTerm()->termToText(), "a");
   World::setTermIndex(2);
@@ -335,10 +337,10 @@ TEST_F(WorkspaceTest, InputLineShowsTheMemberAtTheLine) {
 }
 
 TEST_F(WorkspaceTest, SelectTermDeletesStepsAndMovesTheLine) {
-  setCountingHooks();
+  setCountingScreens();
   World::addModel(doc("x+x"));
-  World::getModel().addTerm();
-  ASSERT_TRUE(World::getModel().prop("NORMALIZE"));
+  World::addTerm();
+  ASSERT_TRUE(World::prop("NORMALIZE"));
   ASSERT_TRUE(World::getModel().modelHasSteps());
   const int inputLines = inputLines_;
   World::selectTerm(0);
@@ -351,11 +353,11 @@ TEST_F(WorkspaceTest, SelectTermDeletesStepsAndMovesTheLine) {
 }
 
 TEST_F(WorkspaceTest, KeyboardFollowsTheSteps) {
-  setCountingHooks();
+  setCountingScreens();
   World::addModel(doc("x+x"));
   World::showHideKeyboard();
   EXPECT_EQ(keyboard_, "shown");
-  ASSERT_TRUE(World::getModel().prop("NORMALIZE"));
+  ASSERT_TRUE(World::prop("NORMALIZE"));
   EXPECT_EQ(keyboard_, "hidden");
 }
 
@@ -368,7 +370,7 @@ TEST_F(WorkspaceTest, GetUnknownFollowsTheCurrentDocument) {
   EXPECT_EQ(World::getUnknown(), "t");
   World::addModel(doc("a+b"));
   EXPECT_EQ(World::getUnknown(), "a");
-  World::getModel().changeUnknown("b");
+  World::changeUnknown("b");
   EXPECT_EQ(World::getUnknown(), "b");
   World::selectModelById(1);
   EXPECT_EQ(World::getUnknown(), "t");
@@ -393,7 +395,7 @@ TEST_F(WorkspaceTest, ADocumentThatIsNotCurrentComputesWithItsOwnUnknown) {
 
 TEST_F(WorkspaceTest, ModelsRoundTripWithoutWildcardDocuments) {
   fill({"x^2=4", "", "a*t+1"});
-  World::getModel().changeUnknown("t");
+  World::changeUnknown("t");
   ASSERT_TRUE(World::storeModels());
   const std::optional<std::string> stored = storedModels();
   ASSERT_TRUE(stored);
@@ -409,7 +411,7 @@ TEST_F(WorkspaceTest, ModelsRoundTripWithoutWildcardDocuments) {
   EXPECT_EQ(parts[4], "");
   EXPECT_EQ(parts[5], "<model>");
 
-  World::reset();
+  restart();
   World::loadModels();
   EXPECT_EQ(documents(), (std::vector<std::string>{"x^2=4", "a*t+1"}));
   EXPECT_EQ(World::getModels()[0]->unknown, "x");
@@ -425,7 +427,7 @@ TEST_F(WorkspaceTest, LoadingSkipsDuplicatesAndDamagedEntries) {
                                      << damaged << "\n"
                                      << entry << "\n"
                                      << doc("y+1")->modelToXML();
-  World::reset();
+  restart();
   World::loadModels();
   EXPECT_EQ(documents(), (std::vector<std::string>{"x^2=4", "y+1"}));
 }
@@ -473,7 +475,7 @@ TEST_F(WorkspaceTest, ADamagedFileKeepsTheRestAndTheOriginal) {
     EXPECT_EQ(original.str(), c.text) << "the original, byte for byte";
 
     ASSERT_TRUE(World::storeModels());
-    World::reset();
+    restart();
     World::loadModels();
     EXPECT_EQ(documents(), c.kept) << "what was kept is what is stored";
     EXPECT_TRUE(IO::storeReports().empty()) << "and it reads whole";
@@ -528,12 +530,12 @@ TEST_F(WorkspaceTest, MissingOrUnreadableModelsGiveAnEmptyList) {
 
 TEST_F(WorkspaceTest, InitWorldReadsTheDocumentsInCalculatorMode) {
   World::addModel(doc("2+3"));
-  World::reset();
+  restart();
   World::initWorld();
   EXPECT_EQ(World::getAppModus(), 1);
   EXPECT_EQ(documents(), std::vector<std::string>{"2+3"});
   World::addModel(doc("4"));
-  World::reset();
+  restart();
   World::loadModels();
   EXPECT_EQ(documents(), (std::vector<std::string>{"2+3", "4"}));
 }
@@ -681,7 +683,7 @@ TEST_F(WorkspaceTest, DeepChainsInDocumentsLinksAndTheInputLineAreRefusedOrCarry
     }
   }
   // A document file holding a chain keeps its other documents.
-  World::reset();
+  restart();
   const std::string deep = chainText(random, 20000);
   std::ofstream(dir_ / "MODELS.xml") << "<model>\n\t<term>" << deep << "__" << checkNumber(deep)
                                      << "</term>\n\t<unknown>x</unknown>\n</model>\n\n"
@@ -690,10 +692,45 @@ TEST_F(WorkspaceTest, DeepChainsInDocumentsLinksAndTheInputLineAreRefusedOrCarry
   EXPECT_EQ(documents(), (std::vector<std::string>{"y+1"}));
 }
 
+// --- A fresh process for every test -------------------------------------------
+
+// What one case leaves behind is gone for the next: documents, screens, settings of the
+// product and the display, texts, file reports and paths.
+TEST_F(WorkspaceTest, ResetForTestsLeavesNothingBehind) {
+  setCountingScreens();
+  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+  World::setLanguage(1);
+  ASSERT_TRUE(Text::hasText("ERROR_DIV_0"));
+  World::setAppModus(1);
+  fill({"a+1"});
+  World::setFeedbackAddress("me@host.org");
+  AppSettings::setProductName("Other");
+  World::setTablet(true);
+  std::ofstream(dir_ / "MODELS.xml") << "<model>damaged";
+  World::loadModels();
+  ASSERT_FALSE(IO::storeReports().empty());
+  const int pages = pages_;
+
+  resetForTests();
+  EXPECT_TRUE(World::getModels().empty());
+  EXPECT_EQ(World::getAppModus(), 0);
+  EXPECT_EQ(World::getFeedbackAddress(), "feedback@example.org");
+  EXPECT_EQ(AppSettings::productName(), "Quillo");
+  EXPECT_FALSE(World::isIPad());
+  EXPECT_FALSE(Text::hasText("ERROR_DIV_0"));
+  EXPECT_TRUE(IO::storeReports().empty());
+  EXPECT_NE(Paths::documentsDirectory(), dir_);
+  World::setAppModus(1);
+  World::updateModel();
+  World::hideKeyboard();
+  EXPECT_EQ(pages_, pages) << "the screens of the last case are gone";
+  EXPECT_EQ(keyboard_, "");
+}
+
 // --- Mails --------------------------------------------------------------------
 
 TEST_F(WorkspaceTest, MailLinksArePercentEncoded) {
-  setCountingHooks();
+  setCountingScreens();
   EXPECT_EQ(World::sendFeedbackMail("a b&c=d?\nä"),
             "mailto:feedback@example.org?subject=Quillo_feedback"
             "&body=a%20b%26c%3Dd%3F%0D%0A%C3%A4");
@@ -704,7 +741,7 @@ TEST_F(WorkspaceTest, MailLinksArePercentEncoded) {
 }
 
 TEST_F(WorkspaceTest, BugReportShowsTheProblemNotice) {
-  setCountingHooks();
+  setCountingScreens();
   World::resetBugStore();
   EXPECT_FALSE(World::sendBugReport());
   EXPECT_TRUE(notices_.empty());

@@ -1,6 +1,7 @@
-// Process-wide state of the engine, reached through class-level operations:
-// the unknown, the current line, the time-out clock, the bug store, the
-// user's preferences and the documents.
+// The application's state (app_state.h), reached through class-level
+// operations: the unknown, the current line, the time-out clock, the bug
+// store, the user's preferences, the documents and the screens. Only the app
+// and the command line use it; the layers below get what they need passed in.
 #pragma once
 
 #include <chrono>
@@ -12,8 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/app_state.h"
 #include "engine/rules/context.h"
 #include "engine/term/ref.h"
+#include "render/display.h"
+#include "storage/texts.h"
 
 namespace quillo {
 
@@ -26,11 +30,17 @@ class World {
  public:
   World() = delete;
 
-  // Back to the state of a fresh start (clock and hooks included); for tests.
+  // Back to a fresh application state (clock and screens included) and no
+  // file reports; paths and texts stay. Tests use resetForTests().
   static void reset();
 
+  // What the app hands down to the layers below, each from here alone.
   // The process's engine: settings, clock, bug store and random source.
   static Engine& engine();
+  // The sizes pages and the input line are drawn at.
+  static const Display& display();
+  // The texts of the current language.
+  static const Texts& texts();
 
   // --- The unknown ---------------------------------------------------------
   static void setTempUnknown(std::optional<std::string> name);
@@ -156,7 +166,10 @@ class World {
   // ===== Documents (workspace.cpp) ==========================================
   // The documents with the current (last) one, the line being edited, the
   // definitions history, the mails, the links of the "quillo" scheme and the
-  // start-up. The front end's screens are the hooks of Model::setHooks.
+  // start-up.
+
+  // The front end's screens; replaces all of them, the refresh handler too.
+  static void setScreens(Screens screens);
 
   // In this order: device sizes, preferences, fonts, rules, texts, mode 1,
   // the documents (an empty list when reading them fails).
@@ -172,6 +185,8 @@ class World {
   static Model& getModel();
   static Term& getModelTerm();
   static void addModel(ModelPtr model);
+  // A new document of that input, added; the controllers make documents here.
+  static void addNewModel(TermPtr input);
   // False, and nothing changes, when the index is past the end.
   static bool insertModel(ModelPtr model, int index);
   static bool deleteModelAtIndex(int index);
@@ -218,6 +233,21 @@ class World {
   static void showHideKeyboard();
   static void TutorShowSolution(TermPtr term);
 
+  // Changes of the current document, each followed by what the screens must
+  // show again.
+  // Applies the rule of that name or short name, hides the keyboard once there
+  // are steps and sends the bug report; false when there is no such rule.
+  static bool prop(std::string_view ruleName);
+  static void fold(std::string_view stepId);
+  static void deleteStepFrom(std::string_view stepId);
+  static void deleteAllSteps();
+  // A new empty member, shown in the input line.
+  static void addTerm();
+  static void changeUnknown(std::string name);
+  // Adds a document of the signed text and shows or hides the keyboard; false
+  // when the text fails its check.
+  static bool addModelFromMail(std::string_view signedText);
+
   // The definitions history.
   static void initDefinitions();
   static void addDefinitionURL(std::string page);
@@ -253,8 +283,6 @@ class World {
   static std::optional<std::string> getLastUrl();
 
  private:
-  // Part of reset(): an empty workspace in mode 0, no hooks.
-  static void resetDocuments();
   // Now on the World clock (setClock).
   static std::chrono::steady_clock::time_point clockNow();
   // ===== End of documents ===================================================
