@@ -1,6 +1,6 @@
 // The solution page of a document: its problem, the step tree and the
 // recommendation buttons, assembled from the building blocks of HTML.
-#include "engine/algebra/math_support.h"
+#include "engine/term/math_support.h"
 #include "engine/rules/model.h"
 #include "engine/rules/step.h"
 #include "engine/rules/world.h"

@@ -6,7 +6,7 @@
 #include <array>
 #include <set>
 
-#include "engine/algebra/math_support.h"
+#include "engine/term/math_support.h"
 #include "engine/rules/world.h"
 #include "engine/term/text_utils.h"
 #include "engine/term/utf8.h"

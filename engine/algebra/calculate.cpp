@@ -5,8 +5,8 @@
 #include <cmath>
 #include <optional>
 
-#include "engine/algebra/errors.h"
-#include "engine/algebra/math_support.h"
+#include "engine/term/errors.h"
+#include "engine/term/math_support.h"
 #include "engine/rules/step.h"
 #include "engine/rules/word_tables.h"
 #include "engine/term/term.h"

@@ -4,7 +4,7 @@
 // numerically, and stops a computation that runs past its time limit.
 #include <cmath>
 
-#include "engine/algebra/errors.h"
+#include "engine/term/errors.h"
 #include "engine/rules/binding.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"

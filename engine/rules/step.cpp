@@ -1,7 +1,7 @@
 // The solution step tree.
 #include "engine/rules/step.h"
 
-#include "engine/algebra/math_support.h"
+#include "engine/term/math_support.h"
 #include "storage/io.h"
 
 namespace quillo {

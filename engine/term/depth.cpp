@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/algebra/errors.h"
+#include "engine/term/errors.h"
 #include "engine/term/term.h"
 
 namespace quillo {

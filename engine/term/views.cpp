@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/algebra/math_support.h"
+#include "engine/term/math_support.h"
 #include "engine/term/term.h"
 
 namespace quillo {

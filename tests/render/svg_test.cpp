@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/algebra/errors.h"
+#include "engine/term/errors.h"
 #include "engine/term/depth.h"
 #include "render/html.h"
 #include "storage/texts.h"

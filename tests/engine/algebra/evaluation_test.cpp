@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "engine/algebra/errors.h"
-#include "engine/algebra/math_support.h"
+#include "engine/term/errors.h"
+#include "engine/term/math_support.h"
 #include "engine/rules/world.h"
 #include "engine/term/term.h"
 #include "tests/engine/term/term_dump.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/algebra/math_support.h"
+#include "engine/term/math_support.h"
 #include "storage/paths.h"
 
 namespace quillo {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/algebra/math_support.h"
+#include "engine/term/math_support.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"
 #include "engine/rules/word_tables.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "engine/algebra/math_support.h"
+#include "engine/term/math_support.h"
 #include "engine/term/term.h"
 #include "tests/engine/term/term_dump.h"
 

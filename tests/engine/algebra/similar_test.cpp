@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/algebra/math_support.h"
+#include "engine/term/math_support.h"
 #include "engine/rules/word_tables.h"
 #include "engine/term/term.h"
 #include "tests/engine/algebra/rule_support.h"

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "engine/algebra/math_support.h"
+#include "engine/term/math_support.h"
 #include "engine/rules/model.h"
 #include "engine/rules/world.h"
 

@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "engine/algebra/errors.h"
+#include "engine/term/errors.h"
 #include "engine/rules/binding.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"

@@ -9,7 +9,7 @@
 #include <functional>
 #include <map>
 
-#include "engine/algebra/errors.h"
+#include "engine/term/errors.h"
 #include "engine/term/depth.h"
 #include "engine/term/term.h"
 #include "tests/engine/term/deep_terms.h"

@@ -2,7 +2,7 @@
 // token list.
 #include <gtest/gtest.h>
 
-#include "engine/algebra/errors.h"
+#include "engine/term/errors.h"
 #include "engine/term/term.h"
 #include "tests/engine/term/term_dump.h"
 

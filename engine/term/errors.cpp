@@ -1,6 +1,6 @@
 // The error set of a term: adding and merging codes, the structural check for
 // undefined operations, and the text forms of the set.
-#include "engine/algebra/errors.h"
+#include "engine/term/errors.h"
 
 #include <cmath>
 

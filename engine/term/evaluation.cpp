@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/algebra/errors.h"
-#include "engine/algebra/math_support.h"
+#include "engine/term/errors.h"
+#include "engine/term/math_support.h"
 #include "engine/rules/world.h"
 #include "engine/term/symbols.h"
 #include "engine/term/term.h"

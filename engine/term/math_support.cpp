@@ -1,6 +1,6 @@
 // Greatest common divisor, smallest prime factors with a process-wide cache of
 // primes, and the random source shared by the whole engine.
-#include "engine/algebra/math_support.h"
+#include "engine/term/math_support.h"
 
 #include <optional>
 #include <random>
