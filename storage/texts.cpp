@@ -6,7 +6,6 @@
 #include <array>
 #include <set>
 
-#include "engine/term/math_support.h"
 #include "engine/rules/world.h"
 #include "engine/term/text_utils.h"
 #include "engine/term/utf8.h"
@@ -262,7 +261,7 @@ bool Text::readTexts(std::string_view name) {
       language["title"] = IO::getContent(items, "title");
       language["text"] = IO::getContent(items, "text");
     }
-    if (entry.textId.empty()) entry.textId = MathSupport::randomId();
+    if (entry.textId.empty()) entry.textId = World::engine().random.id();
     state().entries.push_back(std::move(entry));
   }
   return true;

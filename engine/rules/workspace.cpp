@@ -5,6 +5,7 @@
 #include <map>
 #include <unordered_set>
 
+#include "engine/rules/catalogue.h"
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/world.h"
@@ -112,7 +113,7 @@ void World::initWorld() {
   initDeviceSizes();
   loadPreferences();
   Form::initFonts();
-  Rule::initRules();
+  initRules();
   Text::loadTexts();
   setAppModus(1);
   try {
@@ -151,11 +152,11 @@ Model& World::getModel() {
     model->term = Term::initOp1(TermType::System, 1, Term::initWildcard());
     model->unknown = "x";  // what modelChanged gives an input of wildcards
     d.models.push_back(std::move(model));
-    d.models.back()->modelChanged(std::nullopt);
+    d.models.back()->modelChanged(engine(), std::nullopt);
     modelExchanged();
   }
   Model& current = *d.models.back();
-  if (!current.recommendations) current.genModelRecommendations();
+  if (!current.recommendations) current.genModelRecommendations(engine());
   return current;
 }
 
@@ -261,7 +262,7 @@ void World::loadModels() {
   IO::StoredRead stored = IO::readPersistent(kModelsName);
   for (const Tag& entry : stored.tags) {
     ModelPtr model =
-        entry.name == "model" ? Model::modelFromXML(entry.content, &checkNumbers) : nullptr;
+        entry.name == "model" ? Model::modelFromXML(engine(), entry.content, &checkNumbers) : nullptr;
     if (model) {
       loaded.push_back(std::move(model));
     } else if (!isDuplicate(entry)) {
@@ -319,7 +320,7 @@ TermPtr World::getInputLineTerm() {
 }
 
 void World::selectTerm(int position) {
-  getModel().deleteAllSteps();
+  getModel().deleteAllSteps(engine());
   if (position == getTermIndex()) return;
   setTermIndex(position);
   makeConsistent();
@@ -330,7 +331,7 @@ void World::selectTerm(int position) {
 void World::updateFromInputLine(TermPtr term) {
   if (!term) return;
   term->reduceWildcards(0, false);
-  getModel().replaceTermAtIndex(getTermIndex(), std::move(term));
+  getModel().replaceTermAtIndex(engine(), getTermIndex(), std::move(term));
   startSaveModelTimer();
   updateModel();
 }
@@ -341,7 +342,7 @@ void World::makeConsistent() {
   const int removed = model.term->removeWildcardsFromSystem(index);
   if (removed >= 0 && removed < index) {
     setTermIndex(index - 1);
-    model.modelChanged(std::nullopt);
+    model.modelChanged(engine(), std::nullopt);
   }
 }
 
@@ -360,7 +361,7 @@ void World::showHideKeyboard() {
 void World::TutorShowSolution(TermPtr term) {
   if (!term) return;
   setAppModus(1);
-  addModel(Model::initModel(std::move(term)));
+  addModel(Model::initModel(engine(), std::move(term)));
   updateModel();
 }
 
@@ -476,7 +477,7 @@ bool World::addTermFromUrl(std::string_view url) {
   if (!decoded) return false;
   docs().lastUrl = std::string(url);
   IO::storeDict({{"url", std::string(url)}}, kUserDefaultsName);
-  return Model::addModelFromMail(*decoded);
+  return Model::addModelFromMail(engine(), *decoded);
 }
 
 std::optional<std::string> World::getLastUrl() {
