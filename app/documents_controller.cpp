@@ -132,7 +132,7 @@ ViewAction DocumentsController::setEditing(bool editing) {
 }
 
 ViewAction DocumentsController::addModel() {
-  World::addModel(Model::initModel(Term::initWildcard()));
+  World::addModel(Model::initModel(World::engine(), Term::initWildcard()));
   World::updateModel();
   main_.showKeyboard();
   main_.pending().drawer = "none";
@@ -155,7 +155,7 @@ int AddModelController::revealWidth() {
 
 ViewAction AddModelController::panelRevealed() {
   if (World::getAppModus() == 1) {
-    World::addModel(Model::initModel(Term::initWildcard()));
+    World::addModel(Model::initModel(World::engine(), Term::initWildcard()));
     main_.showKeyboard();
   }
   main_.pending().drawer = "none";

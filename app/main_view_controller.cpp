@@ -218,17 +218,17 @@ ViewAction MainViewController::webView(std::string_view request, int scrollY) {
     World::getModel().fold(field1);
   } else if (kind == "SX") {
     EventLog::logEvent("MAIN_Delete");
-    World::getModel().deleteStepFrom(field1);
+    World::getModel().deleteStepFrom(World::engine(), field1);
     showHideKeyboard();
   } else if (kind == "P" && fields.size() > 1) {
     EventLog::logEvent("ACTION_" + field1);
     EventLog::logEvent("ACTION");
     scrollTarget_ = -1;
     pending_.spinner = Text::getText("SPINNER_CALCULATING");
-    World::getModel().prop(field1);
+    World::getModel().prop(World::engine(), field1);
   } else if (kind == "E") {
     EventLog::logEvent("ACTION_Edit");
-    World::getModel().deleteAllSteps();
+    World::getModel().deleteAllSteps(World::engine());
     showHideKeyboard();
   } else if (kind == "TS") {
     EventLog::logEvent("MAIN_Edit");
@@ -380,7 +380,7 @@ ViewAction MainViewController::actionSheet(int buttonIndex) {
 ViewAction MainViewController::addEmptyModel() {
   EventLog::logEvent("GUI_Add");
   pending_.hidePopovers = true;
-  World::addModel(Model::initModel(Term::initEmpty(TermType::System)));
+  World::addModel(Model::initModel(World::engine(), Term::initEmpty(TermType::System)));
   showKeyboard();
   return finish();
 }
@@ -394,7 +394,7 @@ ViewAction MainViewController::addLastModel() {
   if ((last->isFunction() || last->isSystem()) && last->opCount() > 0) {
     last = last->first()->copyTerm();
   }
-  World::addModel(Model::initModel(std::move(last)));
+  World::addModel(Model::initModel(World::engine(), std::move(last)));
   showKeyboard();
   World::setAppModus(1);
   return finish();

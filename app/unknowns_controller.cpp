@@ -25,7 +25,7 @@ UnknownsChooser UnknownsController::chooser() const {
 
 ViewAction UnknownsController::didSelectRow(int row) {
   if (row >= 0 && row < static_cast<int>(data_.size())) {
-    World::getModel().changeUnknown(data_[static_cast<size_t>(row)]);
+    World::getModel().changeUnknown(World::engine(), data_[static_cast<size_t>(row)]);
   }
   main_.pending().hidePopovers = true;
   World::updateModel();

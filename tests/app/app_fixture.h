@@ -14,6 +14,7 @@
 #include "app/app_settings.h"
 #include "app/event_log.h"
 #include "app/main_view_controller.h"
+#include "engine/rules/catalogue.h"
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/world.h"
@@ -25,7 +26,7 @@ namespace quillo {
 
 class AppTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { Rule::initRules(); }
+  static void SetUpTestSuite() { initRules(); }
 
   void SetUp() override {
     World::reset();
@@ -63,7 +64,7 @@ class AppTest : public ::testing::Test {
 
   // Makes a document of the text the current one; what the screens were told is dropped.
   Model& open(const char* text) {
-    World::addModel(Model::initModel(testing::read(text)));
+    World::addModel(Model::initModel(World::engine(), testing::read(text)));
     main_->finish();
     return World::getModel();
   }
