@@ -32,7 +32,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 // "" is a document whose input is a wildcard.
 ModelPtr doc(std::string_view input) {
-  return Model::initModel(input.empty() ? Term::initWildcard() : read(std::string(input).c_str()));
+  return Model::initModel(World::engine(), input.empty() ? Term::initWildcard() : read(std::string(input).c_str()));
 }
 
 std::string members(const Model& m) {
@@ -284,7 +284,7 @@ TEST_F(WorkspaceTest, MakeConsistent) {
       system->insert(m == "_" ? Term::initWildcard() : read(m.c_str()));
     Model& current = World::getModel();
     current.term = system;
-    current.modelChanged(std::nullopt);
+    current.modelChanged(World::engine(), std::nullopt);
     World::setTermIndex(c.index);
     World::makeConsistent();
     EXPECT_EQ(members(current), c.after);
@@ -338,7 +338,7 @@ TEST_F(WorkspaceTest, SelectTermDeletesStepsAndMovesTheLine) {
   setCountingHooks();
   World::addModel(doc("x+x"));
   World::getModel().addTerm();
-  ASSERT_TRUE(World::getModel().prop("NORMALIZE"));
+  ASSERT_TRUE(World::getModel().prop(World::engine(), "NORMALIZE"));
   ASSERT_TRUE(World::getModel().modelHasSteps());
   const int inputLines = inputLines_;
   World::selectTerm(0);
@@ -355,7 +355,7 @@ TEST_F(WorkspaceTest, KeyboardFollowsTheSteps) {
   World::addModel(doc("x+x"));
   World::showHideKeyboard();
   EXPECT_EQ(keyboard_, "shown");
-  ASSERT_TRUE(World::getModel().prop("NORMALIZE"));
+  ASSERT_TRUE(World::getModel().prop(World::engine(), "NORMALIZE"));
   EXPECT_EQ(keyboard_, "hidden");
 }
 
@@ -368,7 +368,7 @@ TEST_F(WorkspaceTest, GetUnknownFollowsTheCurrentDocument) {
   EXPECT_EQ(World::getUnknown(), "t");
   World::addModel(doc("a+b"));
   EXPECT_EQ(World::getUnknown(), "a");
-  World::getModel().changeUnknown("b");
+  World::getModel().changeUnknown(World::engine(), "b");
   EXPECT_EQ(World::getUnknown(), "b");
   World::selectModelById(1);
   EXPECT_EQ(World::getUnknown(), "t");
@@ -393,7 +393,7 @@ TEST_F(WorkspaceTest, ADocumentThatIsNotCurrentComputesWithItsOwnUnknown) {
 
 TEST_F(WorkspaceTest, ModelsRoundTripWithoutWildcardDocuments) {
   fill({"x^2=4", "", "a*t+1"});
-  World::getModel().changeUnknown("t");
+  World::getModel().changeUnknown(World::engine(), "t");
   ASSERT_TRUE(World::storeModels());
   const std::optional<std::string> stored = storedModels();
   ASSERT_TRUE(stored);
@@ -652,7 +652,7 @@ TEST_F(WorkspaceTest, DeepChainsInDocumentsLinksAndTheInputLineAreRefusedOrCarry
       // A stored document.
       const std::string stored =
           "<model>\n\t<term>" + signedText + "</term>\n\t<unknown>x</unknown>\n</model>";
-      if (ModelPtr m = Model::modelFromXML(stored, nullptr)) {
+      if (ModelPtr m = Model::modelFromXML(World::engine(), stored, nullptr)) {
         EXPECT_FALSE(m->term->isDeeperThan(kMaxTermDepth));
         EXPECT_FALSE(m->modelToXML().empty());
       }
