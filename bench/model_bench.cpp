@@ -22,7 +22,8 @@ std::vector<ModelPtr> corpusModels() {
   std::vector<ModelPtr> models;
   std::ifstream in(QUILLO_BENCH_CORPUS);
   for (std::string line; std::getline(in, line);) {
-    if (quillo::TermPtr t = Term::textToTerm(line)) models.push_back(Model::initModel(quillo::World::engine(), t));
+    if (quillo::TermPtr t = Term::textToTerm(line))
+      models.push_back(Model::initModel(quillo::World::engine(), t));
   }
   return models;
 }

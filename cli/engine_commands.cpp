@@ -9,9 +9,9 @@
 #include <iostream>
 #include <map>
 
+#include "engine/rules/catalogue.h"
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
-#include "engine/rules/catalogue.h"
 #include "engine/rules/world.h"
 #include "engine/term/text_utils.h"
 #include "storage/paths.h"

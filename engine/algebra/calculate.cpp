@@ -132,10 +132,9 @@ TermPtr calcFraction(Term& t, std::string_view unknown) {
     t.addError(errors::kOverflow);
     return TermPtr(&t);
   }
-  return Term::initOp2(TermType::Fraction, t._sign,
-                       Term::initOp2(TermType::Product, 1, Term::initDecimal(*value),
-                                     t.copyZaehler()),
-                       rest);
+  return Term::initOp2(
+      TermType::Fraction, t._sign,
+      Term::initOp2(TermType::Product, 1, Term::initDecimal(*value), t.copyZaehler()), rest);
 }
 
 bool conditionCalculate(const Term& t, int, EngineContext&) {

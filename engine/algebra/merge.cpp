@@ -49,8 +49,7 @@ TermPtr factorProduct(const Term& t) {
 
 // Records the result with its merged part highlighted, before and after the
 // new coefficient or exponent is simplified, and hands it over tidied.
-TermPtr finishMerge(TermPtr result, Term& merged, Term& simplified, Step* sub,
-                    EngineContext& cx) {
+TermPtr finishMerge(TermPtr result, Term& merged, Term& simplified, Step* sub, EngineContext& cx) {
   if (sub) {
     merged._highlight = true;
     sub->addTerm(*result);

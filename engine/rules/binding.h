@@ -26,8 +26,8 @@ using ActionFn = TermPtr (*)(Term& term, Step* step, EngineContext& cx);
 
 struct RuleWord {
   std::string_view word;
-  ConditionFn condition;  // null when the family has no condition of this word
-  ActionFn action;        // null when the word names a condition only
+  ConditionFn condition;     // null when the family has no condition of this word
+  ActionFn action;           // null when the word names a condition only
   std::string_view example;  // a term the word applies to
 };
 

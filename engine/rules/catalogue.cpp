@@ -129,7 +129,6 @@ constexpr Row kCatalogue[] = {
 };
 // clang-format on
 
-
 std::vector<std::string> subRuleNames(const Row& row) {
   std::vector<std::string> names;
   if (row.subRules == kTrivialPass) {
@@ -145,8 +144,7 @@ std::vector<std::string> subRuleNames(const Row& row) {
 // The families' tables in catalogue order. The trivial words are called by
 // the pass itself and are bound to no rule here.
 constexpr std::span<const RuleWord> kFamilies[] = {
-    kQueryWords,   kCalculateWords, kNeutralWords, kSignWords,
-    kSimilarWords, kMergeWords,     kSortWords,
+    kQueryWords, kCalculateWords, kNeutralWords, kSignWords, kSimilarWords, kMergeWords, kSortWords,
 };
 
 class Catalogue final : public RuleBook {
@@ -167,8 +165,8 @@ class Catalogue final : public RuleBook {
         return w ? std::optional<std::string>(w) : std::nullopt;
       };
       RulePtr r = Rule::initRule(row.name, row.shortName, row.actionType, std::move(flags),
-                                 subRuleNames(row), optional(row.condition),
-                                 optional(row.action), row.grade);
+                                 subRuleNames(row), optional(row.condition), optional(row.action),
+                                 row.grade);
       rules_.push_back(r);
       byName_[r->name] = r;
       byName_[r->shortName] = r;

@@ -69,8 +69,8 @@ bool transformTerm(Term& t, const Rule& rule, Step* superStep, int level, bool c
   const TermList starts = getStartTermsFor(t, rule);
   for (size_t i = 0; i < starts.size(); ++i) {
     starts[i]->transformTermTrivial();
-    if (transformStartTerm(*starts[i], rule, superStep, level, static_cast<int>(i),
-                           contextChange, cx)) {
+    if (transformStartTerm(*starts[i], rule, superStep, level, static_cast<int>(i), contextChange,
+                           cx)) {
       changed = true;
     }
   }

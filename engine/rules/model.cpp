@@ -223,8 +223,8 @@ void Model::fold(std::string_view stepId) {
 }
 
 std::string Model::modelToXML() const {
-  return IO::genTag(
-      "model", "\n" + termToXml(*term, true, "\t") + "\n\t" + IO::genTag("unknown", unknown) + "\n");
+  return IO::genTag("model", "\n" + termToXml(*term, true, "\t") + "\n\t" +
+                                 IO::genTag("unknown", unknown) + "\n");
 }
 
 ModelPtr Model::modelFromXML(Engine& engine, std::string_view content,

@@ -46,8 +46,7 @@ class Model {
   Ref<ErrorSet> errors;     // absent when the input is OK
 
   static ModelPtr initModel(Engine& engine, TermPtr input);
-  static ModelPtr initModel(Engine& engine, TermPtr input,
-                            std::optional<std::string> unknownName);
+  static ModelPtr initModel(Engine& engine, TermPtr input, std::optional<std::string> unknownName);
   static void setHooks(ModelHooks hooks);
   static const ModelHooks& getHooks();
 
@@ -98,7 +97,6 @@ class Model {
 // The calculation sequence of an input system for the head of its page, or
 // a copy of the input when no sequence applies. A sequence that ran out of
 // time gives a copy of the input as typed, with `timedOut` set when given.
-TermPtr genCalcSequence(const Term& input, bool full, EngineContext& cx,
-                        bool* timedOut = nullptr);
+TermPtr genCalcSequence(const Term& input, bool full, EngineContext& cx, bool* timedOut = nullptr);
 
 }  // namespace quillo

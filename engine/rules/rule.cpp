@@ -1,7 +1,6 @@
 // The rule record: construction, recommendation trees and the listing.
 #include "engine/rules/rule.h"
 
-
 #include "storage/io.h"
 
 namespace quillo {

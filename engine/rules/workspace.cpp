@@ -261,8 +261,9 @@ void World::loadModels() {
   std::unordered_set<std::string> checkNumbers;
   IO::StoredRead stored = IO::readPersistent(kModelsName);
   for (const Tag& entry : stored.tags) {
-    ModelPtr model =
-        entry.name == "model" ? Model::modelFromXML(engine(), entry.content, &checkNumbers) : nullptr;
+    ModelPtr model = entry.name == "model"
+                         ? Model::modelFromXML(engine(), entry.content, &checkNumbers)
+                         : nullptr;
     if (model) {
       loaded.push_back(std::move(model));
     } else if (!isDuplicate(entry)) {

@@ -223,7 +223,8 @@ bool Term::isDrawable(std::string_view unknown) const {
       if (o->isDrawable(unknown)) return true;
     return false;
   }
-  if (isEquation() && opCount() == 2) return left()->isEvaluable(unknown) || right()->isEvaluable(unknown);
+  if (isEquation() && opCount() == 2)
+    return left()->isEvaluable(unknown) || right()->isEvaluable(unknown);
   return isEvaluable(unknown);
 }
 

@@ -22,7 +22,6 @@ class MathSupport {
   // Primes are found once and kept, in ascending order, for the process.
   static size_t primeCacheSize();
   static void resetPrimeCache();  // for tests
-
 };
 
 }  // namespace quillo

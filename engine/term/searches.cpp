@@ -80,8 +80,7 @@ TermPtr Term::findSumProdXSum(std::string_view unknown) const {
 TermPtr Term::findDeepProdXSum(std::string_view unknown) const {
   if (TermPtr found = findProdXSum(unknown)) return found;
   if (isSum()) {
-    return firstResult(_operands,
-                       [unknown](const Term& o) { return o.findDeepProdXSum(unknown); });
+    return firstResult(_operands, [unknown](const Term& o) { return o.findDeepProdXSum(unknown); });
   }
   return nullptr;
 }

@@ -61,9 +61,9 @@ class Term : public RefCounted {
   uint32_t _symbol = 0;
   int64_t _integer = 0;
   double _fraction = 0;
-  mutable std::unique_ptr<FktMap> _vars;  // absent until built
+  mutable std::unique_ptr<FktMap> _vars;       // absent until built
   mutable std::unique_ptr<std::string> _sort;  // absent until built
-  mutable int32_t _depth = 0;             // levels of the subtree; 0 until counted
+  mutable int32_t _depth = 0;                  // levels of the subtree; 0 until counted
   std::shared_ptr<Box> _box;
   bool _innerBrackets = false;
   bool _outerBrackets = false;

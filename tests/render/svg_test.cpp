@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/term/errors.h"
 #include "engine/term/depth.h"
+#include "engine/term/errors.h"
 #include "render/html.h"
 #include "storage/texts.h"
 #include "tests/engine/term/deep_terms.h"

@@ -7,13 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "engine/term/errors.h"
-#include "engine/term/math_support.h"
-#include "engine/rules/rule.h"
-#include "engine/rules/step.h"
 #include "engine/algebra/calculate.h"
 #include "engine/rules/catalogue.h"
 #include "engine/rules/driver.h"
+#include "engine/rules/rule.h"
+#include "engine/rules/step.h"
+#include "engine/term/errors.h"
+#include "engine/term/math_support.h"
 #include "engine/term/term.h"
 #include "tests/engine/algebra/rule_support.h"
 #include "tests/engine/term/term_dump.h"
@@ -27,8 +27,7 @@ using testing::read;
 using testing::RuleFns;
 
 constexpr RuleFns kCalculate{"Calculate", conditionCalculate, actionCalculate};
-constexpr RuleFns kMergeNumbers{"MergeNumbers", conditionMergeNumbers,
-                                actionMergeNumbers};
+constexpr RuleFns kMergeNumbers{"MergeNumbers", conditionMergeNumbers, actionMergeNumbers};
 constexpr RuleFns kPrimes{"PrimeFactorization", conditionPrimeFactorization,
                           actionPrimeFactorization};
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "engine/term/errors.h"
 #include "base/random.h"
+#include "engine/term/errors.h"
 #include "engine/term/term.h"
 #include "tests/engine/term/term_dump.h"
 

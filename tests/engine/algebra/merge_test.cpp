@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "engine/term/math_support.h"
-#include "engine/rules/rule.h"
-#include "engine/rules/step.h"
 #include "engine/algebra/merge.h"
 #include "engine/rules/catalogue.h"
 #include "engine/rules/driver.h"
+#include "engine/rules/rule.h"
+#include "engine/rules/step.h"
+#include "engine/term/math_support.h"
 #include "engine/term/term.h"
 #include "tests/engine/algebra/rule_support.h"
 #include "tests/engine/term/term_dump.h"

@@ -8,14 +8,14 @@
 #include <map>
 #include <span>
 
-#include "engine/rules/step.h"
 #include "base/random.h"
 #include "engine/algebra/neutral.h"
 #include "engine/algebra/query_words.h"
 #include "engine/algebra/signs.h"
 #include "engine/algebra/sort.h"
-#include "tests/engine/rules/test_engine.h"
+#include "engine/rules/step.h"
 #include "engine/term/term.h"
+#include "tests/engine/rules/test_engine.h"
 #include "tests/engine/term/term_dump.h"
 
 namespace quillo {

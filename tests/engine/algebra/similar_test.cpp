@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/term/math_support.h"
 #include "engine/algebra/similar.h"
+#include "engine/term/math_support.h"
 #include "engine/term/term.h"
 #include "tests/engine/algebra/rule_support.h"
 #include "tests/engine/term/term_dump.h"
@@ -23,10 +23,8 @@ using testing::v;
 using T = TermType;
 
 using testing::RuleFns;
-constexpr RuleFns kSumMinus{"SimilarSumMinus", conditionSimilarSumMinus,
-                            actionSimilarSumMinus};
-constexpr RuleFns kProdFrac{"SimilarProdFrac", conditionSimilarProdFrac,
-                            actionSimilarProdFrac};
+constexpr RuleFns kSumMinus{"SimilarSumMinus", conditionSimilarSumMinus, actionSimilarSumMinus};
+constexpr RuleFns kProdFrac{"SimilarProdFrac", conditionSimilarProdFrac, actionSimilarProdFrac};
 constexpr RuleFns kFracNenner{"SimilarFracNenner", conditionSimilarFracNenner,
                               actionSimilarFracNenner};
 constexpr RuleFns kFracZaehler{"SimilarFracZaehler", conditionSimilarFracZaehler,

@@ -136,15 +136,15 @@ TEST_F(Driver, RepeatsOnlyAMultipleRule) {
   EXPECT_TRUE(transformTerm(*once, *fake("TestCount", 1, {}), nullptr, 0, false, false, te.cx));
   EXPECT_EQ(once->termToText(), "1");
   TermPtr repeated = read("0");
-  EXPECT_TRUE(
-      transformTerm(*repeated, *fake("TestCount", 1, {kRuleMultiple}), nullptr, 0, false, false, te.cx));
+  EXPECT_TRUE(transformTerm(*repeated, *fake("TestCount", 1, {kRuleMultiple}), nullptr, 0, false,
+                            false, te.cx));
   EXPECT_EQ(repeated->termToText(), "3");
 }
 
 TEST_F(Driver, AppliesDeepestPlacesFirst) {
   TermPtr t = read("(2+3)*(4+5)");
-  EXPECT_TRUE(
-      transformTerm(*t, *fake("TestNumbers", 1, {kRuleCheckSubterms}), nullptr, 0, false, false, te.cx));
+  EXPECT_TRUE(transformTerm(*t, *fake("TestNumbers", 1, {kRuleCheckSubterms}), nullptr, 0, false,
+                            false, te.cx));
   EXPECT_EQ(trace(), (std::vector<std::string>{"2+3", "4+5", "5*9"}));
   EXPECT_EQ(t->termToText(), "45");
   trace().clear();
@@ -177,7 +177,7 @@ TEST_F(Driver, NoStepWhenNothingApplies) {
       transformTerm(*t, *fake("TestCount", 1, {kRuleMultiple}), root.get(), 0, false, true, te.cx));
   EXPECT_EQ(root->subSteps.size(), 1u);
   EXPECT_FALSE(transformTerm(read("1/0")->checkMathDeep("x"), *fake("TestCount", 1, {}), nullptr, 0,
-                              false, false, te.cx))
+                             false, false, te.cx))
       << "a term in error is never transformed";
 }
 
@@ -208,15 +208,17 @@ TEST_F(Driver, StopsAtTheTimeLimit) {
   });
   te.engine.time.resetTime();
   TermPtr t = read("1");
-  EXPECT_THROW(transformTerm(*t, *fake("TestGrow", 1, {kRuleMultiple}), nullptr, 0, false, false, te.cx),
-               TimeoutError);
+  EXPECT_THROW(
+      transformTerm(*t, *fake("TestGrow", 1, {kRuleMultiple}), nullptr, 0, false, false, te.cx),
+      TimeoutError);
   te.engine.time.setClock(nullptr);
 }
 
 TEST_F(Driver, ARepetitionThatChangesNothingStops) {
   // Without a clock that moves, only the unchanged term can end this.
   TermPtr t = read("1");
-  EXPECT_TRUE(transformTerm(*t, *fake("TestForever", 1, {kRuleMultiple}), nullptr, 0, false, false, te.cx))
+  EXPECT_TRUE(
+      transformTerm(*t, *fake("TestForever", 1, {kRuleMultiple}), nullptr, 0, false, false, te.cx))
       << "the action ran, which counts as a change";
   EXPECT_EQ(t->termToText(), "1");
   EXPECT_FALSE(te.engine.time.getTimeOut());
@@ -230,7 +232,7 @@ TEST_F(Driver, ARuleThatDeepensTheTermStopsAtTheDepthBound) {
   TermPtr t = Term::initFunc(TermType::Sum, 1, std::move(summands));
   StepPtr root = Step::initStep(*t, "GROUP_STEP", true, true, te.engine.random);
   EXPECT_TRUE(transformTerm(*t, *fake("TestDeepen", 1, {kRuleMultiple, kRuleCheckSubterms}),
-                               root.get(), 0, false, true, te.cx));
+                            root.get(), 0, false, true, te.cx));
   EXPECT_FALSE(t->isDeeperThan(kMaxTermDepth - 1)) << "room is left for the system";
   EXPECT_TRUE(t->isDeeperThan(kMaxTermDepth - 4)) << "it went as deep as the bound lets it";
   EXPECT_TRUE(t->isError(errors::kTooDeep));
@@ -267,7 +269,8 @@ TEST_F(Driver, RulesAndRecommendationsRunOnTheDeepestTrees) {
 
 TEST_F(Driver, EveryMemberOfASystemIsAStartTerm) {
   TermPtr t = read("0_1_5");
-  EXPECT_TRUE(transformTerm(*t, *fake("TestCount", 1, {kRuleMultiple}), nullptr, 0, false, false, te.cx));
+  EXPECT_TRUE(
+      transformTerm(*t, *fake("TestCount", 1, {kRuleMultiple}), nullptr, 0, false, false, te.cx));
   EXPECT_EQ(t->termToText(), "3_3_5");
   EXPECT_TRUE(getStartTermsFor(*read("a_b"), *getRule("SLES")).size() == 1);
   EXPECT_TRUE(getStartTermsFor(*read("a"), *getRule("SLES")).empty());

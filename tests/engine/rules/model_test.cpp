@@ -55,7 +55,8 @@ TEST_F(ModelTest, InputErrorsOfferNothing) {
   ASSERT_TRUE(m->errors) << "the system is in error";
   EXPECT_TRUE(m->term->first()->isError("ERROR_DIV_0")) << "its member holds the code";
   EXPECT_TRUE(m->recommendations->subRules.empty());
-  EXPECT_TRUE(Model::initModel(te.engine, read("▯"))->recommendations->subRules.empty()) << "empty input";
+  EXPECT_TRUE(Model::initModel(te.engine, read("▯"))->recommendations->subRules.empty())
+      << "empty input";
 }
 
 TEST_F(ModelTest, ASystemOffersOnlyTheSystemRules) {
@@ -156,9 +157,10 @@ TEST_F(ModelTest, StoredForm) {
   EXPECT_EQ(back->unknown, "x");
   EXPECT_FALSE(Model::modelFromXML(te.engine, content, &seen)) << "read once per collection";
   EXPECT_FALSE(Model::modelFromXML(te.engine, "\n\t<unknown>x</unknown>\n", nullptr));
-  EXPECT_FALSE(Model::modelFromXML(te.engine, "<term>x^2=5__1</term>", nullptr)) << "wrong check number";
-  ModelPtr withWildcard = Model::modelFromXML(te.engine, 
-      "<term>a_▯__" + checkNumber("a_▯") + "</term><unknown></unknown>", nullptr);
+  EXPECT_FALSE(Model::modelFromXML(te.engine, "<term>x^2=5__1</term>", nullptr))
+      << "wrong check number";
+  ModelPtr withWildcard = Model::modelFromXML(
+      te.engine, "<term>a_▯__" + checkNumber("a_▯") + "</term><unknown></unknown>", nullptr);
   ASSERT_TRUE(withWildcard);
   EXPECT_EQ(withWildcard->term->termToText(), "a");
   EXPECT_EQ(withWildcard->unknown, "a");

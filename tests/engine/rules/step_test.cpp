@@ -41,7 +41,8 @@ TEST(Step, DecidesTheContextChange) {
   EXPECT_FALSE(s->addStep(*read("b+a"), "X", false, false, 0, e.engine.random)->contextChange)
       << "it starts from the last term";
   EXPECT_TRUE(s->addStep(*read("c"), "X", false, false, 0, e.engine.random)->contextChange);
-  EXPECT_TRUE(s->addStep(*read("b+a"), "X", true, false, 0, e.engine.random)->contextChange) << "asked for";
+  EXPECT_TRUE(s->addStep(*read("b+a"), "X", true, false, 0, e.engine.random)->contextChange)
+      << "asked for";
   Step* nested = s->addStep(*read("a+b"), "Y", false, false, 0, e.engine.random);
   nested->addTerm(*read("d"));
   EXPECT_FALSE(s->addStep(*read("d"), "X", false, false, 0, e.engine.random)->contextChange)

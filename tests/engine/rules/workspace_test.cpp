@@ -32,7 +32,8 @@ using SteadyClock = std::chrono::steady_clock;
 
 // "" is a document whose input is a wildcard.
 ModelPtr doc(std::string_view input) {
-  return Model::initModel(World::engine(), input.empty() ? Term::initWildcard() : read(std::string(input).c_str()));
+  return Model::initModel(World::engine(),
+                          input.empty() ? Term::initWildcard() : read(std::string(input).c_str()));
 }
 
 std::string members(const Model& m) {

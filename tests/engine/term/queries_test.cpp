@@ -110,7 +110,8 @@ TEST_F(Queries, VariablesAndTheUnknown) {
   EXPECT_EQ(read("▯*b")->determineUnknown(), "b");
   TermPtr t = read("b*Y+a+x+▯+π");
   EXPECT_EQ(t->getAllVars(), (std::vector<std::string>{"Y", "a", "b", "x"}));
-  EXPECT_EQ(t->getAllVarsSorted(true, false, false, "x"), (std::vector<std::string>{"a", "b", "Y"}));
+  EXPECT_EQ(t->getAllVarsSorted(true, false, false, "x"),
+            (std::vector<std::string>{"a", "b", "Y"}));
   EXPECT_EQ(read("x+y+z+w")->getAllVarsSorted(true, true, true, "x"),
             (std::vector<std::string>{"x", "y", "z"}));
   EXPECT_EQ(t->variableCount(), 5) << "the wildcard counts, π does not";
