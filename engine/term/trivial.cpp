@@ -8,6 +8,9 @@
 // keeps the pass linear in the size of the tree.
 #include "engine/term/trivial.h"
 
+#include <array>
+#include <iterator>
+
 namespace quillo {
 
 namespace {
@@ -18,6 +21,27 @@ bool isEmptySumOrProduct(const Term& t) {
 bool isPlusOne(const Term& t) {
   return t.is1();
 }
+
+// For each type (by its bit), the words tried on it, in the table's order:
+// the pass looks only at those.
+struct Trials {
+  uint8_t count = 0;
+  uint8_t words[std::size(kTrivialWords)] = {};
+};
+
+constexpr std::array<Trials, 64> trialsByType() {
+  std::array<Trials, 64> trials{};
+  for (size_t bit = 0; bit < trials.size(); ++bit) {
+    for (size_t i = 0; i < std::size(kTrivialWords); ++i) {
+      if ((kTrivialWords[i].types & (uint64_t{1} << bit)) == 0) continue;
+      Trials& t = trials[bit];
+      t.words[t.count++] = static_cast<uint8_t>(i);
+    }
+  }
+  return trials;
+}
+
+constexpr std::array<Trials, 64> kTrials = trialsByType();
 
 }  // namespace
 
@@ -227,13 +251,14 @@ Term& Term::transformTermTrivial() {
   if (!isVariable()) {
     for (const TermPtr& t : _operands) t->transformTermTrivial();
   }
-  // The first word of the table that holds, again and again: the type may
-  // have changed.
+  // The first word of the type's list that holds, again and again: the type
+  // may have changed.
   for (;;) {
-    const uint64_t type = typeBit(_type);
+    const Trials& trials = kTrials[static_cast<size_t>(typeCode(_type) % 64)];
     const TrivialWord* applied = nullptr;
-    for (const TrivialWord& w : kTrivialWords) {
-      if ((w.types & type) != 0 && w.condition(*this)) {
+    for (uint8_t k = 0; k < trials.count; ++k) {
+      const TrivialWord& w = kTrivialWords[trials.words[k]];
+      if (w.condition(*this)) {
         applied = &w;
         break;
       }
