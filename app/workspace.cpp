@@ -9,6 +9,7 @@
 #include "app/drawing.h"
 #include "app/world.h"
 #include "base/text_utils.h"
+#include "engine/rules/catalogue.h"
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
 #include "engine/term/term.h"
@@ -101,7 +102,7 @@ void World::initWorld() {
   initDeviceSizes();
   loadPreferences();
   Form::initFonts();
-  Rule::initRules();
+  initRules();
   Text::loadTexts(World::getLanguageCode().value_or(""));
   setAppModus(1);
   try {
@@ -140,11 +141,11 @@ Model& World::getModel() {
     model->term = Term::initOp1(TermType::System, 1, Term::initWildcard());
     model->unknown = "x";  // what modelChanged gives an input of wildcards
     d.models.push_back(std::move(model));
-    d.models.back()->modelChanged(std::nullopt);
+    d.models.back()->modelChanged(engine(), std::nullopt);
     modelExchanged();
   }
   Model& current = *d.models.back();
-  if (!current.recommendations) current.genModelRecommendations();
+  if (!current.recommendations) current.genModelRecommendations(engine());
   return current;
 }
 
@@ -159,7 +160,7 @@ void World::addModel(ModelPtr model) {
 }
 
 void World::addNewModel(TermPtr input) {
-  addModel(Model::initModel(std::move(input)));
+  addModel(Model::initModel(engine(), std::move(input)));
 }
 
 bool World::insertModel(ModelPtr model, int index) {
@@ -253,8 +254,9 @@ void World::loadModels() {
   std::unordered_set<std::string> checkNumbers;
   IO::StoredRead stored = IO::readPersistent(kModelsName);
   for (const Tag& entry : stored.tags) {
-    ModelPtr model =
-        entry.name == "model" ? Model::modelFromXML(entry.content, &checkNumbers) : nullptr;
+    ModelPtr model = entry.name == "model"
+                         ? Model::modelFromXML(engine(), entry.content, &checkNumbers)
+                         : nullptr;
     if (model) {
       loaded.push_back(std::move(model));
     } else if (!isDuplicate(entry)) {
@@ -323,7 +325,7 @@ void World::selectTerm(int position) {
 void World::updateFromInputLine(TermPtr term) {
   if (!term) return;
   term->reduceWildcards(0, false);
-  getModel().replaceTermAtIndex(getTermIndex(), std::move(term));
+  getModel().replaceTermAtIndex(engine(), getTermIndex(), std::move(term));
   startSaveModelTimer();
   updateModel();
 }
@@ -334,7 +336,7 @@ void World::makeConsistent() {
   const int removed = model.term->removeWildcardsFromSystem(index);
   if (removed >= 0 && removed < index) {
     setTermIndex(index - 1);
-    model.modelChanged(std::nullopt);
+    model.modelChanged(engine(), std::nullopt);
   }
 }
 
@@ -361,7 +363,7 @@ void World::TutorShowSolution(TermPtr term) {
 
 bool World::prop(std::string_view ruleName) {
   Model& model = getModel();
-  if (!model.prop(ruleName)) return false;
+  if (!model.prop(engine(), ruleName)) return false;
   if (model.modelHasSteps()) hideKeyboard();
   updateModel();
   sendBugReport();
@@ -374,14 +376,14 @@ void World::fold(std::string_view stepId) {
 }
 
 void World::deleteStepFrom(std::string_view stepId) {
-  getModel().deleteStepFrom(stepId);
+  getModel().deleteStepFrom(engine(), stepId);
   updateModel();
 }
 
 void World::deleteAllSteps() {
   Model& model = getModel();
   if (!model.modelHasSteps()) return;
-  model.deleteAllSteps();
+  model.deleteAllSteps(engine());
   updateModel();
 }
 
@@ -392,7 +394,7 @@ void World::addTerm() {
 }
 
 void World::changeUnknown(std::string name) {
-  getModel().changeUnknown(std::move(name));
+  getModel().changeUnknown(engine(), std::move(name));
   updateModel();
 }
 

@@ -12,6 +12,7 @@
 #include "app/view_action.h"
 #include "app/world.h"
 #include "bench/bench_workspace.h"
+#include "engine/rules/catalogue.h"
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
 #include "engine/term/term.h"
@@ -46,11 +47,12 @@ class Workspace {
                    [] {
                      // Written as one documents file and read at the start, as a user's would be:
                      // adding them one by one would save the whole list after each.
-                     quillo::Rule::initRules();
+                     quillo::initRules();
                      std::string file;
                      for (int i = 0; i < kDocuments; ++i) {
                        file +=
-                           quillo::Model::initModel(quillo::Term::readText(documentText(i)).term)
+                           quillo::Model::initModel(quillo::World::engine(),
+                                                    quillo::Term::readText(documentText(i)).term)
                                ->modelToXML();
                        file += '\n';
                      }

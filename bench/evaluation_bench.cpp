@@ -48,7 +48,7 @@ void evaluateAt10000(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     double sum = 0;
     for (int i = 0; i < 10000; ++i) {
-      t->calculateTerm(-5 + i * 0.001);
+      t->calculateTerm(-5 + i * 0.001, "x");
       sum += t->_value;
     }
     benchmark::DoNotOptimize(sum);

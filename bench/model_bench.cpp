@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/world.h"
 #include "engine/rules/model.h"
 
 namespace {
@@ -21,7 +22,8 @@ std::vector<ModelPtr> corpusModels() {
   std::vector<ModelPtr> models;
   std::ifstream in(QUILLO_BENCH_CORPUS);
   for (std::string line; std::getline(in, line);) {
-    if (quillo::TermPtr t = Term::textToTerm(line)) models.push_back(Model::initModel(t));
+    if (quillo::TermPtr t = Term::textToTerm(line))
+      models.push_back(Model::initModel(quillo::World::engine(), t));
   }
   return models;
 }
@@ -48,13 +50,13 @@ void perItem(benchmark::State& state, Work work) {
 }
 
 void BM_Recommendations(benchmark::State& state) {
-  perItem(state, [](Model& m) { m.genModelRecommendations(); });
+  perItem(state, [](Model& m) { m.genModelRecommendations(quillo::World::engine()); });
 }
 
 void BM_Normalize(benchmark::State& state) {
   perItem(state, [](Model& m) {
-    m.deleteAllSteps();
-    m.prop("NORMALIZE");
+    m.deleteAllSteps(quillo::World::engine());
+    m.prop(quillo::World::engine(), "NORMALIZE");
   });
 }
 

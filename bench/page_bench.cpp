@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/world.h"
 #include "engine/rules/model.h"
 #include "engine/rules/step.h"
 #include "render/form.h"
@@ -22,7 +23,7 @@ quillo::TermPtr term(int i) {
 }
 
 ModelPtr twentySteps() {
-  ModelPtr model = Model::initModel(term(0));
+  ModelPtr model = Model::initModel(quillo::World::engine(), term(0));
   Step& root = *model->step;
   for (int i = 0; i < 20; ++i) {
     auto step = std::make_unique<Step>();

@@ -136,7 +136,7 @@ std::string tokenLine(Term& term) {
 // shows the error marks and the variables.
 std::string describe(Term& term) {
   World::setTempUnknown(term.determineUnknown());
-  term.checkMathDeep();
+  term.checkMathDeep(term.determineUnknown());
   term.genFktTypes();
   std::string text = term.description();
   World::setTempUnknown(std::nullopt);

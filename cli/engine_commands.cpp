@@ -11,6 +11,7 @@
 
 #include "app/world.h"
 #include "base/text_utils.h"
+#include "engine/rules/catalogue.h"
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
 #include "render/html.h"
@@ -92,15 +93,15 @@ int infoCommand(const std::vector<std::string>& args, Io& io) {
   if (!term) return 1;
   const std::string unknown = term->determineUnknown();
   World::setTempUnknown(unknown);
-  const Fkt fkt = term->getXFktOfTerm();
+  const Fkt fkt = term->getXFktOfTerm(unknown);
   std::vector<std::string> vars = term->getAllVars();
   std::sort(vars.begin(), vars.end());
   // The errors are those the structural check finds and those of the
   // evaluation (an overflow, or a division by zero at the given x).
   TermPtr checked = term->copyTerm();
-  checked->checkMathDeep();
+  checked->checkMathDeep(unknown);
   TermPtr evaluated = term->copyTerm();
-  evaluated->calculateTerm(x.value_or(kErrorValue));
+  evaluated->calculateTerm(x.value_or(kErrorValue), unknown);
   if (evaluated->isError()) checked->unionErrors(*evaluated);
   std::vector<std::string> codes;
   if (checked->_errors)
@@ -117,7 +118,7 @@ int infoCommand(const std::vector<std::string>& args, Io& io) {
          << "errors: " << join(codes, ",") << "\n"
          << "message: " << checked->errorToString(Text::current()) << "\n"
          << "value: " << value << "\n"
-         << "drawable: " << (term->isDrawable() ? "yes" : "no") << "\n";
+         << "drawable: " << (term->isDrawable(unknown) ? "yes" : "no") << "\n";
   World::setTempUnknown(std::nullopt);
   return 0;
 }
@@ -153,9 +154,9 @@ int rulesCommand(const std::vector<std::string>& args, Io& io) {
   // The catalogue as trees: every rule that is no other rule's sub-rule,
   // with everything below it.
   std::set<std::string> below;
-  for (const RulePtr& r : Rule::allRules())
+  for (const RulePtr& r : allRules())
     for (const RulePtr& sub : r->subRules) below.insert(sub->name);
-  for (const RulePtr& r : Rule::allRules())
+  for (const RulePtr& r : allRules())
     if (!below.count(r->name)) io.out << r->description();
   io.out << "\n";
   return 0;
@@ -165,7 +166,7 @@ int recommendCommand(const std::vector<std::string>& args, Io& io) {
   if (args.size() != 1) return usageError(io, "recommend takes exactly one term");
   TermPtr term = readOrReport(args[0], io);
   if (!term) return 1;
-  ModelPtr model = Model::initModel(term);
+  ModelPtr model = Model::initModel(World::engine(), term);
   for (const RulePtr& r : model->recommendations->subRules) {
     io.out << r->name << "\n";
     for (const RulePtr& sub : r->subRules) io.out << "\t" << sub->name << "\n";
@@ -176,14 +177,14 @@ int recommendCommand(const std::vector<std::string>& args, Io& io) {
 int applyCommand(const std::vector<std::string>& args, Io& io) {
   if (args.size() < 2) return usageError(io, "apply takes a term and at least one rule");
   for (size_t i = 1; i < args.size(); ++i) {
-    if (!Rule::getRule(args[i])) return usageError(io, "unknown rule " + args[i]);
+    if (!getRule(args[i])) return usageError(io, "unknown rule " + args[i]);
   }
   TermPtr term = readOrReport(args[0], io);
   if (!term) return 1;
-  ModelPtr model = Model::initModel(term);
+  ModelPtr model = Model::initModel(World::engine(), term);
   size_t bugs = 0;
   for (size_t i = 1; i < args.size(); ++i) {
-    model->prop(args[i]);
+    model->prop(World::engine(), args[i]);
     bugs += World::getBugStoreCount();
   }
   io.out << model->step->stepToString(0) << "\n";
@@ -197,7 +198,7 @@ int modelCommand(const std::vector<std::string>& args, Io& io) {
   if (args.size() != 1) return usageError(io, "model takes exactly one term");
   TermPtr term = readOrReport(args[0], io);
   if (!term) return 1;
-  io.out << Model::initModel(term)->modelToXML() << "\n";
+  io.out << Model::initModel(World::engine(), term)->modelToXML() << "\n";
   return 0;
 }
 
@@ -269,7 +270,7 @@ int pageCommand(const std::vector<std::string>& args, Io& io) {
     } else if (!text) {
       text = a;
     } else {
-      if (!Rule::getRule(a)) return usageError(io, "unknown rule " + a);
+      if (!getRule(a)) return usageError(io, "unknown rule " + a);
       rules.push_back(a);
     }
   }
@@ -304,8 +305,8 @@ int pageCommand(const std::vector<std::string>& args, Io& io) {
   }
   TermPtr term = readOrReport(*text, io);
   if (!term) return 1;
-  ModelPtr model = Model::initModel(term);
-  for (const std::string& rule : rules) model->prop(rule);
+  ModelPtr model = Model::initModel(World::engine(), term);
+  for (const std::string& rule : rules) model->prop(World::engine(), rule);
   World::setTempUnknown(model->unknown);
   const std::string page = model->modelToHTML();
   World::setTempUnknown(std::nullopt);

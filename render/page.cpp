@@ -3,7 +3,6 @@
 #include "app/world.h"
 #include "engine/rules/model.h"
 #include "engine/rules/step.h"
-#include "engine/term/math_support.h"
 #include "render/html.h"
 #include "storage/texts.h"
 
@@ -29,7 +28,7 @@ std::string code(std::string_view action, std::string_view field) {
 // A fresh element id for every page, so that the web view never anchors at a
 // button of an earlier page.
 std::string randomElementId() {
-  return std::to_string(1000000 + MathSupport::randomBelow(8999997));
+  return std::to_string(1000000 + World::engine().random.below(8999997));
 }
 
 // The label of a recommendation; those that name the unknown get the
@@ -102,7 +101,8 @@ std::string Model::problemToHTML(Term& problem) const {
     TermPtr sequence;
     {
       const World::Budget budget(World::getPageBudget());
-      sequence = problem.genCalcSequence(true, &timedOut);
+      EngineContext cx = context(World::engine());
+      sequence = genCalcSequence(problem, true, cx, &timedOut);
     }
     // While the input is edited its members keep their own links and the
     // selected one is marked, so the formulas are drawn as without steps.
@@ -145,7 +145,7 @@ std::string Model::recommendationsToHTML(const Term& system) const {
         HTML::button(kRecommendationColor, code("P", rule->name), recommendationText(rule->name))};
     if (solve && system.opCount() == 1) {
       const std::vector<std::string> variables =
-          system.first()->getAllVarsSorted(true, false, false);
+          system.first()->getAllVarsSorted(true, false, false, unknown);
       if (!variables.empty()) {
         const std::string id = randomElementId();
         std::string link = "CU_";

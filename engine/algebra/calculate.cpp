@@ -1,15 +1,13 @@
-// Turning the computable parts of a term into numbers: one level of numeric
-// evaluation, merging the numbers of a sum, product or power, and the prime
-// factors of an integer.
+// The calculation rules (calculate.h).
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
+#include "engine/algebra/calculate.h"
+#include "engine/rules/context.h"
 #include "engine/rules/step.h"
-#include "engine/rules/word_tables.h"
 #include "engine/term/errors.h"
 #include "engine/term/math_support.h"
-#include "engine/term/term.h"
 
 namespace quillo {
 
@@ -20,9 +18,9 @@ constexpr double kE = 2.718281828459045;
 
 // The value of a term without an unknown; on failure its error codes go to
 // `errorsTo`. A copy is evaluated so that the term keeps its values and marks.
-std::optional<double> valueOf(const Term& t, Term& errorsTo) {
+std::optional<double> valueOf(const Term& t, Term& errorsTo, std::string_view unknown) {
   TermPtr c = t.copyTerm();
-  c->calculateTerm(kErrorValue);
+  c->calculateTerm(kErrorValue, unknown);
   if (c->isError() || c->_value == kErrorValue) {
     errorsTo.unionErrors(*c);
     return std::nullopt;
@@ -33,13 +31,13 @@ std::optional<double> valueOf(const Term& t, Term& errorsTo) {
 }
 
 bool hasComputableSummand(const Term& t) {
-  return t.isSum() && t.getCalculatableOpCount() > 0;
+  return t.isSum() && getCalculatableOpCount(t) > 0;
 }
 
 // The one computable factor of 2*(3+x)*y, when there is a sum to spread it
 // over.
 const Term* distributableFactor(const Term& t) {
-  if (!t.isProduct() || t.getCalculatableOpCount() != 1) return nullptr;
+  if (!t.isProduct() || getCalculatableOpCount(t) != 1) return nullptr;
   const Term* number = nullptr;
   bool sum = false;
   for (const TermPtr& o : t._operands) {
@@ -76,47 +74,48 @@ bool isComputable(const TermPtr& t) {
 
 }  // namespace
 
-int Term::getCalculatableOpCount() const {
-  if (!isSum() && !isProduct()) return 0;
+int getCalculatableOpCount(const Term& t) {
+  if (!t.isSum() && !t.isProduct()) return 0;
   int count = 0;
-  for (const TermPtr& o : _operands)
+  for (const TermPtr& o : t._operands)
     if (o->isFirstLevelComputable()) ++count;
   return count;
 }
 
-TermPtr Term::calcSumProd() {
-  if (const Term* number = distributableFactor(*this)) return distribute(*this, *number);
+TermPtr calcSumProd(Term& t, std::string_view unknown) {
+  if (const Term* number = distributableFactor(t)) return distribute(t, *number);
   // 3+x+4 -> 7+x: the numbers meet where the first of them stood.
-  TermPtr result = initEmpty(_type, _sign);
-  TermPtr numbers = initEmpty(_type, _sign);
+  TermPtr result = Term::initEmpty(t._type, t._sign);
+  TermPtr numbers = Term::initEmpty(t._type, t._sign);
   TermPtr slot;
-  for (const TermPtr& o : _operands) {
+  for (const TermPtr& o : t._operands) {
     if (!o->isFirstLevelComputable()) {
       result->insert(o->copyTerm());
       continue;
     }
     numbers->insert(o->copyTerm());
     if (!slot) {
-      slot = initEmpty(_type);
+      slot = Term::initEmpty(t._type);
       result->insert(slot);
     }
   }
-  if (!slot) return TermPtr(this);
-  const std::optional<double> value = valueOf(*numbers, *numbers);
+  if (!slot) return TermPtr(&t);
+  const std::optional<double> value = valueOf(*numbers, *numbers, unknown);
   if (!value) {
-    addError(errors::kOverflow);
-    return TermPtr(this);
+    t.addError(errors::kOverflow);
+    return TermPtr(&t);
   }
   // The sign of the whole stays with the result.
   slot->setNumber(numbers->_sign * *value, nullptr, true);
   return result;
 }
 
-TermPtr Term::calcFraction() {
+TermPtr calcFraction(Term& t, std::string_view unknown) {
   // x/(4*y) -> (0.25*x)/y
-  TermPtr inverse = initOp2(TermType::Fraction, 1, init1(), initEmpty(TermType::Product));
-  TermPtr rest = initOp1(TermType::Product, 1, init1());
-  const Term& d = *nenner();
+  TermPtr inverse =
+      Term::initOp2(TermType::Fraction, 1, Term::init1(), Term::initEmpty(TermType::Product));
+  TermPtr rest = Term::initOp1(TermType::Product, 1, Term::init1());
+  const Term& d = *t.nenner();
   if (d.isFirstLevelComputable()) {
     inverse->nenner()->insert(d.copyTerm());
   } else if (d.isProduct()) {
@@ -127,47 +126,47 @@ TermPtr Term::calcFraction() {
     // Nothing to divide out; the denominator stays whole.
     rest->insert(d.copyTerm());
   }
-  const std::optional<double> value = valueOf(*inverse, *inverse);
+  const std::optional<double> value = valueOf(*inverse, *inverse, unknown);
   if (!value) {
-    addError(errors::kOverflow);
-    return TermPtr(this);
+    t.addError(errors::kOverflow);
+    return TermPtr(&t);
   }
-  return initOp2(TermType::Fraction, _sign,
-                 initOp2(TermType::Product, 1, initDecimal(*value), copyZaehler()), rest);
+  return Term::initOp2(
+      TermType::Fraction, t._sign,
+      Term::initOp2(TermType::Product, 1, Term::initDecimal(*value), t.copyZaehler()), rest);
 }
 
-// π -> 3.14159265359, 2*3 -> 6, 1/3 -> 0.333333333333, #sq(2) -> 1.414213562373
-bool Term::conditionCalculate(int) {
-  switch (_type) {
+bool conditionCalculate(const Term& t, int, EngineContext&) {
+  switch (t._type) {
     case TermType::Variable:
-      return isPi() || isE();
+      return t.isPi() || t.isE();
     case TermType::Sum:
-      return getCalculatableOpCount() > 1;
+      return getCalculatableOpCount(t) > 1;
     case TermType::Product: {
-      const int count = getCalculatableOpCount();
+      const int count = getCalculatableOpCount(t);
       if (count > 1) return true;
       if (count != 1) return false;
       int sums = 0;
-      for (const TermPtr& o : _operands)
+      for (const TermPtr& o : t._operands)
         if (hasComputableSummand(*o)) ++sums;
       return sums == 1;
     }
     case TermType::Fraction: {
-      if (opCount() != 2) return false;
-      const Term& d = *nenner();
+      if (t.opCount() != 2) return false;
+      const Term& d = *t.nenner();
       // x/4, x/(2*y); not x/(x+1), whose sum is no product
-      return d.isFirstLevelComputable() || (d.isProduct() && d.getCalculatableOpCount() > 0);
+      return d.isFirstLevelComputable() || (d.isProduct() && getCalculatableOpCount(d) > 0);
     }
     case TermType::Power:
-      return opCount() == 2 && basis()->isFirstLevelComputable() &&
-             exponent()->isFirstLevelComputable();
+      return t.opCount() == 2 && t.basis()->isFirstLevelComputable() &&
+             t.exponent()->isFirstLevelComputable();
     case TermType::Sqrt:
     case TermType::Ln:
     case TermType::Lg:
     case TermType::Sin:
     case TermType::Cos:
     case TermType::Tan:
-      return opCount() == 1 && first()->isFirstLevelComputable();
+      return t.opCount() == 1 && t.first()->isFirstLevelComputable();
     case TermType::BracketOpen:
     case TermType::BracketClose:
     case TermType::Sequence:
@@ -186,26 +185,26 @@ bool Term::conditionCalculate(int) {
   return false;
 }
 
-TermPtr Term::actionCalculate(Step*) {
-  switch (_type) {
+TermPtr actionCalculate(Term& t, Step*, EngineContext& cx) {
+  switch (t._type) {
     case TermType::Variable:
-      if (isPi()) return initDecimal(_sign * kPi);
-      if (isE()) return initDecimal(_sign * kE);
+      if (t.isPi()) return Term::initDecimal(t._sign * kPi);
+      if (t.isE()) return Term::initDecimal(t._sign * kE);
       return nullptr;
     case TermType::Sum:
     case TermType::Product: {
-      TermPtr result = calcSumProd();
+      TermPtr result = calcSumProd(t, cx.getUnknown());
       // The term itself comes back only unchanged or with an error.
-      if (result.get() != this) result->transformTermTrivial();
+      if (result.get() != &t) result->transformTermTrivial();
       return result;
     }
     case TermType::Fraction: {
-      if (std::all_of(_operands.begin(), _operands.end(), isComputable)) {
-        const std::optional<double> value = valueOf(*this, *this);
-        return value ? initDecimal(*value) : TermPtr(this);
+      if (std::all_of(t._operands.begin(), t._operands.end(), isComputable)) {
+        const std::optional<double> value = valueOf(t, t, cx.getUnknown());
+        return value ? Term::initDecimal(*value) : TermPtr(&t);
       }
-      TermPtr result = calcFraction();
-      if (result.get() != this) result->transformTermTrivial();
+      TermPtr result = calcFraction(t, cx.getUnknown());
+      if (result.get() != &t) result->transformTermTrivial();
       return result;
     }
     case TermType::Power:
@@ -215,8 +214,8 @@ TermPtr Term::actionCalculate(Step*) {
     case TermType::Sin:
     case TermType::Cos:
     case TermType::Tan: {
-      const std::optional<double> value = valueOf(*this, *this);
-      return value ? initDecimal(*value) : TermPtr(this);
+      const std::optional<double> value = valueOf(t, t, cx.getUnknown());
+      return value ? Term::initDecimal(*value) : TermPtr(&t);
     }
     case TermType::BracketOpen:
     case TermType::BracketClose:
@@ -236,35 +235,34 @@ TermPtr Term::actionCalculate(Step*) {
   return nullptr;
 }
 
-// 3+x+4 -> x+7, 3*x*4 -> 12*x, 2^10 -> 1024
-bool Term::conditionMergeNumbers(int) {
-  if (isSum() || isProduct()) {
+bool conditionMergeNumbers(const Term& t, int, EngineContext&) {
+  if (t.isSum() || t.isProduct()) {
     int numbers = 0;
-    for (const TermPtr& o : _operands)
+    for (const TermPtr& o : t._operands)
       if (o->isNumber()) ++numbers;
     return numbers >= 2;
   }
-  if (!isPower() || opCount() != 2) return false;
-  const Term& b = *basis();
-  const Term& e = *exponent();
+  if (!t.isPower() || t.opCount() != 2) return false;
+  const Term& b = *t.basis();
+  const Term& e = *t.exponent();
   if (!b.isInteger() || !e.isInteger() || !e.isPlus()) return false;
   // 0^0 gives NaN here and is left alone; 10^13 would overflow.
   return std::log10(static_cast<double>(b._integer)) * static_cast<double>(e._integer) <= 12;
 }
 
-TermPtr Term::actionMergeNumbers(Step* step) {
-  TermPtr number = initEmpty(TermType::Decimal);
-  TermPtr result = initEmpty(_type, _sign);
-  double c = isSum() ? 0.0 : 1.0;
-  if (isSum() || isProduct()) {
+TermPtr actionMergeNumbers(Term& t, Step* step, EngineContext& cx) {
+  TermPtr number = Term::initEmpty(TermType::Decimal);
+  TermPtr result = Term::initEmpty(t._type, t._sign);
+  double c = t.isSum() ? 0.0 : 1.0;
+  if (t.isSum() || t.isProduct()) {
     number->_highlight = true;
-    for (const TermPtr& o : _operands) {
+    for (const TermPtr& o : t._operands) {
       if (!o->isNumber()) {
         result->insert(o->copyTerm());
         continue;
       }
       o->_highlight = true;
-      if (isSum()) {
+      if (t.isSum()) {
         c += o->getFirstLevelNumber();
       } else {
         c *= o->getFirstLevelNumber();
@@ -272,18 +270,19 @@ TermPtr Term::actionMergeNumbers(Step* step) {
       if (std::fabs(c) > kErrorValue) break;
     }
   } else {
-    c = std::pow(basis()->getFirstLevelNumber(), static_cast<double>(exponent()->_integer)) * _sign;
+    c = std::pow(t.basis()->getFirstLevelNumber(), static_cast<double>(t.exponent()->_integer)) *
+        t._sign;
   }
-  Step* sub = step ? step->addStep(*this, step->choice, false, false, -1) : nullptr;
-  resetHigh();
+  Step* sub = step ? step->addStep(t, step->choice, false, false, -1, cx.random()) : nullptr;
+  t.resetHigh();
   if (std::fabs(c) > kErrorValue) {
-    addError(errors::kOverflow);
-    return TermPtr(this);
+    t.addError(errors::kOverflow);
+    return TermPtr(&t);
   }
   number->setNumber(c, nullptr, true);
-  if (isSum()) {
+  if (t.isSum()) {
     result->insert(number);
-  } else if (isProduct()) {
+  } else if (t.isProduct()) {
     result->_operands.insert(result->_operands.begin(), number);
   } else {
     result = number;
@@ -294,25 +293,12 @@ TermPtr Term::actionMergeNumbers(Step* step) {
   return result;
 }
 
-// 12 -> 2^2*3
-bool Term::conditionPrimeFactorization(int) {
-  return isInteger() && MathSupport::getFactor(_integer) != _integer;
+bool conditionPrimeFactorization(const Term& t, int, EngineContext&) {
+  return t.isInteger() && MathSupport::getFactor(t._integer) != t._integer;
 }
 
-TermPtr Term::actionPrimeFactorization(Step*) {
-  return getPrimeFactors();
-}
-
-std::span<const RuleWord> calculateWords() {
-  static constexpr RuleWord kWords[] = {
-      // 2*3 -> 6
-      QUILLO_RULE_WORD(Calculate, "2*3"),
-      // 3+x+4 -> x+7
-      QUILLO_RULE_WORD(MergeNumbers, "3+x+4"),
-      // 12 -> 2^2*3
-      QUILLO_RULE_WORD(PrimeFactorization, "12"),
-  };
-  return kWords;
+TermPtr actionPrimeFactorization(Term& t, Step*, EngineContext&) {
+  return t.getPrimeFactors();
 }
 
 }  // namespace quillo

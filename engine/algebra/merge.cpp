@@ -1,13 +1,12 @@
-// Collecting like parts: summands with one variable part, factors with one
-// basis, and a basis shared by numerator and denominator. Each merge takes the
-// first group it finds and tidies the new coefficient or exponent by a nested
-// simplification.
+// The merging rules (merge.h).
+#include "engine/algebra/merge.h"
+
 #include <algorithm>
 
+#include "engine/rules/context.h"
+#include "engine/rules/driver.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"
-#include "engine/rules/word_tables.h"
-#include "engine/term/term.h"
 
 namespace quillo {
 
@@ -19,9 +18,9 @@ void mark(Term& t) {
 }
 
 // 3+5 -> 8, 1+2 -> 3: the new coefficient or exponent, in place.
-void simplify(Term& t) {
-  const RulePtr rule = Rule::getRule("SIMPLIFY");
-  if (rule) t.transformTerm(*rule, nullptr, 2, true, false);
+void simplify(Term& t, EngineContext& cx) {
+  const RulePtr rule = cx.rules() ? cx.rules()->getRule("SIMPLIFY") : nullptr;
+  if (rule) transformTerm(t, *rule, nullptr, 2, true, false, cx);
 }
 
 TermList splitSummands(const Term& sum) {
@@ -50,12 +49,12 @@ TermPtr factorProduct(const Term& t) {
 
 // Records the result with its merged part highlighted, before and after the
 // new coefficient or exponent is simplified, and hands it over tidied.
-TermPtr finishMerge(TermPtr result, Term& merged, Term& simplified, Step* sub) {
+TermPtr finishMerge(TermPtr result, Term& merged, Term& simplified, Step* sub, EngineContext& cx) {
   if (sub) {
     merged._highlight = true;
     sub->addTerm(*result);
   }
-  simplify(simplified);
+  simplify(simplified, cx);
   if (sub) {
     merged._highlight = true;
     sub->addTerm(*result);
@@ -73,44 +72,44 @@ TermPtr findMarked(const Term& t) {
 
 }  // namespace
 
-void Term::flagSumMergeTerms(const TermList& splits) {
-  resetFlags();
-  const size_t n = std::min(splits.size(), _operands.size());
+void flagSumMergeTerms(Term& t, const TermList& splits) {
+  t.resetFlags();
+  const size_t n = std::min(splits.size(), t._operands.size());
   for (size_t i = 0; i < n; ++i) {
     bool partners = false;
     for (size_t j = i + 1; j < n; ++j) {
       if (!splits[i]->isVariablePartEqual(*splits[j])) continue;
-      mark(*_operands[j]);
+      mark(*t._operands[j]);
       partners = true;
     }
     if (partners) {
-      mark(*_operands[i]);
+      mark(*t._operands[i]);
       return;
     }
   }
 }
 
-void Term::flagProdMergeTerms() {
-  resetFlags();
-  for (size_t i = 0; i < _operands.size(); ++i) {
+void flagProdMergeTerms(Term& t) {
+  t.resetFlags();
+  for (size_t i = 0; i < t._operands.size(); ++i) {
     bool partners = false;
-    for (size_t j = i + 1; j < _operands.size(); ++j) {
-      if (!_operands[i]->isBasisTermEqual(*_operands[j])) continue;
-      mark(*_operands[j]);
+    for (size_t j = i + 1; j < t._operands.size(); ++j) {
+      if (!t._operands[i]->isBasisTermEqual(*t._operands[j])) continue;
+      mark(*t._operands[j]);
       partners = true;
     }
     if (partners) {
-      mark(*_operands[i]);
+      mark(*t._operands[i]);
       return;
     }
   }
 }
 
-void Term::flagFracMergeTerms() {
-  resetFlags();
-  if (!isFraction() || opCount() != 2) return;
-  const TermList nenners = nenner()->getProdFactors(false);
-  for (const TermPtr& z : zaehler()->getProdFactors(false)) {
+void flagFracMergeTerms(Term& t) {
+  t.resetFlags();
+  if (!t.isFraction() || t.opCount() != 2) return;
+  const TermList nenners = t.nenner()->getProdFactors(false);
+  for (const TermPtr& z : t.zaehler()->getProdFactors(false)) {
     for (const TermPtr& n : nenners) {
       if (!z->isBasisTermEqual(*n)) continue;
       mark(*z);
@@ -120,28 +119,27 @@ void Term::flagFracMergeTerms() {
   }
 }
 
-// 3x+y+5x -> 8x+y
-bool Term::conditionMergeSum(int) {
-  if (!isSum()) return false;
-  const TermList splits = splitSummands(*this);
+bool conditionMergeSum(const Term& t, int, EngineContext&) {
+  if (!t.isSum()) return false;
+  const TermList splits = splitSummands(t);
   for (size_t i = 0; i < splits.size(); ++i)
     for (size_t j = i + 1; j < splits.size(); ++j)
       if (splits[i]->isVariablePartEqual(*splits[j])) return true;
   return false;
 }
 
-TermPtr Term::actionMergeSum(Step* step) {
-  const TermList splits = splitSummands(*this);
-  flagSumMergeTerms(splits);
-  Step* sub = step ? step->addStep(*this, step->choice, false, false, -1) : nullptr;
-  resetHigh();
+TermPtr actionMergeSum(Term& t, Step* step, EngineContext& cx) {
+  const TermList splits = splitSummands(t);
+  flagSumMergeTerms(t, splits);
+  Step* sub = step ? step->addStep(t, step->choice, false, false, -1, cx.random()) : nullptr;
+  t.resetHigh();
   // 3x+y+5x -> (3+5)*x+y
-  TermPtr result = initEmpty(TermType::Sum, _sign);
+  TermPtr result = Term::initEmpty(TermType::Sum, t._sign);
   TermPtr merged;
   TermPtr coefficients;
-  for (int i = 0; i < opCount(); ++i) {
-    if (!op(i)->_flag) {
-      result->insert(op(i)->copyTerm());
+  for (int i = 0; i < t.opCount(); ++i) {
+    if (!t.op(i)->_flag) {
+      result->insert(t.op(i)->copyTerm());
       continue;
     }
     const Term& split = *splits[static_cast<size_t>(i)];
@@ -150,34 +148,33 @@ TermPtr Term::actionMergeSum(Step* step) {
       coefficients->insert(std::move(coefficient));
       continue;
     }
-    coefficients = initOp1(TermType::Sum, 1, std::move(coefficient));
-    merged = initOp2(TermType::Product, 1, coefficients, split.copySecond());
+    coefficients = Term::initOp1(TermType::Sum, 1, std::move(coefficient));
+    merged = Term::initOp2(TermType::Product, 1, coefficients, split.copySecond());
     result->insert(merged);
   }
   // Nothing to merge: the copy is the result.
   if (!merged) return result;
   if (sub) merged->transformTermTrivial();
-  return finishMerge(result, *merged, *coefficients, sub);
+  return finishMerge(result, *merged, *coefficients, sub, cx);
 }
 
-// x*y*x^2 -> x^3*y
-bool Term::conditionMergeProd(int) {
-  if (!isProduct() || opCount() < 2) return false;
-  for (size_t i = 0; i < _operands.size(); ++i)
-    for (size_t j = i + 1; j < _operands.size(); ++j)
-      if (_operands[i]->isBasisTermEqual(*_operands[j])) return true;
+bool conditionMergeProd(const Term& t, int, EngineContext&) {
+  if (!t.isProduct() || t.opCount() < 2) return false;
+  for (size_t i = 0; i < t._operands.size(); ++i)
+    for (size_t j = i + 1; j < t._operands.size(); ++j)
+      if (t._operands[i]->isBasisTermEqual(*t._operands[j])) return true;
   return false;
 }
 
-TermPtr Term::actionMergeProd(Step* step) {
-  flagProdMergeTerms();
-  Step* sub = step ? step->addStep(*this, step->choice, false, false, -1) : nullptr;
-  resetHigh();
+TermPtr actionMergeProd(Term& t, Step* step, EngineContext& cx) {
+  flagProdMergeTerms(t);
+  Step* sub = step ? step->addStep(t, step->choice, false, false, -1, cx.random()) : nullptr;
+  t.resetHigh();
   // x*y*x^2 -> x^(1+2)*y
-  TermPtr result = initEmpty(TermType::Product, _sign);
+  TermPtr result = Term::initEmpty(TermType::Product, t._sign);
   TermPtr merged;
   TermPtr exponents;
-  for (const TermPtr& f : _operands) {
+  for (const TermPtr& f : t._operands) {
     if (!f->_flag) {
       // A copy: the trivial pass below must not reach into this term.
       result->insert(f->copyTerm());
@@ -188,29 +185,28 @@ TermPtr Term::actionMergeProd(Step* step) {
       merged->_sign *= powerSign(*f);
       continue;
     }
-    exponents = initOp1(TermType::Sum, 1, exponentOf(*f));
-    merged = initOp2(TermType::Power, powerSign(*f), f->getBasis()->copyTerm(), exponents);
+    exponents = Term::initOp1(TermType::Sum, 1, exponentOf(*f));
+    merged = Term::initOp2(TermType::Power, powerSign(*f), f->getBasis()->copyTerm(), exponents);
     result->insert(merged);
   }
   if (!merged) return result;
-  return finishMerge(result, *merged, *exponents, sub);
+  return finishMerge(result, *merged, *exponents, sub, cx);
 }
 
-// x^5*y/(x^2*z) -> x^3*y/z
-bool Term::conditionMergeFrac(int) {
-  if (!isFraction() || opCount() != 2) return false;
-  const TermList nenners = nenner()->getProdFactors(false);
-  for (const TermPtr& z : zaehler()->getProdFactors(false))
+bool conditionMergeFrac(const Term& t, int, EngineContext&) {
+  if (!t.isFraction() || t.opCount() != 2) return false;
+  const TermList nenners = t.nenner()->getProdFactors(false);
+  for (const TermPtr& z : t.zaehler()->getProdFactors(false))
     for (const TermPtr& n : nenners)
       if (z->isBasisTermEqual(*n)) return true;
   return false;
 }
 
-TermPtr Term::actionMergeFrac(Step* step) {
-  TermPtr result =
-      initOp2(TermType::Fraction, _sign, factorProduct(*zaehler()), factorProduct(*nenner()));
-  result->flagFracMergeTerms();
-  Step* sub = step ? step->addStep(*result, step->choice, false, false, -1) : nullptr;
+TermPtr actionMergeFrac(Term& t, Step* step, EngineContext& cx) {
+  TermPtr result = Term::initOp2(TermType::Fraction, t._sign, factorProduct(*t.zaehler()),
+                                 factorProduct(*t.nenner()));
+  flagFracMergeTerms(*result);
+  Step* sub = step ? step->addStep(*result, step->choice, false, false, -1, cx.random()) : nullptr;
   Term& zaehlers = *result->zaehler();
   Term& nenners = *result->nenner();
   const TermPtr z = findMarked(zaehlers);
@@ -220,30 +216,18 @@ TermPtr Term::actionMergeFrac(Step* step) {
     return result;
   }
   // x^5/x^2 -> x^(5-2); the own signs of power factors stay with the value.
-  TermPtr exponents = initOp1(TermType::Sum, 1, exponentOf(*z));
-  TermPtr merged =
-      initOp2(TermType::Power, powerSign(*z) * powerSign(*n), z->getBasis()->copyTerm(), exponents);
+  TermPtr exponents = Term::initOp1(TermType::Sum, 1, exponentOf(*z));
+  TermPtr merged = Term::initOp2(TermType::Power, powerSign(*z) * powerSign(*n),
+                                 z->getBasis()->copyTerm(), exponents);
   merged->_highlight = true;
   TermPtr inverse = exponentOf(*n);
   inverse->_sign = -inverse->_sign;
   exponents->insert(std::move(inverse));
   std::erase(nenners._operands, n);
-  if (nenners.isEmpty()) result->_operands[1] = init1();
+  if (nenners.isEmpty()) result->_operands[1] = Term::init1();
   z->replaceByTerm(*merged);
   // The copy of the exponent sum now inside the fraction is the one to tidy.
-  return finishMerge(result, *z, *z->exponent(), sub);
-}
-
-std::span<const RuleWord> mergeWords() {
-  static constexpr RuleWord kWords[] = {
-      // 3x+y+5x -> 8x+y
-      QUILLO_RULE_WORD(MergeSum, "3*x+y+5*x"),
-      // x*y*x^2 -> x^3*y
-      QUILLO_RULE_WORD(MergeProd, "x*y*x^2"),
-      // x^5*y/(x^2*z) -> x^3*y/z
-      QUILLO_RULE_WORD(MergeFrac, "(x^5*y)/(x^2*z)"),
-  };
-  return kWords;
+  return finishMerge(result, *z, *z->exponent(), sub, cx);
 }
 
 }  // namespace quillo

@@ -1,10 +1,8 @@
-// Flattening nested structures of one kind that the trivial pass leaves: a
-// negative sum inside a sum, fractions inside products and fractions, and a
-// power of a power.
+// The rules of similar structures (similar.h).
+#include "engine/algebra/similar.h"
+
 #include <algorithm>
 
-#include "engine/rules/step.h"
-#include "engine/rules/word_tables.h"
 #include "engine/term/term.h"
 
 namespace quillo {
@@ -21,14 +19,13 @@ bool isFullFraction(const Term& t) {
 
 }  // namespace
 
-// a-(b-c) -> a-b+c
-bool Term::conditionSimilarSumMinus(int) {
-  return isSum() && std::any_of(_operands.begin(), _operands.end(), isNegativeSum);
+bool conditionSimilarSumMinus(const Term& t, int, EngineContext&) {
+  return t.isSum() && std::any_of(t._operands.begin(), t._operands.end(), isNegativeSum);
 }
 
-TermPtr Term::actionSimilarSumMinus(Step*) {
-  TermPtr result = initEmpty(TermType::Sum, _sign);
-  for (const TermPtr& o : _operands) {
+TermPtr actionSimilarSumMinus(Term& t, Step*, EngineContext&) {
+  TermPtr result = Term::initEmpty(TermType::Sum, t._sign);
+  for (const TermPtr& o : t._operands) {
     if (!isNegativeSum(o)) {
       result->insert(o->copyTerm());
       continue;
@@ -38,18 +35,17 @@ TermPtr Term::actionSimilarSumMinus(Step*) {
   return result;
 }
 
-// a*(b/c)*d -> (a*b*d)/c
-bool Term::conditionSimilarProdFrac(int) {
-  if (!isProduct()) return false;
-  for (const TermPtr& o : _operands)
+bool conditionSimilarProdFrac(const Term& t, int, EngineContext&) {
+  if (!t.isProduct()) return false;
+  for (const TermPtr& o : t._operands)
     if (isFullFraction(*o)) return true;
   return false;
 }
 
-TermPtr Term::actionSimilarProdFrac(Step*) {
-  TermPtr zaehlers = initEmpty(TermType::Product);
-  TermPtr nenners = initEmpty(TermType::Product);
-  for (const TermPtr& o : _operands) {
+TermPtr actionSimilarProdFrac(Term& t, Step*, EngineContext&) {
+  TermPtr zaehlers = Term::initEmpty(TermType::Product);
+  TermPtr nenners = Term::initEmpty(TermType::Product);
+  for (const TermPtr& o : t._operands) {
     if (!isFullFraction(*o)) {
       zaehlers->insert(o->copyTerm());
       continue;
@@ -57,56 +53,38 @@ TermPtr Term::actionSimilarProdFrac(Step*) {
     zaehlers->insert(o->zaehler()->copyTerm(o->zaehler()->_sign * o->_sign));
     nenners->insert(o->copyNenner());
   }
-  return initOp2(TermType::Fraction, _sign, zaehlers, nenners);
+  return Term::initOp2(TermType::Fraction, t._sign, zaehlers, nenners);
 }
 
-// a/(b/c) -> a*(c/b)
-bool Term::conditionSimilarFracNenner(int) {
-  return isFullFraction(*this) && isFullFraction(*nenner());
+bool conditionSimilarFracNenner(const Term& t, int, EngineContext&) {
+  return isFullFraction(t) && isFullFraction(*t.nenner());
 }
 
-TermPtr Term::actionSimilarFracNenner(Step*) {
-  const Term& inner = *nenner();
-  return initOp2(TermType::Product, _sign, copyZaehler(),
-                 initOp2(TermType::Fraction, inner._sign, inner.copyNenner(), inner.copyZaehler()));
+TermPtr actionSimilarFracNenner(Term& t, Step*, EngineContext&) {
+  const Term& inner = *t.nenner();
+  return Term::initOp2(
+      TermType::Product, t._sign, t.copyZaehler(),
+      Term::initOp2(TermType::Fraction, inner._sign, inner.copyNenner(), inner.copyZaehler()));
 }
 
-// (a/b)/c -> a/(b*c)
-bool Term::conditionSimilarFracZaehler(int) {
-  return isFullFraction(*this) && isFullFraction(*zaehler());
+bool conditionSimilarFracZaehler(const Term& t, int, EngineContext&) {
+  return isFullFraction(t) && isFullFraction(*t.zaehler());
 }
 
-TermPtr Term::actionSimilarFracZaehler(Step*) {
-  const Term& inner = *zaehler();
-  return initOp2(TermType::Fraction, _sign * inner._sign, inner.copyZaehler(),
-                 initOp2(TermType::Product, 1, inner.copyNenner(), copyNenner()));
+TermPtr actionSimilarFracZaehler(Term& t, Step*, EngineContext&) {
+  const Term& inner = *t.zaehler();
+  return Term::initOp2(TermType::Fraction, t._sign * inner._sign, inner.copyZaehler(),
+                       Term::initOp2(TermType::Product, 1, inner.copyNenner(), t.copyNenner()));
 }
 
-// (a^b)^c -> a^(b*c)
-bool Term::conditionSimilarPow(int) {
-  return isPower() && opCount() == 2 && basis()->isPower() && basis()->opCount() == 2;
+bool conditionSimilarPow(const Term& t, int, EngineContext&) {
+  return t.isPower() && t.opCount() == 2 && t.basis()->isPower() && t.basis()->opCount() == 2;
 }
 
-TermPtr Term::actionSimilarPow(Step*) {
-  const Term& inner = *basis();
-  return initOp2(TermType::Power, _sign * inner._sign, inner.copyBasis(),
-                 initOp2(TermType::Product, 1, inner.copyExponent(), copyExponent()));
-}
-
-std::span<const RuleWord> similarWords() {
-  static constexpr RuleWord kWords[] = {
-      // a-(b-c) -> a-b+c
-      QUILLO_RULE_WORD(SimilarSumMinus, "a-(b-c)"),
-      // a*(b/c)*d -> (a*b*d)/c
-      QUILLO_RULE_WORD(SimilarProdFrac, "a*(b/c)*d"),
-      // a/(b/c) -> a*(c/b)
-      QUILLO_RULE_WORD(SimilarFracNenner, "a/(b/c)"),
-      // (a/b)/c -> a/(b*c)
-      QUILLO_RULE_WORD(SimilarFracZaehler, "(a/b)/c"),
-      // (a^b)^c -> a^(b*c)
-      QUILLO_RULE_WORD(SimilarPow, "(a^b)^c"),
-  };
-  return kWords;
+TermPtr actionSimilarPow(Term& t, Step*, EngineContext&) {
+  const Term& inner = *t.basis();
+  return Term::initOp2(TermType::Power, t._sign * inner._sign, inner.copyBasis(),
+                       Term::initOp2(TermType::Product, 1, inner.copyExponent(), t.copyExponent()));
 }
 
 }  // namespace quillo

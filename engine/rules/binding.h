@@ -1,58 +1,45 @@
-// Rule words bound to the term operations that implement them. Each family of
-// rules exposes a table of its words; the registry joins the tables.
+// How rule words reach their code: every word W of a family is a pair of
+// free functions conditionW / actionW, listed in the family's table of
+// RuleWord rows. The driver looks words and rules up through a RuleBook,
+// which the catalogue implements above the families.
 #pragma once
 
-#include <span>
 #include <string_view>
+
+#include "engine/term/ref.h"
 
 namespace quillo {
 
+class EngineContext;
+class Rule;
 class Step;
 class Term;
-template <class T>
-class Ref;
 using TermPtr = Ref<Term>;
+using RulePtr = Ref<Rule>;
 
-using ConditionFn = bool (*)(Term& term, int level);
-using ActionFn = TermPtr (*)(Term& term, Step* step);
+// Whether the word applies to the node at that level (1 for a start term,
+// 2 below it).
+using ConditionFn = bool (*)(const Term& term, int level, EngineContext& cx);
+// A new term for the node, which stays unchanged: the driver installs the
+// result. Side calculations go into `step` when there is one.
+using ActionFn = TermPtr (*)(Term& term, Step* step, EngineContext& cx);
 
 struct RuleWord {
   std::string_view word;
-  ConditionFn condition;  // null when the family has no condition of this word
-  ActionFn action;        // null when the word names a condition only
-  std::string_view example;
+  ConditionFn condition;     // null when the family has no condition of this word
+  ActionFn action;           // null when the word names a condition only
+  std::string_view example;  // a term the word applies to
 };
 
-// The condition and action of a word, or nulls when no family binds it.
-ConditionFn findCondition(std::string_view word);
-ActionFn findAction(std::string_view word);
-
-// Binds further words while it lives: fake rules for tests of the driver.
-class ScopedTestWords {
+// The rules and words a computation can use.
+class RuleBook {
  public:
-  explicit ScopedTestWords(std::span<const RuleWord> words);
-  ~ScopedTestWords();
-  ScopedTestWords(const ScopedTestWords&) = delete;
-  ScopedTestWords& operator=(const ScopedTestWords&) = delete;
-
- private:
-  std::span<const RuleWord> words_;
+  virtual ~RuleBook() = default;
+  // The rule of that name or short name, or none.
+  virtual RulePtr getRule(std::string_view nameOrShortName) const = 0;
+  // The condition and action of a word, or null when no family binds it.
+  virtual ConditionFn findCondition(std::string_view word) const = 0;
+  virtual ActionFn findAction(std::string_view word) const = 0;
 };
 
 }  // namespace quillo
-
-// A table row binding word W to conditionW and actionW of Term.
-#define QUILLO_RULE_WORD(W, example)                                                                   \
-  ::quillo::RuleWord {                                                                                 \
-#W, [](::quillo::Term & t,                                                                         \
-           int level) { return t.condition##W(level); },                                               \
-                                                      [](::quillo::Term & t,                           \
-                                                         ::quillo::Step *                              \
-                                                             step) { return t.action##W(step); },      \
-                                                                                               example \
-  }
-// A row for a word that names a condition only.
-#define QUILLO_CONDITION_WORD(W, example)                                                     \
-  ::quillo::RuleWord {                                                                        \
-#W, [](::quillo::Term & t, int level) { return t.condition##W(level); }, nullptr, example \
-  }

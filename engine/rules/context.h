@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/random.h"
+#include "engine/rules/binding.h"
 #include "engine/term/term.h"
 
 namespace quillo {
@@ -116,6 +117,8 @@ struct Engine {
   TimeLimit time;
   BugStore bugs;
   Random random;
+  // The rules the driver applies; the catalogue's, or a test's own.
+  const RuleBook* rules = nullptr;
 };
 
 // One computation on one document.
@@ -130,6 +133,9 @@ class EngineContext {
   std::optional<std::string> tempUnknown;
   // The term the driver started from, for the probe.
   TermPtr startTerm;
+  // Levels between the outermost start term and the node being transformed;
+  // nested runs count on from the node they work for.
+  int descent = 0;
 
   const std::string& getUnknown() const { return tempUnknown ? *tempUnknown : unknown; }
   void setTempUnknown(std::optional<std::string> name) { tempUnknown = std::move(name); }
@@ -138,6 +144,7 @@ class EngineContext {
   int32_t getRadDeg() const { return engine.settings.radDeg; }
   int32_t getGrade() const { return engine.settings.grade; }
   Random& random() { return engine.random; }
+  const RuleBook* rules() const { return engine.rules; }
 };
 
 }  // namespace quillo

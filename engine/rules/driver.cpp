@@ -1,146 +1,136 @@
-// The transformation driver: applies a rule of the catalogue to a term where
-// its condition holds, repeats while the rule allows, descends into
-// sub-rules, records every form in the step tree, checks each change
-// numerically, and stops a computation that runs past its time limit.
-#include <cmath>
+// The transformation driver (driver.h).
+#include "engine/rules/driver.h"
 
-#include "app/world.h"
-#include "engine/term/errors.h"
-#include "engine/rules/binding.h"
-#include "engine/rules/rule.h"
-#include "engine/rules/step.h"
+#include <cmath>
+#include <map>
+
 #include "engine/rules/timeout.h"
 #include "engine/term/depth.h"
 #include "engine/term/errors.h"
-#include "engine/term/term.h"
 #include "storage/io.h"
 
 namespace quillo {
 
 namespace {
 
-TermPtr& startTerm() {
-  static TermPtr t;
-  return t;
-}
-
-bool conditionHolds(const Rule& rule, Term& term, int level) {
+bool conditionHolds(const Rule& rule, const Term& term, int level, EngineContext& cx) {
   if (!rule.condition) return false;
+  const RuleBook* book = cx.rules();
+  IO::assertTrue(book != nullptr, "transformTerm: no rule book");
   // A word that no family binds never applies.
-  const ConditionFn condition = findCondition(*rule.condition);
-  return condition && condition(term, level);
+  const ConditionFn condition = book ? book->findCondition(*rule.condition) : nullptr;
+  return condition && condition(term, level, cx);
 }
 
-void checkTime() {
-  if (World::isTimeOut()) throw TimeoutError();
-}
-
-// Levels between the outermost start term and the node being transformed.
-// Nested runs (an action simplifying a part of its result) count on from
-// the node they work for, where that part will end up.
-int& descent() {
-  static int levels = 0;
-  return levels;
+void checkTime(EngineContext& cx) {
+  if (cx.isTimeOut()) throw TimeoutError();
 }
 
 class Descent {
  public:
-  Descent() { ++descent(); }
-  ~Descent() { --descent(); }
+  explicit Descent(EngineContext& cx) : cx_(cx) { ++cx_.descent; }
+  ~Descent() { --cx_.descent; }
   Descent(const Descent&) = delete;
   Descent& operator=(const Descent&) = delete;
+
+ private:
+  EngineContext& cx_;
 };
 
 // A result that would take the tree past the depth bound at this node. The
 // start term is a member of a system, which takes one level more.
-bool isTooDeepHere(const Term& result) {
-  return result.isDeeperThan(kMaxTermDepth - 1 - descent());
+bool isTooDeepHere(const Term& result, const EngineContext& cx) {
+  return result.isDeeperThan(kMaxTermDepth - 1 - cx.descent);
 }
 
 }  // namespace
 
-void Term::setStartTerm(const Term& term) {
-  startTerm() = term.copyTerm();
+void setStartTerm(const Term& term, EngineContext& cx) {
+  cx.startTerm = term.copyTerm();
 }
 
-TermPtr Term::getStartTerm() {
-  return startTerm();
+TermPtr getStartTerm(const EngineContext& cx) {
+  return cx.startTerm;
 }
 
-TermList Term::getStartTermsFor(const Rule& rule) {
+TermList getStartTermsFor(Term& t, const Rule& rule) {
   if (rule.hasFlag(kRuleForSystem)) {
-    if (isSystem()) return {TermPtr(this)};
+    if (t.isSystem()) return {TermPtr(&t)};
     return {};
   }
-  return getStandardTerms(false);
+  return t.getStandardTerms(false);
 }
 
-bool Term::transformTerm(const Rule& rule, Step* superStep, int level, bool contextChange,
-                         bool /*show: for callers only*/) {
-  if (!isOK()) return false;
-  if (level == 1 && rule.name != "TRIVIAL") transformTermTrivial();
+bool transformTerm(Term& t, const Rule& rule, Step* superStep, int level, bool contextChange,
+                   bool /*show: for callers only*/, EngineContext& cx) {
+  if (!t.isOK()) return false;
+  if (level == 1 && rule.name != "TRIVIAL") t.transformTermTrivial();
   bool changed = false;
-  const TermList starts = getStartTermsFor(rule);
+  const TermList starts = getStartTermsFor(t, rule);
   for (size_t i = 0; i < starts.size(); ++i) {
     starts[i]->transformTermTrivial();
-    if (starts[i]->transformStartTerm(rule, superStep, level, static_cast<int>(i), contextChange)) {
+    if (transformStartTerm(*starts[i], rule, superStep, level, static_cast<int>(i), contextChange,
+                           cx)) {
       changed = true;
     }
   }
-  if (changed) _depth = 0;
-  if (changed && superStep && !contextChange) superStep->addTerm(*this);
+  if (changed) t._depth = 0;
+  if (changed && superStep && !contextChange) superStep->addTerm(t);
   return changed;
 }
 
-bool Term::transformStartTerm(const Rule& rule, Step* superStep, int level, int startTermNr,
-                              bool contextChange) {
-  if (level == 0) setStartTerm(*this);
-  checkTime();
-  if (!isOK()) return false;
+bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, int startTermNr,
+                        bool contextChange, EngineContext& cx) {
+  if (level == 0) setStartTerm(t, cx);
+  checkTime(cx);
+  if (!t.isOK()) return false;
   Step* ruleStep = nullptr;
   bool stepMade = false;
   bool result = false;
-  std::string before;
+  // The written form (errors shown) before the pass, as its hash.
+  uint64_t before = 0;
   for (bool firstPass = true;; firstPass = false) {
     // A pass that leaves the term as it was would do so again and again.
-    if (!firstPass && termToText(nullptr, true, true) == before) break;
+    if (!firstPass && t.textHash(true) == before) break;
     if (firstPass) {
-      if (!isApplyDeepRuleDeepTerm(rule, level)) break;
+      if (!isApplyDeepRuleDeepTerm(t, rule, level, cx)) break;
     } else {
-      if (!rule.hasFlag(kRuleMultiple) || !isApplyDeepRuleDeepTerm(rule, level)) break;
+      if (!rule.hasFlag(kRuleMultiple) || !isApplyDeepRuleDeepTerm(t, rule, level, cx)) break;
       // A rule that keeps applying must not outrun the time limit.
-      checkTime();
+      checkTime(cx);
     }
     if (!stepMade) {
       stepMade = true;
       if (rule.actionType != 1) {
         ruleStep = superStep;
       } else if (superStep) {
-        const Term* from = contextChange ? this : superStep->getLastTerm();
-        ruleStep =
-            superStep->addStep(from ? *from : *this, rule.name, contextChange, false, startTermNr);
+        const Term* from = contextChange ? &t : superStep->getLastTerm();
+        ruleStep = superStep->addStep(from ? *from : t, rule.name, contextChange, false,
+                                      startTermNr, cx.random());
       }
     }
-    before = termToText(nullptr, true, true);
+    before = t.textHash(true);
     bool changedInPass = false;
-    if (isApplyDeepTerm(rule, level)) changedInPass = transformDeep(rule, ruleStep, level, *this);
+    if (isApplyDeepTerm(t, rule, level, cx)) {
+      changedInPass = transformDeep(t, rule, ruleStep, level, t, cx);
+    }
     if (!changedInPass) {
       for (const RulePtr& sub : rule.subRules) {
-        if (transformTerm(*sub, ruleStep, 1, false, false)) {
+        if (transformTerm(t, *sub, ruleStep, 1, false, false, cx)) {
           changedInPass = true;
           break;
         }
       }
     }
     result = result || changedInPass;
-    transformTermTrivial();
-    checkMathDeep();
-    if (ruleStep && isSystem() && !rule.hasFlag(kRuleForSystem)) {
+    t.transformTermTrivial();
+    t.checkMathDeep(cx.getUnknown());
+    if (ruleStep && t.isSystem() && !rule.hasFlag(kRuleForSystem)) {
       // Every member of the new system (each solution branch) goes on.
-      ruleStep->addTerm(*this);
-      transformTerm(rule, ruleStep, 2, false, false);
+      ruleStep->addTerm(t);
+      transformTerm(t, rule, ruleStep, 2, false, false, cx);
     }
-    if (!changedInPass || !isOK()) break;
+    if (!changedInPass || !t.isOK()) break;
   }
   // A step of its own that recorded no change is taken back.
   if (!result && ruleStep && ruleStep != superStep && superStep->getLastStep() == ruleStep &&
@@ -150,85 +140,89 @@ bool Term::transformStartTerm(const Rule& rule, Step* superStep, int level, int 
   return result;
 }
 
-bool Term::transformDeep(const Rule& rule, Step* step, int level, Term& rootTerm) {
+bool transformDeep(Term& t, const Rule& rule, Step* step, int level, Term& rootTerm,
+                   EngineContext& cx) {
   bool changed = false;
   // The index of a variable is not a part of the term.
-  if (rule.hasFlag(kRuleCheckSubterms) && !isVariable()) {
-    const Descent below;
-    for (const TermPtr& o : _operands) {
-      if (o->transformDeep(rule, step, 2, rootTerm)) changed = true;
+  if (rule.hasFlag(kRuleCheckSubterms) && !t.isVariable()) {
+    const Descent below(cx);
+    for (const TermPtr& o : t._operands) {
+      if (transformDeep(*o, rule, step, 2, rootTerm, cx)) changed = true;
     }
     if (changed) {
       // The count of levels above a replaced node is taken afresh.
-      _depth = 0;
-      transformTermTrivial();
-      checkMathDeep();
-      if (isError()) return true;
+      t._depth = 0;
+      t.transformTermTrivial();
+      t.checkMathDeep(cx.getUnknown());
+      if (t.isError()) return true;
     }
   }
-  if (!rule.action || !conditionHolds(rule, *this, level)) return changed;
-  const ActionFn action = findAction(*rule.action);
+  if (!rule.action || !conditionHolds(rule, t, level, cx)) return changed;
+  const ActionFn action = cx.rules()->findAction(*rule.action);
   if (!action) return changed;
-  TermPtr result = action(*this, step);
+  TermPtr result = action(t, step, cx);
   if (!result) return changed;
   // Past the bound the node keeps its content and carries the error.
-  if (result.get() != this && result->isOK() && isTooDeepHere(*result)) {
+  if (result.get() != &t && result->isOK() && isTooDeepHere(*result, cx)) {
     result->addError(errors::kTooDeep);
   }
   if (result->isOK()) {
-    result->checkMathDeep();
+    result->checkMathDeep(cx.getUnknown());
     if (!result->isEquation() && !result->isSystem() && rule.name != "CS_DERIVATION") {
-      TermPtr before = copyTerm();
+      TermPtr before = t.copyTerm();
       TermPtr after = result->copyTerm();
-      if (!testTransformationPre(*before, *after)) {
-        World::addToBugStore(
-            {"transformTerm", rule.name, termToText() + "  ≠  " + result->termToText()});
-        IO::assertTrue(false, World::getBugStoreText(false).value_or(""));
+      if (!testTransformationPre(*before, *after, cx)) {
+        cx.engine.bugs.add(
+            {"transformTerm", rule.name, t.termToText() + "  ≠  " + result->termToText()});
+        IO::assertTrue(false, cx.engine.bugs.text().value_or(""));
       }
     }
-    if (result.get() != this) replaceByTerm(*result);
+    if (result.get() != &t) t.replaceByTerm(*result);
   } else {
-    unionErrors(*result);
+    t.unionErrors(*result);
   }
   if (step && rule.name == "CALCULATE") step->addTerm(rootTerm);
   return true;
 }
 
-bool Term::isApplyDeepTerm(const Rule& rule, int level) {
-  if (!isOK()) return false;
-  if (conditionHolds(rule, *this, level)) return true;
-  if (rule.hasFlag(kRuleCheckSubterms) && !isVariable()) {
-    for (const TermPtr& o : _operands)
-      if (o->isApplyDeepTerm(rule, 2)) return true;
+bool isApplyDeepTerm(const Term& t, const Rule& rule, int level, EngineContext& cx) {
+  if (!t.isOK()) return false;
+  if (conditionHolds(rule, t, level, cx)) return true;
+  if (rule.hasFlag(kRuleCheckSubterms) && !t.isVariable()) {
+    for (const TermPtr& o : t._operands)
+      if (isApplyDeepTerm(*o, rule, 2, cx)) return true;
   }
   return false;
 }
 
-bool Term::isApplyDeepRuleDeepTerm(const Rule& rule, int level) {
-  if (!isOK()) return false;
+bool isApplyDeepRuleDeepTerm(const Term& t, const Rule& rule, int level, EngineContext& cx) {
+  if (!t.isOK()) return false;
   if (rule.condition) {
-    if (!isApplyDeepTerm(rule, level)) return false;
+    if (!isApplyDeepTerm(t, rule, level, cx)) return false;
     if (rule.action) return true;
   }
   for (const RulePtr& sub : rule.subRules)
-    if (isApplyDeepRuleDeepTerm(*sub, level)) return true;
+    if (isApplyDeepRuleDeepTerm(t, *sub, level, cx)) return true;
   return false;
 }
 
-RulePtr Term::genTermRecommendations(const std::vector<std::string>& ruleNames, int level) {
+RulePtr genTermRecommendations(Term& t, const std::vector<std::string>& ruleNames, int level,
+                               EngineContext& cx) {
   RulePtr tree = Rule::initRule("");
+  const RuleBook* book = cx.rules();
+  if (!book) return tree;
   for (const std::string& name : ruleNames) {
-    const RulePtr rule = Rule::getRule(name);
+    const RulePtr rule = book->getRule(name);
     if (!rule) continue;
-    for (const TermPtr& start : getStartTermsFor(*rule)) {
+    for (const TermPtr& start : getStartTermsFor(t, *rule)) {
       // Only a rule that can do something here is offered: SOLVE_EQ on a
       // term that is no equation offers nothing, whatever its strategies.
-      if (!start->isOK() || !start->isApplyDeepRuleDeepTerm(*rule, level)) continue;
-      if (rule->action && start->isApplyDeepTerm(*rule, level)) {
+      if (!start->isOK() || !isApplyDeepRuleDeepTerm(*start, *rule, level, cx)) continue;
+      if (rule->action && isApplyDeepTerm(*start, *rule, level, cx)) {
         tree->addRecommendation(rule->name, std::nullopt);
       }
       for (const RulePtr& sub : rule->subRules) {
-        if (start->isApplyDeepRuleDeepTerm(*sub, level)) {
+        if (isApplyDeepRuleDeepTerm(*start, *sub, level, cx)) {
           tree->addRecommendation(rule->name, sub->name);
         }
       }
@@ -237,13 +231,13 @@ RulePtr Term::genTermRecommendations(const std::vector<std::string>& ruleNames, 
   return tree;
 }
 
-bool Term::testTransformationPre(Term& pre, Term& post) {
+bool testTransformationPre(Term& pre, Term& post, EngineContext& cx) {
   std::map<std::string, double> values{{"π", 3.141592653589793}, {"e", 2.718281828459045}};
-  pre.replaceVarsByValues(values);
-  post.replaceVarsByValues(values);
+  pre.replaceVarsByValues(values, cx.random());
+  post.replaceVarsByValues(values, cx.random());
   for (Term* t : {&pre, &post}) {
-    if (t->checkMathDeep().isError()) return true;
-    if (t->calculateTerm(kErrorValue).isError()) return true;
+    if (t->checkMathDeep(cx.getUnknown()).isError()) return true;
+    if (t->calculateTerm(kErrorValue, cx.getUnknown()).isError()) return true;
     // Markers are not numbers to compare.
     if (!std::isfinite(t->_value) || t->_value == kNoValue || t->_value == kErrorValue) return true;
   }

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/world.h"
+#include "engine/rules/catalogue.h"
+#include "engine/rules/driver.h"
 #include "engine/rules/timeout.h"
 #include "engine/term/depth.h"
 #include "storage/io.h"
@@ -15,66 +16,48 @@ namespace quillo {
 
 namespace {
 
-bool isCurrent(const Model& model) {
-  const std::vector<ModelPtr>& models = World::getModels();
-  return !models.empty() && models.back().get() == &model;
-}
-
-// The engine reads the unknown of the current document. A document that is
-// not the current one (being read, or made before it is added) makes its
-// unknown the engine's unknown for the time it works.
-// Scopes nest: the outermost one sets the unknown and clears it again.
-class UnknownScope {
- public:
-  explicit UnknownScope(const Model& model) : active_(!isCurrent(model)) {
-    if (active_ && depth()++ == 0) World::setTempUnknown(model.unknown);
-  }
-  ~UnknownScope() {
-    if (active_ && --depth() == 0) World::setTempUnknown(std::nullopt);
-  }
-  UnknownScope(const UnknownScope&) = delete;
-  UnknownScope& operator=(const UnknownScope&) = delete;
-
- private:
-  static int& depth() {
-    static int d = 0;
-    return d;
-  }
-  bool active_;
-};
-
 std::string notification(const char* key, double seconds) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%s__%1.3f", key, seconds);
   return buffer;
 }
 
-}  // namespace
-
-ModelPtr Model::initModel(TermPtr input) {
-  return initModel(std::move(input), std::nullopt);
+// One "term" element on one line holding the (signed) text.
+std::string termToXml(Term& term, bool isSigned, std::string_view indent) {
+  return IO::genTag("term", term.termToSignedText(isSigned), indent, true);
 }
 
-ModelPtr Model::initModel(TermPtr input, std::optional<std::string> unknownName) {
+}  // namespace
+
+ModelPtr Model::initModel(Engine& engine, TermPtr input) {
+  return initModel(engine, std::move(input), std::nullopt);
+}
+
+ModelPtr Model::initModel(Engine& engine, TermPtr input, std::optional<std::string> unknownName) {
   auto model = std::make_unique<Model>();
   model->term = std::move(input);
-  model->modelChanged(std::move(unknownName));
+  model->modelChanged(engine, std::move(unknownName));
   return model;
 }
 
-void Model::modelChanged(std::optional<std::string> unknownName) {
+EngineContext Model::context(Engine& engine) const {
+  if (!engine.rules) engine.rules = &ruleCatalogue();
+  return EngineContext(engine, unknown);
+}
+
+void Model::modelChanged(Engine& engine, std::optional<std::string> unknownName) {
   // Whatever built the input, the document's tree stays within the bound
   // (with the system it gets); a cut part shows as an error.
   term->limitDepth(term->isSystem() ? kMaxTermDepth : kMaxTermDepth - 1);
   term->transformTermTrivial();
   if (!term->isSystem()) term = Term::initOp1(TermType::System, 1, term);
-  step = Step::initStep(*term, "GROUP_STEP", true, true);
+  step = Step::initStep(*term, "GROUP_STEP", true, true, engine.random);
   unknown = unknownName ? *unknownName : term->determineUnknown();
   checkMath();
-  genModelRecommendations();
+  genModelRecommendations(engine);
 }
 
-void Model::replaceTermAtIndex(int index, TermPtr member) {
+void Model::replaceTermAtIndex(Engine& engine, int index, TermPtr member) {
   member->limitDepth(kMaxTermDepth - 1);
   member->transformTermTrivial();
   if (index >= 0 && index < term->opCount()) {
@@ -83,7 +66,7 @@ void Model::replaceTermAtIndex(int index, TermPtr member) {
     term->_operands.push_back(std::move(member));
   }
   term->resetLazyTypes();
-  modelChanged(std::nullopt);
+  modelChanged(engine, std::nullopt);
 }
 
 void Model::addTerm() {
@@ -92,14 +75,13 @@ void Model::addTerm() {
   }
 }
 
-void Model::changeUnknown(std::string name) {
-  modelChanged(std::move(name));
+void Model::changeUnknown(Engine& engine, std::string name) {
+  modelChanged(engine, std::move(name));
 }
 
 void Model::checkMath() {
-  const UnknownScope scope(*this);
   term->_errors = nullptr;
-  term->checkMathDeep();
+  term->checkMathDeep(unknown);
   errors = term->_errors;
 }
 
@@ -128,10 +110,9 @@ bool Model::isCalculate() const {
 }
 
 bool Model::isModelDrawable() const {
-  const UnknownScope scope(*this);
   TermPtr reduced = term->copyTerm();
   reduced->reduceWildcards(0, true);
-  return reduced->isDrawable();
+  return reduced->isDrawable(unknown);
 }
 
 std::string Model::description() const {
@@ -150,16 +131,16 @@ std::string Model::description() const {
   return out;
 }
 
-void Model::genModelRecommendations() {
-  World::resetTime();
+void Model::genModelRecommendations(Engine& engine) {
+  engine.time.resetTime();
   recommendations = Rule::initRule("");
   if (errors || isEmpty()) return;
-  const UnknownScope scope(*this);
+  EngineContext cx = context(engine);
   TermPtr last = getLastCleanSystem();
   if (!last) return;
   TermPtr reduced = term->copyTerm();
   reduced->reduceWildcards(1, true);
-  const std::vector<std::string> variables = reduced->getAllVarsSorted(true, true, true);
+  const std::vector<std::string> variables = reduced->getAllVarsSorted(true, true, true, unknown);
   std::vector<std::string> names;
   if (reduced->isSystem() && reduced->opCount() > 1) {
     names = {"SOLVE_LIN_EQ_SYS", "CALCULATE"};
@@ -169,65 +150,61 @@ void Model::genModelRecommendations() {
     names = {"NORMALIZE", "SOLVE_EQ", "ANALYZE", "CALCULATE"};
   }
   try {
-    recommendations = last->genTermRecommendations(names, 1);
+    recommendations = genTermRecommendations(*last, names, 1, cx);
   } catch (const TimeoutError&) {
     // A search that ran out of time offers nothing.
     recommendations = Rule::initRule("");
   }
 }
 
-bool Model::prop(std::string_view ruleName) {
-  const RulePtr rule = Rule::getRule(ruleName);
+bool Model::prop(Engine& engine, std::string_view ruleName) {
+  EngineContext cx = context(engine);
+  const RulePtr rule = cx.rules()->getRule(ruleName);
   if (!rule) return false;
-  World::resetBugStore();
-  const UnknownScope scope(*this);
+  engine.bugs.reset();
   TermPtr last = getLastCleanSystem();
   TermPtr work = last->isSystem() && last->opCount() == 1 ? last->first()->copyTerm() : last;
-  World::resetTime();
+  engine.time.resetTime();
   step->deleteNotifications();
   const size_t kept = step->subSteps.size();
   try {
-    work->transformTerm(*rule, step.get(), 0, false, true);
-    step->addText(notification("INFO_TIME", World::getTime()));
+    transformTerm(*work, *rule, step.get(), 0, false, true, cx);
+    step->addText(notification("INFO_TIME", engine.time.getTime()));
   } catch (const std::exception&) {
     // Partial steps go; the document stays usable.
     step->subSteps.resize(kept);
-    step->addText(notification("INFO_TIMEOUT", World::getTime()));
+    step->addText(notification("INFO_TIMEOUT", engine.time.getTime()));
   }
   errors = work->_errors;
   step->cleanUpSteps(0);
   if (Step* newest = step->getLastStep()) newest->setShowAttribute(1);
-  genModelRecommendations();
+  genModelRecommendations(engine);
   return true;
 }
 
-void Model::deleteStepFrom(std::string_view stepId) {
+void Model::deleteStepFrom(Engine& engine, std::string_view stepId) {
   step->deleteStepFrom(stepId);
   errors = nullptr;
-  genModelRecommendations();
+  genModelRecommendations(engine);
 }
 
-void Model::deleteAllSteps() {
+void Model::deleteAllSteps(Engine& engine) {
   if (!modelHasSteps()) return;
   errors = nullptr;
   step->deleteAllSteps();
-  genModelRecommendations();
+  genModelRecommendations(engine);
 }
 
 void Model::fold(std::string_view stepId) {
   if (Step* s = step->findStep(stepId)) s->show = !s->show;
 }
 
-std::string Term::termToXml(bool isSigned, std::string_view indent) {
-  return IO::genTag("term", termToSignedText(isSigned), indent, true);
-}
-
 std::string Model::modelToXML() const {
-  return IO::genTag(
-      "model", "\n" + term->termToXml(true, "\t") + "\n\t" + IO::genTag("unknown", unknown) + "\n");
+  return IO::genTag("model", "\n" + termToXml(*term, true, "\t") + "\n\t" +
+                                 IO::genTag("unknown", unknown) + "\n");
 }
 
-ModelPtr Model::modelFromXML(std::string_view content,
+ModelPtr Model::modelFromXML(Engine& engine, std::string_view content,
                              std::unordered_set<std::string>* duplicates) {
   std::optional<std::string> termText;
   std::optional<std::string> unknownName;
@@ -239,16 +216,16 @@ ModelPtr Model::modelFromXML(std::string_view content,
   TermPtr input = Term::signedTextToTerm(*termText, duplicates);
   if (!input) return nullptr;
   if (unknownName && unknownName->empty()) unknownName.reset();
-  ModelPtr model = initModel(std::move(input), std::move(unknownName));
+  ModelPtr model = initModel(engine, std::move(input), std::move(unknownName));
   model->term->removeWildcardsFromSystem(-1);
   return model;
 }
 
-TermPtr Term::genCalcSequence(bool full, bool* timedOut) {
+TermPtr genCalcSequence(const Term& input, bool full, EngineContext& cx, bool* timedOut) {
   if (timedOut) *timedOut = false;
-  TermPtr m = copyTerm();
+  TermPtr m = input.copyTerm();
   const TermList members = m->getStandardTerms(false);
-  if (opCount() != 1 || first()->isWildcard() || members.empty()) return m;
+  if (input.opCount() != 1 || input.first()->isWildcard() || members.empty()) return m;
   const TermPtr original = members.front();
   const bool asksValue =
       original->isEquation() && original->opCount() == 2 && original->right()->isWildcard();
@@ -256,25 +233,28 @@ TermPtr Term::genCalcSequence(bool full, bool* timedOut) {
   m->reduceWildcards(0, true);
   // A term in error is drawn alone, so that its error texts follow it.
   if ((m->isEquation() && !asksValue) || isNumberInput || !full || m->isError()) return m;
-  TermPtr sequence = initEmpty(TermType::CalcSequence);
+  TermPtr sequence = Term::initEmpty(TermType::CalcSequence);
   sequence->insert(m->copyTerm());
+  if (!cx.engine.rules) cx.engine.rules = &ruleCatalogue();
+  const RuleBook& book = *cx.rules();
   try {
     bool normalized = false;
     if (asksValue) {
-      World::resetTime();
-      normalized = m->transformTerm(*Rule::getRule("NORMALIZE"), nullptr, 0, false, false);
-      sequence->insert(normalized && !m->isInteger() ? m->copyTerm() : initWildcard());
+      cx.engine.time.resetTime();
+      normalized = transformTerm(*m, *book.getRule("NORMALIZE"), nullptr, 0, false, false, cx);
+      sequence->insert(normalized && !m->isInteger() ? m->copyTerm() : Term::initWildcard());
     } else {
-      sequence->insert(initWildcard());
+      sequence->insert(Term::initWildcard());
     }
-    World::resetTime();
-    const bool calculated = m->transformTerm(*Rule::getRule("CALCULATE"), nullptr, 0, false, false);
-    sequence->insert(calculated || (normalized && m->isInteger()) ? m : initWildcard());
+    cx.engine.time.resetTime();
+    const bool calculated =
+        transformTerm(*m, *book.getRule("CALCULATE"), nullptr, 0, false, false, cx);
+    sequence->insert(calculated || (normalized && m->isInteger()) ? m : Term::initWildcard());
   } catch (const TimeoutError&) {
     // The rules stopped half-way through m, which is now neither the input
     // nor its value.
     if (timedOut) *timedOut = true;
-    return copyTerm();
+    return input.copyTerm();
   }
   return sequence;
 }

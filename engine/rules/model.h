@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "engine/rules/context.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"
 #include "engine/term/term.h"
@@ -16,6 +17,9 @@ namespace quillo {
 class Model;
 using ModelPtr = std::unique_ptr<Model>;
 
+// A document computes with its own unknown and the engine it is given: its
+// settings, clock, bug store and random source, and its rule book (the
+// catalogue when the engine has none).
 class Model {
  public:
   TermPtr term;
@@ -24,13 +28,13 @@ class Model {
   RulePtr recommendations;  // absent until first computed
   Ref<ErrorSet> errors;     // absent when the input is OK
 
-  static ModelPtr initModel(TermPtr input);
-  static ModelPtr initModel(TermPtr input, std::optional<std::string> unknownName);
+  static ModelPtr initModel(Engine& engine, TermPtr input);
+  static ModelPtr initModel(Engine& engine, TermPtr input, std::optional<std::string> unknownName);
 
-  void modelChanged(std::optional<std::string> unknownName);
-  void replaceTermAtIndex(int index, TermPtr member);
+  void modelChanged(Engine& engine, std::optional<std::string> unknownName);
+  void replaceTermAtIndex(Engine& engine, int index, TermPtr member);
   void addTerm();
-  void changeUnknown(std::string name);
+  void changeUnknown(Engine& engine, std::string name);
   void checkMath();
 
   Term& getInitialSystem() const { return *term; }
@@ -42,11 +46,11 @@ class Model {
   bool isModelDrawable() const;
   std::string description() const;
 
-  void genModelRecommendations();
+  void genModelRecommendations(Engine& engine);
   // Applies the rule of that name or short name; false when there is none.
-  bool prop(std::string_view ruleName);
-  void deleteStepFrom(std::string_view stepId);
-  void deleteAllSteps();
+  bool prop(Engine& engine, std::string_view ruleName);
+  void deleteStepFrom(Engine& engine, std::string_view stepId);
+  void deleteAllSteps(Engine& engine);
   void fold(std::string_view stepId);
 
   // --- The solution page (defined in render/page.cpp) ----------------------
@@ -61,8 +65,15 @@ class Model {
   // --- End of the solution page ---------------------------------------------
 
   std::string modelToXML() const;
-  static ModelPtr modelFromXML(std::string_view content,
+  static ModelPtr modelFromXML(Engine& engine, std::string_view content,
                                std::unordered_set<std::string>* duplicates);
+  // The context of one computation on this document.
+  EngineContext context(Engine& engine) const;
 };
+
+// The calculation sequence of an input system for the head of its page, or
+// a copy of the input when no sequence applies. A sequence that ran out of
+// time gives a copy of the input as typed, with `timedOut` set when given.
+TermPtr genCalcSequence(const Term& input, bool full, EngineContext& cx, bool* timedOut = nullptr);
 
 }  // namespace quillo

@@ -1,5 +1,6 @@
-// The rule catalogue: every transformation of the engine is a named rule;
-// group rules list sub-rules, leaf rules name a condition and an action word.
+// The rule record: every transformation of the engine is a named rule; group
+// rules list sub-rules, leaf rules name a condition and an action word. The
+// rules themselves are the catalogue's (catalogue.h).
 #pragma once
 
 #include <memory>
@@ -31,20 +32,14 @@ class Rule : public RefCounted {
   std::optional<std::string> action;
   int32_t grade = 0;
 
-  // A full rule; sub-rules are given by name and resolved by initRules.
+  // A full rule; sub-rules are given by name and resolved by the catalogue's
+  // initRules.
   static RulePtr initRule(std::string name, std::string shortName, int32_t actionType,
                           std::set<std::string> flags, std::vector<std::string> subRules,
                           std::optional<std::string> condition, std::optional<std::string> action,
                           int32_t grade);
   // A bare rule: a name and no sub-rules; the nodes of recommendation trees.
   static RulePtr initRule(std::string name);
-
-  // Builds the registry once; later calls do nothing.
-  static void initRules();
-  // The registered rule of that name or short name, or none.
-  static RulePtr getRule(std::string_view nameOrShortName);
-  // Every registered rule in catalogue order.
-  static const std::vector<RulePtr>& allRules();
 
   bool hasFlag(const char* flag) const { return flags.count(flag) > 0; }
   bool containsRule(std::string_view ruleName) const;
@@ -54,7 +49,7 @@ class Rule : public RefCounted {
   std::string ruleToString(int depth) const;
   std::string description() const { return ruleToString(0); }
 
-  // Names of sub-rules until the registry resolves them.
+  // Names of sub-rules until the catalogue resolves them.
   std::vector<std::string> subRuleNames;
 };
 

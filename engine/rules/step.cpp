@@ -1,7 +1,6 @@
 // The solution step tree.
 #include "engine/rules/step.h"
 
-#include "engine/term/math_support.h"
 #include "storage/io.h"
 
 namespace quillo {
@@ -24,9 +23,10 @@ const Term& unwrap(const Term& t) {
 
 }  // namespace
 
-StepPtr Step::initStep(const Term& term, std::string choice, bool contextChange, bool show) {
+StepPtr Step::initStep(const Term& term, std::string choice, bool contextChange, bool show,
+                       Random& random) {
   auto step = std::make_unique<Step>();
-  step->stepId = std::to_string(MathSupport::randomBelow(1000000) + 1);
+  step->stepId = std::to_string(random.below(1000000) + 1);
   step->choice = std::move(choice);
   step->contextChange = contextChange;
   step->show = show;
@@ -35,7 +35,7 @@ StepPtr Step::initStep(const Term& term, std::string choice, bool contextChange,
 }
 
 Step* Step::addStep(const Term& term, std::string label, bool changesContext, bool shown,
-                    int32_t startTerm) {
+                    int32_t startTerm, Random& random) {
   if (!changesContext) {
     const Term* last = getLastTerm();
     if (term.isDeepHighlight() && !(last && last->isDeepHighlight())) {
@@ -50,7 +50,7 @@ Step* Step::addStep(const Term& term, std::string label, bool changesContext, bo
       changesContext = true;
     }
   }
-  StepPtr step = initStep(term, std::move(label), changesContext, shown);
+  StepPtr step = initStep(term, std::move(label), changesContext, shown, random);
   step->startTermNr = startTerm;
   Step* added = step.get();
   subSteps.emplace_back(std::move(step));

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/random.h"
 #include "engine/term/term.h"
 
 namespace quillo {
@@ -28,11 +29,13 @@ class Step {
   int32_t startTermNr = -1;
   std::vector<Element> subSteps;
 
-  static StepPtr initStep(const Term& term, std::string choice, bool contextChange, bool show);
+  // The step's id is drawn from `random`.
+  static StepPtr initStep(const Term& term, std::string choice, bool contextChange, bool show,
+                          Random& random);
   // Appends a new nested step and returns it; a false context change is
   // decided here from the terms.
   Step* addStep(const Term& term, std::string choice, bool contextChange, bool show,
-                int32_t startTermNr);
+                int32_t startTermNr, Random& random);
   // Appends a copy unless the last element is an equal term.
   void addTerm(const Term& term);
   void addText(std::string text);

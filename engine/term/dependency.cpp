@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/world.h"
 #include "base/utf8.h"
-#include "engine/rules/word_tables.h"
 #include "engine/term/term.h"
 
 namespace quillo {
@@ -32,6 +30,10 @@ const Fkt* entry(const Term& t, const std::string& name) {
   if (!t._vars) return nullptr;
   const auto found = t._vars->find(name);
   return found == t._vars->end() ? nullptr : &found->second;
+}
+
+const Fkt* entry(const Term& t, std::string_view name) {
+  return entry(t, std::string(name));
 }
 
 void store(const Term& t, const std::string& name, int32_t type, int32_t grade) {
@@ -151,9 +153,9 @@ std::vector<std::string> Term::getAllVars() const {
   return names;
 }
 
-std::vector<std::string> Term::getAllVarsSorted(bool sorted, bool justXYZ, bool withUnknown) const {
+std::vector<std::string> Term::getAllVarsSorted(bool sorted, bool justXYZ, bool withUnknown,
+                                                std::string_view unknown) const {
   std::vector<std::string> names = getAllVars();
-  const std::string& unknown = World::getUnknown();
   std::erase_if(names, [&](const std::string& n) {
     if (justXYZ && n != "x" && n != "y" && n != "z") return true;
     return !withUnknown && n == unknown;
@@ -187,43 +189,43 @@ std::string Term::determineUnknown() const {
   return names.front();
 }
 
-int32_t Term::getFktType() const {
+int32_t Term::getFktType(std::string_view unknown) const {
   genFktTypes();
-  const Fkt* f = entry(*this, World::getUnknown());
+  const Fkt* f = entry(*this, unknown);
   return f ? f->type : kFktConst;
 }
 
-Fkt Term::getXFktOfTerm() const {
+Fkt Term::getXFktOfTerm(std::string_view unknown) const {
   genFktTypes();
-  const std::string& unknown = World::getUnknown();
   const Fkt* f = entry(*this, unknown);
-  return f ? f->copyFkt() : Fkt::initFkt(unknown, kFktConst, 0);
+  return f ? f->copyFkt() : Fkt::initFkt(std::string(unknown), kFktConst, 0);
 }
 
-int32_t Term::getPolyGrade() const {
-  const Fkt f = getXFktOfTerm();
+int32_t Term::getPolyGrade(std::string_view unknown) const {
+  const Fkt f = getXFktOfTerm(unknown);
   if (f.type == kFktConst) return 0;
   return f.type == kFktPolynomial ? f.grade : -1;
 }
 
-bool Term::isXSigned(bool requirePlus) const {
-  return isVariable(World::getUnknown()) && (!requirePlus || isPlus());
+bool Term::isXSigned(bool requirePlus, std::string_view unknown) const {
+  return isVariable(unknown) && (!requirePlus || isPlus());
 }
 
-bool Term::isEvaluable() const {
+bool Term::isEvaluable(std::string_view unknown) const {
   genFktTypes();
-  return _vars->empty() || (_vars->size() == 1 && _vars->count(World::getUnknown()));
+  return _vars->empty() || (_vars->size() == 1 && _vars->count(std::string(unknown)));
 }
 
-bool Term::isDrawable() const {
+bool Term::isDrawable(std::string_view unknown) const {
   if (isWildcard()) return false;
   if (isSystem()) {
     for (const TermPtr& o : _operands)
-      if (o->isDrawable()) return true;
+      if (o->isDrawable(unknown)) return true;
     return false;
   }
-  if (isEquation() && opCount() == 2) return left()->isEvaluable() || right()->isEvaluable();
-  return isEvaluable();
+  if (isEquation() && opCount() == 2)
+    return left()->isEvaluable(unknown) || right()->isEvaluable(unknown);
+  return isEvaluable(unknown);
 }
 
 bool Term::isMixed() const {
@@ -247,7 +249,8 @@ bool Term::isMixed() const {
 TermPtr Term::getFunction(const Term*, bool copy) const {
   auto self = [this, copy]() { return copy ? copyTerm() : TermPtr(const_cast<Term*>(this)); };
   if (isFunction()) return self();
-  const std::vector<std::string> names = getAllVarsSorted(false, false, true);
+  // With the unknown kept, which one it is does not matter.
+  const std::vector<std::string> names = getAllVarsSorted(false, false, true, "");
   if (names.empty()) return nullptr;
   if (isEquation()) {
     // y = f(x) -> the function f(x)
@@ -258,19 +261,6 @@ TermPtr Term::getFunction(const Term*, bool copy) const {
     return nullptr;
   }
   return initOp1(TermType::Function, 1, self());
-}
-
-bool Term::conditionIsFunctionOfX(int) const {
-  genFktTypes();
-  return static_cast<bool>(getFunction(nullptr, false));
-}
-
-std::span<const RuleWord> queryWords() {
-  static constexpr RuleWord kWords[] = {
-      // y = x^2 is a function of x
-      QUILLO_CONDITION_WORD(IsFunctionOfX, "y=x^2"),
-  };
-  return kWords;
 }
 
 }  // namespace quillo

@@ -31,7 +31,7 @@ void Term::intersectErrors(const Term& other) {
   std::erase_if(_errors->codes, [&other](const std::string& code) { return !other.isError(code); });
 }
 
-void Term::checkMath() {
+void Term::checkMath(std::string_view unknown) {
   switch (_type) {
     case TermType::Integer:
     case TermType::Decimal:
@@ -48,7 +48,7 @@ void Term::checkMath() {
       const Term& b = *basis();
       const Term& e = *exponent();
       if (b.isFirstLevelComputable() && b.isMinus() &&
-          (e.containsX() || e.isDecimalWithFractionPart())) {
+          (e.containsX(unknown) || e.isDecimalWithFractionPart())) {
         addError(errors::kPowerUndef);
       }
       break;
@@ -94,10 +94,10 @@ void Term::checkMath() {
   }
 }
 
-Term& Term::checkMathDeep() {
+Term& Term::checkMathDeep(std::string_view unknown) {
   if (isError()) return *this;
   for (const TermPtr& o : _operands) {
-    o->checkMathDeep();
+    o->checkMathDeep(unknown);
     if (!o->isError()) continue;
     // A dependent term collects its operands' codes; a container is only
     // marked erroneous, its set staying empty.
@@ -107,7 +107,7 @@ Term& Term::checkMathDeep() {
       intersectErrors(*o);
     }
   }
-  if (isOK()) checkMath();
+  if (isOK()) checkMath(unknown);
   return *this;
 }
 

@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/world.h"
+#include "base/random.h"
 #include "engine/term/errors.h"
-#include "engine/term/math_support.h"
 #include "engine/term/symbols.h"
 #include "engine/term/term.h"
 
@@ -26,6 +25,7 @@ bool isWhole(double v) {
 struct Evaluation {
   double x;
   uint32_t unknown;
+  std::string_view name;  // of the unknown
 
   bool isUnknown(const Term& t) const {
 #ifdef QUILLO_CHECKED_REFS
@@ -199,8 +199,8 @@ struct Evaluation {
       // function tends to 0.
       t._value = kErrorValue;
       if (n.isError(errors::kOverflow) && d.isError(errors::kOverflow) &&
-          n.isFktType(kFktPolynomial) && d.isFktType(kFktPolynomial) &&
-          n.getPolyGrade() < d.getPolyGrade()) {
+          n.isFktType(kFktPolynomial, name) && d.isFktType(kFktPolynomial, name) &&
+          n.getPolyGrade(name) < d.getPolyGrade(name)) {
         t._value = 0;
       }
     } else if (d.isError()) {
@@ -220,23 +220,23 @@ struct Evaluation {
 
 }  // namespace
 
-Term& Term::calculateTerm(double x) {
-  Evaluation{x, internSymbol(World::getUnknown())}.evaluate(*this);
+Term& Term::calculateTerm(double x, std::string_view unknown) {
+  Evaluation{x, internSymbol(unknown), unknown}.evaluate(*this);
   return *this;
 }
 
-void Term::replaceVarsByValues(std::map<std::string, double>& values) {
+void Term::replaceVarsByValues(std::map<std::string, double>& values, Random& random) {
   if (isVariable()) {
     auto found = values.find(_variable);
     if (found == values.end()) {
       // In [-2, 2), the same value for every occurrence of the name.
-      const double v = static_cast<double>(MathSupport::randomValue() % 2000000 - 1000000) / 500000;
+      const double v = static_cast<double>(random.value() % 2000000 - 1000000) / 500000;
       found = values.emplace(_variable, v).first;
     }
     setNumber(_sign * found->second, nullptr, true);
     return;
   }
-  for (const TermPtr& o : _operands) o->replaceVarsByValues(values);
+  for (const TermPtr& o : _operands) o->replaceVarsByValues(values, random);
 }
 
 }  // namespace quillo

@@ -1,9 +1,8 @@
-// Greatest common divisor, smallest prime factors with a process-wide cache of
-// primes, and the random source shared by the whole engine.
+// Greatest common divisor and smallest prime factors, with a process-wide
+// cache of primes.
 #include "engine/term/math_support.h"
 
-#include <optional>
-#include <random>
+#include <string>
 #include <vector>
 
 #include "storage/io.h"
@@ -27,11 +26,6 @@ bool isPrimeByCache(int64_t j) {
     if (j % p == 0) return false;
   }
   return true;
-}
-
-std::optional<std::mt19937>& generator() {
-  static std::optional<std::mt19937> g;
-  return g;
 }
 
 }  // namespace
@@ -86,29 +80,6 @@ size_t MathSupport::primeCacheSize() {
 
 void MathSupport::resetPrimeCache() {
   primes() = {2, 3};
-}
-
-void MathSupport::seedRandom(uint32_t seed) {
-  generator().emplace(seed);
-}
-
-int64_t MathSupport::randomValue() {
-  if (!generator()) generator().emplace(std::random_device{}());
-  return static_cast<int64_t>((*generator())() >> 1);
-}
-
-std::string MathSupport::randomId() {
-  return std::to_string(randomValue() % 8999997 + 1000000);
-}
-
-int64_t MathSupport::randomFromTo(int64_t a, int64_t b) {
-  if (b <= a) return a;
-  return a + randomValue() % (b - a);
-}
-
-int64_t MathSupport::randomBelow(int64_t n) {
-  if (n <= 0) return 0;
-  return randomValue() % n;
 }
 
 }  // namespace quillo

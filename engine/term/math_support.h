@@ -1,8 +1,8 @@
-// Number theory and the engine's one random source.
+// Number theory: divisors and prime factors.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace quillo {
 
@@ -22,17 +22,6 @@ class MathSupport {
   // Primes are found once and kept, in ascending order, for the process.
   static size_t primeCacheSize();
   static void resetPrimeCache();  // for tests
-
-  // The random source: non-negative values below 2^31. Seeded from the
-  // system on first use unless seeded before.
-  static void seedRandom(uint32_t seed);
-  static int64_t randomValue();
-  // A 7-digit number as text, 1000000 to 9999996.
-  static std::string randomId();
-  // a <= result < b (a when b <= a).
-  static int64_t randomFromTo(int64_t a, int64_t b);
-  // 0 <= result < n (0 when n <= 0).
-  static int64_t randomBelow(int64_t n);
 };
 
 }  // namespace quillo

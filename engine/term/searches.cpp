@@ -19,8 +19,8 @@ TermPtr firstResult(const TermList& list, Search search) {
 
 }  // namespace
 
-bool Term::isSumInX() const {
-  return isSum() && containsX();
+bool Term::isSumInX(std::string_view unknown) const {
+  return isSum() && containsX(unknown);
 }
 
 bool Term::isProdExpand() const {
@@ -33,21 +33,21 @@ bool Term::isProdExpand() const {
   return false;
 }
 
-TermPtr Term::findProdXSum() const {
-  if (!containsX()) return nullptr;
+TermPtr Term::findProdXSum(std::string_view unknown) const {
+  if (!containsX(unknown)) return nullptr;
   switch (_type) {
     case TermType::Equation:
     case TermType::Sum:
-      return firstResult(_operands, [](const Term& o) { return o.findProdXSum(); });
+      return firstResult(_operands, [unknown](const Term& o) { return o.findProdXSum(unknown); });
     case TermType::Product:
       for (const TermPtr& f : _operands)
-        if (f->isSumInX()) return self(*this);
-      return firstResult(_operands, [](const Term& o) { return o.findProdXSum(); });
+        if (f->isSumInX(unknown)) return self(*this);
+      return firstResult(_operands, [unknown](const Term& o) { return o.findProdXSum(unknown); });
     case TermType::Fraction:
     case TermType::Power:
       if (isEmpty()) return nullptr;
-      if (first()->isSumInX()) return self(*this);
-      return first()->findProdXSum();
+      if (first()->isSumInX(unknown)) return self(*this);
+      return first()->findProdXSum(unknown);
     case TermType::BracketOpen:
     case TermType::BracketClose:
     case TermType::Sequence:
@@ -72,26 +72,28 @@ TermPtr Term::findProdXSum() const {
   return nullptr;
 }
 
-TermPtr Term::findSumProdXSum() const {
-  if (isVirtualSum()) return findProdXSum();
-  return firstResult(_operands, [](const Term& o) { return o.findSumProdXSum(); });
+TermPtr Term::findSumProdXSum(std::string_view unknown) const {
+  if (isVirtualSum()) return findProdXSum(unknown);
+  return firstResult(_operands, [unknown](const Term& o) { return o.findSumProdXSum(unknown); });
 }
 
-TermPtr Term::findDeepProdXSum() const {
-  if (TermPtr found = findProdXSum()) return found;
-  if (isSum()) return firstResult(_operands, [](const Term& o) { return o.findDeepProdXSum(); });
+TermPtr Term::findDeepProdXSum(std::string_view unknown) const {
+  if (TermPtr found = findProdXSum(unknown)) return found;
+  if (isSum()) {
+    return firstResult(_operands, [unknown](const Term& o) { return o.findDeepProdXSum(unknown); });
+  }
   return nullptr;
 }
 
-TermPtr Term::getMixedPolyTerm() const {
+TermPtr Term::getMixedPolyTerm(std::string_view unknown) const {
   if (isProduct()) {
     for (const TermPtr& f : _operands)
-      if (f->containsX() && f->isMixed()) return self(*this);
-    return firstResult(_operands, [](const Term& o) { return o.getMixedPolyTerm(); });
+      if (f->containsX(unknown) && f->isMixed()) return self(*this);
+    return firstResult(_operands, [unknown](const Term& o) { return o.getMixedPolyTerm(unknown); });
   }
   if ((isFraction() || isPower()) && !isEmpty()) {
-    if (first()->containsX() && first()->isMixed()) return self(*this);
-    return first()->getMixedPolyTerm();
+    if (first()->containsX(unknown) && first()->isMixed()) return self(*this);
+    return first()->getMixedPolyTerm(unknown);
   }
   return nullptr;
 }

@@ -1,6 +1,7 @@
 // Construction of terms and setting numbers in place.
 #include "engine/term/term.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -212,6 +213,16 @@ void Term::setNumber(double value, const std::string* decimalText, bool resetInt
 Term& Term::insert(TermPtr term) {
   boundOperand(term);
   _operands.push_back(std::move(term));
+  _vars.reset();
+  _sort.reset();
+  _depth = 0;
+  return *this;
+}
+
+Term& Term::insertAt(size_t place, TermPtr term) {
+  boundOperand(term);
+  place = std::min(place, _operands.size());
+  _operands.insert(_operands.begin() + static_cast<std::ptrdiff_t>(place), std::move(term));
   _vars.reset();
   _sort.reset();
   _depth = 0;

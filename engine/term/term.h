@@ -21,7 +21,7 @@ namespace quillo {
 
 class Box;
 class Pkt;
-class Rule;
+class Random;
 class Step;
 class Term;
 class Texts;
@@ -29,7 +29,6 @@ class Texts;
 // Ownership of terms goes through this alias only.
 using TermPtr = Ref<Term>;
 using TermList = std::vector<TermPtr>;
-using RulePtr = Ref<Rule>;
 
 // The error codes of a term. A term and its copies refer to the same set.
 class ErrorSet : public RefCounted {
@@ -63,9 +62,9 @@ class Term : public RefCounted {
   uint32_t _symbol = 0;
   int64_t _integer = 0;
   double _fraction = 0;
-  mutable std::unique_ptr<FktMap> _vars;  // absent until built
-  std::unique_ptr<std::string> _sort;     // absent until built
-  mutable int32_t _depth = 0;             // levels of the subtree; 0 until counted
+  mutable std::unique_ptr<FktMap> _vars;       // absent until built
+  mutable std::unique_ptr<std::string> _sort;  // absent until built
+  mutable int32_t _depth = 0;                  // levels of the subtree; 0 until counted
   std::shared_ptr<Box> _box;
   bool _innerBrackets = false;
   bool _outerBrackets = false;
@@ -159,7 +158,18 @@ class Term : public RefCounted {
   }
 
   Term& insert(TermPtr term);
+  // The constructors' bound: an operand as deep as kMaxBuiltDepth is
+  // replaced by initTooDeep, and this node carries the error.
+  void boundOperand(TermPtr& operand);
+  // Inserts before position `place` (at the end past the last), within the
+  // depth bound like insert.
+  Term& insertAt(size_t place, TermPtr term);
   void replaceByTerm(const Term& other);
+  // Overwrites this node with a fresh node's state, keeping layout fields and
+  // value, as replaceByTerm does with a newly built term.
+  void becomeFresh(TermType type, int32_t sign);
+  // replaceByTerm, sharing the other term's operand nodes instead of copying.
+  void takeContent(const Term& other);
   TermList copyOperands() const;
 
   // --- Copies -------------------------------------------------------------
@@ -319,29 +329,31 @@ class Term : public RefCounted {
   // The cache is built on demand by the queries below that need it.
   void genFktTypes() const;
   std::vector<std::string> getAllVars() const;
-  std::vector<std::string> getAllVarsSorted(bool sorted, bool justXYZ, bool withUnknown) const;
+  // The queries named after X refer to the unknown given as their last
+  // argument.
+  std::vector<std::string> getAllVarsSorted(bool sorted, bool justXYZ, bool withUnknown,
+                                            std::string_view unknown) const;
   bool containsVariable(std::string_view name) const;
   int variableCount() const;
   std::string determineUnknown() const;
-  int32_t getFktType() const;
-  bool containsX() const {
-    return getFktType() != kFktConst;
+  int32_t getFktType(std::string_view unknown) const;
+  bool containsX(std::string_view unknown) const {
+    return getFktType(unknown) != kFktConst;
   }
-  bool isFktConst() const {
-    return getFktType() == kFktConst;
+  bool isFktConst(std::string_view unknown) const {
+    return getFktType(unknown) == kFktConst;
   }
-  bool isFktType(int32_t type) const {
-    return getFktType() == type;
+  bool isFktType(int32_t type, std::string_view unknown) const {
+    return getFktType(unknown) == type;
   }
-  Fkt getXFktOfTerm() const;
-  int32_t getPolyGrade() const;
-  bool isXSigned(bool requirePlus) const;
-  bool isEvaluable() const;
-  bool isDrawable() const;
+  Fkt getXFktOfTerm(std::string_view unknown) const;
+  int32_t getPolyGrade(std::string_view unknown) const;
+  bool isXSigned(bool requirePlus, std::string_view unknown) const;
+  bool isEvaluable(std::string_view unknown) const;
+  bool isDrawable(std::string_view unknown) const;
   bool isMixed() const;
   // The first argument is not read.
   TermPtr getFunction(const Term* unused, bool copy) const;
-  bool conditionIsFunctionOfX(int level) const;
 
   // --- Equality and matching (equality.cpp) ---------------------------------
   // Summands and factors match in any order; uses and leaves `flag` marks on
@@ -353,21 +365,21 @@ class Term : public RefCounted {
   bool isBasisTermEqual(const Term& other) const;
 
   // --- Searches: nodes inside the tree, or none (searches.cpp) --------------
-  bool isSumInX() const;
+  bool isSumInX(std::string_view unknown) const;
   bool isProdExpand() const;
-  TermPtr findProdXSum() const;
-  TermPtr findSumProdXSum() const;
-  TermPtr findDeepProdXSum() const;
-  TermPtr getMixedPolyTerm() const;
+  TermPtr findProdXSum(std::string_view unknown) const;
+  TermPtr findSumProdXSum(std::string_view unknown) const;
+  TermPtr findDeepProdXSum(std::string_view unknown) const;
+  TermPtr getMixedPolyTerm(std::string_view unknown) const;
 
   // --- Polynomial and number views (views.cpp) ------------------------------
   TermList getAllSumTerms() const;
-  TermPtr getHighestXTerm() const;
-  TermPtr getXTermForGrade(int32_t grade) const;
-  int32_t findMultiGrade() const;
-  TermPtr getXCoeff() const;
-  TermPtr getCoeffForGrade(int32_t grade) const;
-  std::vector<double> getPolyKoeffs(int degree) const;
+  TermPtr getHighestXTerm(std::string_view unknown) const;
+  TermPtr getXTermForGrade(int32_t grade, std::string_view unknown) const;
+  int32_t findMultiGrade(std::string_view unknown) const;
+  TermPtr getXCoeff(std::string_view unknown) const;
+  TermPtr getCoeffForGrade(int32_t grade, std::string_view unknown) const;
+  std::vector<double> getPolyKoeffs(int degree, std::string_view unknown) const;
   TermPtr numVarZerlegung() const;
   void addNumberTerm(const Term& number);
   bool isDeepInteger() const;
@@ -379,7 +391,7 @@ class Term : public RefCounted {
   TermList getStandardTerms(bool keepWildcards) const;
   Term& reduceWildcards(int level, bool reduceEquation);
 
-  // --- Errors (engine/algebra/errors.cpp) -----------------------------------
+  // --- Errors (errors.cpp) ----------------------------------------------------
   bool isOK() const {
     return !_errors;
   }
@@ -390,128 +402,21 @@ class Term : public RefCounted {
   void addError(const std::string& code);
   void unionErrors(const Term& other);
   void intersectErrors(const Term& other);
-  void checkMath();
-  Term& checkMathDeep();
+  void checkMath(std::string_view unknown);
+  Term& checkMathDeep(std::string_view unknown);
   // The message in the given texts' language.
   std::string errorToString(const Texts& texts) const;
   std::string errorToDebugString() const;
 
-  // --- Evaluation (engine/algebra/evaluation.cpp) ---------------------------
+  // --- Evaluation (evaluation.cpp) --------------------------------------------
   // x is the value of the unknown, or kErrorValue when there is none.
-  Term& calculateTerm(double x);
-  void replaceVarsByValues(std::map<std::string, double>& values);
+  Term& calculateTerm(double x, std::string_view unknown);
+  // Variables not in `values` get a random value in [-2, 2) there first.
+  void replaceVarsByValues(std::map<std::string, double>& values, Random& random);
 
-  // --- The driver (engine/rules/driver.cpp) --------------------------------
-  // Applies the rule in place; true when the term changed. Raises
-  // TimeoutError when the computation runs past its time limit.
-  bool transformTerm(const Rule& rule, Step* superStep, int level, bool contextChange, bool show);
-  bool transformStartTerm(const Rule& rule, Step* superStep, int level, int startTermNr,
-                          bool contextChange);
-  bool transformDeep(const Rule& rule, Step* step, int level, Term& rootTerm);
-  bool isApplyDeepTerm(const Rule& rule, int level);
-  bool isApplyDeepRuleDeepTerm(const Rule& rule, int level);
-  TermList getStartTermsFor(const Rule& rule);
-  RulePtr genTermRecommendations(const std::vector<std::string>& ruleNames, int level);
-  // Whether a transformation kept the value; both terms may be changed.
-  static bool testTransformationPre(Term& pre, Term& post);
-  static void setStartTerm(const Term& term);
-  static TermPtr getStartTerm();
-
-  // --- Documents (engine/rules/model.cpp) ----------------------------------
-  // The calculation sequence of an input system for the head of its page, or
-  // a copy of the input when no sequence applies. A sequence that ran out of
-  // time gives a copy of the input as typed, with `timedOut` set when given.
-  TermPtr genCalcSequence(bool full, bool* timedOut = nullptr);
-  // One "term" element on one line holding the (signed) text.
-  std::string termToXml(bool isSigned, std::string_view indent);
-
-  // --- Calculation rules (engine/algebra/calculate.cpp) ----------------------
-  int getCalculatableOpCount() const;
-  TermPtr calcSumProd();
-  TermPtr calcFraction();
-  bool conditionCalculate(int level);
-  TermPtr actionCalculate(Step* step);
-  bool conditionMergeNumbers(int level);
-  TermPtr actionMergeNumbers(Step* step);
-  bool conditionPrimeFactorization(int level);
-  TermPtr actionPrimeFactorization(Step* step);
-
-  // --- Neutral and absorbing elements (engine/algebra/neutral.cpp) ----------
-  bool conditionNeutralProd0(int level);
-  TermPtr actionNeutralProd0(Step* step);
-  bool conditionNeutralFrac0(int level);
-  TermPtr actionNeutralFrac0(Step* step);
-  bool conditionNeutralPowB0(int level);
-  TermPtr actionNeutralPowB0(Step* step);
-  bool conditionNeutralPowB1(int level);
-  TermPtr actionNeutralPowB1(Step* step);
-  bool conditionNeutralPowE0(int level);
-  TermPtr actionNeutralPowE0(Step* step);
-  bool conditionNeutralLn(int level);
-  TermPtr actionNeutralLn(Step* step);
-
-  // --- Signs (engine/algebra/signs.cpp) --------------------------------------
-  bool conditionSignSum(int level);
-  TermPtr actionSignSum(Step* step);
-  bool conditionSignProdFrac(int level);
-  TermPtr actionSignProdFrac(Step* step);
-  TermPtr actionSignProdFrac1(Step* step);
-  bool conditionSignPower(int level);
-  TermPtr actionSignPower(Step* step);
-
-  // --- Order (engine/algebra/sort.cpp) ---------------------------------------
-  // The sort key, built once and kept in _sort.
-  const std::string& getPrio(bool flag);
-  bool hasPrio(Term& other, TermType superType);
-  static bool isBothParameter(std::string_view aPrio, std::string_view bPrio);
-  void sortIn(TermPtr term);
-  bool conditionSort(int level);
-  TermPtr actionSort(Step* step);
-
-  // --- Similar terms and merging (engine/algebra/similar.cpp, merge.cpp) ----
-  bool conditionSimilarSumMinus(int level);
-  TermPtr actionSimilarSumMinus(Step* step);
-  bool conditionSimilarProdFrac(int level);
-  TermPtr actionSimilarProdFrac(Step* step);
-  bool conditionSimilarFracNenner(int level);
-  TermPtr actionSimilarFracNenner(Step* step);
-  bool conditionSimilarFracZaehler(int level);
-  TermPtr actionSimilarFracZaehler(Step* step);
-  bool conditionSimilarPow(int level);
-  TermPtr actionSimilarPow(Step* step);
-  void flagSumMergeTerms(const TermList& splits);
-  void flagProdMergeTerms();
-  void flagFracMergeTerms();
-  bool conditionMergeSum(int level);
-  TermPtr actionMergeSum(Step* step);
-  bool conditionMergeProd(int level);
-  TermPtr actionMergeProd(Step* step);
-  bool conditionMergeFrac(int level);
-  TermPtr actionMergeFrac(Step* step);
-
-  // --- Trivial normalisation ----------------------------------------------
+  // --- Trivial normalisation (trivial.cpp, the words in trivial.h) -----------
   // Cleans this term and its whole subtree in place; returns the term itself.
   Term& transformTermTrivial();
-  bool shortConditionCount1() const;
-  TermPtr actionCount1(Step* step) const;
-  bool shortConditionDeleteEmpty() const;
-  TermPtr actionDeleteEmpty(Step* step) const;
-  bool shortConditionSimilarSumProd() const;
-  TermPtr actionSimilarSumProd(Step* step) const;
-  bool shortConditionNeutralSum0() const;
-  TermPtr actionNeutralSum0(Step* step) const;
-  bool shortConditionNeutralProd1() const;
-  TermPtr actionNeutralProd1(Step* step) const;
-  bool shortConditionNeutralFrac1() const;
-  TermPtr actionNeutralFrac1(Step* step) const;
-  bool shortConditionNeutralPowE1() const;
-  TermPtr actionNeutralPowE1(Step* step) const;
-  bool shortConditionNeutralSqrt1() const;
-  TermPtr actionNeutralSqrt1(Step* step) const;
-  bool shortConditionNeutralSqrt0() const;
-  TermPtr actionNeutralSqrt0(Step* step) const;
-  bool shortConditionMinus0() const;
-  TermPtr actionMinus0(Step* step) const;
 
   // --- Reading text ---------------------------------------------------------
   static TermPtr textToTerm(std::string_view text);
@@ -529,6 +434,9 @@ class Term : public RefCounted {
   void genBrackets(bool textMode);
   std::string termToText(Term* parent, bool first, bool showFlags);
   std::string termToText();
+  // The hash of termToText(nullptr, true, showFlags), without building the
+  // text: equal texts give equal hashes.
+  uint64_t textHash(bool showFlags);
   std::string functionToText(std::string_view name);
   std::string termToSignedText(bool isSigned);
   std::string description();
@@ -603,29 +511,11 @@ class Term : public RefCounted {
   // --- End of layout and SVG ------------------------------------------------
 
  private:
-  // Overwrites this node with a fresh node's state, keeping layout fields and
-  // value, as replaceByTerm does with a newly built term.
-  void becomeFresh(TermType type, int32_t sign);
-  // The constructors' bound: an operand as deep as kMaxBuiltDepth is
-  // replaced by initTooDeep, and this node carries the error.
-  void boundOperand(TermPtr& operand);
   void boundOperands();
   // One level of expressionToTerm: resolves this node's own token list.
   void resolveLevel();
-  // replaceByTerm, sharing the other term's operand nodes instead of copying.
-  void takeContent(const Term& other);
-  // The trivial actions, applied to this node itself.
-  void applyCount1();
-  void applyDeleteEmpty();
-  void applySimilarSumProd();
-  void applyNeutralSum0();
-  void applyNeutralProd1();
-  void applyNeutralFrac1();
-  void applyNeutralPowE1();
-  void applyNeutralSqrt1();
-  void applyNeutralSqrt0();
-  void applyMinus0();
-  void writeText(std::string& out, Term* parent, bool first, bool showFlags);
+  template <class Out>
+  void writeText(Out& out, Term* parent, bool first, bool showFlags);
   void writeTokens(Term& list, Term* parent);
 };
 

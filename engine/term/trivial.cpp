@@ -6,7 +6,10 @@
 // leaves the receiver unchanged. The pass itself applies the same rules to the
 // node in place; relinking the existing operand nodes instead of copying them
 // keeps the pass linear in the size of the tree.
-#include "engine/term/term.h"
+#include "engine/term/trivial.h"
+
+#include <array>
+#include <iterator>
 
 namespace quillo {
 
@@ -19,215 +22,226 @@ bool isPlusOne(const Term& t) {
   return t.is1();
 }
 
+// For each type (by its bit), the words tried on it, in the table's order:
+// the pass looks only at those.
+struct Trials {
+  uint8_t count = 0;
+  uint8_t words[std::size(kTrivialWords)] = {};
+};
+
+constexpr std::array<Trials, 64> trialsByType() {
+  std::array<Trials, 64> trials{};
+  for (size_t bit = 0; bit < trials.size(); ++bit) {
+    for (size_t i = 0; i < std::size(kTrivialWords); ++i) {
+      if ((kTrivialWords[i].types & (uint64_t{1} << bit)) == 0) continue;
+      Trials& t = trials[bit];
+      t.words[t.count++] = static_cast<uint8_t>(i);
+    }
+  }
+  return trials;
+}
+
+constexpr std::array<Trials, 64> kTrials = trialsByType();
+
 }  // namespace
 
 // --- Short conditions ------------------------------------------------------
 
-// (x) -> x
-bool Term::shortConditionCount1() const {
-  return opCount() == 1;
+bool shortConditionCount1(const Term& t) {
+  return t.opCount() == 1;
 }
 
-// x + (empty product) -> x
-bool Term::shortConditionDeleteEmpty() const {
-  for (const TermPtr& t : _operands)
-    if (isEmptySumOrProduct(*t)) return true;
+bool shortConditionDeleteEmpty(const Term& t) {
+  for (const TermPtr& o : t._operands)
+    if (isEmptySumOrProduct(*o)) return true;
   return false;
 }
 
-// x + (y + z) -> x + y + z
-bool Term::shortConditionSimilarSumProd() const {
-  for (const TermPtr& t : _operands)
-    if (t->_type == _type && t->isPlus()) return true;
+bool shortConditionSimilarSumProd(const Term& t) {
+  for (const TermPtr& o : t._operands)
+    if (o->_type == t._type && o->isPlus()) return true;
   return false;
 }
 
-// x + 0 -> x
-bool Term::shortConditionNeutralSum0() const {
-  for (const TermPtr& t : _operands)
-    if (t->is0()) return true;
+bool shortConditionNeutralSum0(const Term& t) {
+  for (const TermPtr& o : t._operands)
+    if (o->is0()) return true;
   return false;
 }
 
-// 1 * x -> x
-bool Term::shortConditionNeutralProd1() const {
-  for (const TermPtr& t : _operands)
-    if (isPlusOne(*t)) return true;
+bool shortConditionNeutralProd1(const Term& t) {
+  for (const TermPtr& o : t._operands)
+    if (isPlusOne(*o)) return true;
   return false;
 }
 
-// x / 1 -> x
-bool Term::shortConditionNeutralFrac1() const {
-  return opCount() == 2 && isPlusOne(*nenner());
+bool shortConditionNeutralFrac1(const Term& t) {
+  return t.opCount() == 2 && isPlusOne(*t.nenner());
 }
 
-// x ^ 1 -> x
-bool Term::shortConditionNeutralPowE1() const {
-  return opCount() == 2 && isPlusOne(*exponent());
+bool shortConditionNeutralPowE1(const Term& t) {
+  return t.opCount() == 2 && isPlusOne(*t.exponent());
 }
 
-// #sq(1) -> 1
-bool Term::shortConditionNeutralSqrt1() const {
-  return opCount() >= 1 && isPlusOne(*first());
+bool shortConditionNeutralSqrt1(const Term& t) {
+  return t.opCount() >= 1 && isPlusOne(*t.first());
 }
 
-// #sq(0) -> 0
-bool Term::shortConditionNeutralSqrt0() const {
-  return opCount() >= 1 && first()->is0();
+bool shortConditionNeutralSqrt0(const Term& t) {
+  return t.opCount() >= 1 && t.first()->is0();
 }
 
-// -0 -> 0
-bool Term::shortConditionMinus0() const {
-  return isInteger() && _integer == 0 && isMinus();
+bool shortConditionMinus0(const Term& t) {
+  return t.isInteger() && t._integer == 0 && t.isMinus();
 }
 
 // --- Actions: a new term, the receiver untouched ---------------------------
 
-TermPtr Term::actionCount1(Step*) const {
-  TermPtr t = copyTerm();
-  t->applyCount1();
-  return t;
+TermPtr actionCount1(const Term& t, Step*) {
+  TermPtr c = t.copyTerm();
+  applyCount1(*c);
+  return c;
 }
-TermPtr Term::actionDeleteEmpty(Step*) const {
-  TermPtr t = copyTerm();
-  t->applyDeleteEmpty();
-  return t;
+TermPtr actionDeleteEmpty(const Term& t, Step*) {
+  TermPtr c = t.copyTerm();
+  applyDeleteEmpty(*c);
+  return c;
 }
-TermPtr Term::actionSimilarSumProd(Step*) const {
-  TermPtr t = copyTerm();
-  t->applySimilarSumProd();
-  return t;
+TermPtr actionSimilarSumProd(const Term& t, Step*) {
+  TermPtr c = t.copyTerm();
+  applySimilarSumProd(*c);
+  return c;
 }
-TermPtr Term::actionNeutralSum0(Step*) const {
-  TermPtr t = copyTerm();
-  t->applyNeutralSum0();
-  return t;
+TermPtr actionNeutralSum0(const Term& t, Step*) {
+  TermPtr c = t.copyTerm();
+  applyNeutralSum0(*c);
+  return c;
 }
-TermPtr Term::actionNeutralProd1(Step*) const {
-  TermPtr t = copyTerm();
-  t->applyNeutralProd1();
-  return t;
+TermPtr actionNeutralProd1(const Term& t, Step*) {
+  TermPtr c = t.copyTerm();
+  applyNeutralProd1(*c);
+  return c;
 }
-TermPtr Term::actionNeutralFrac1(Step*) const {
-  TermPtr t = copyTerm();
-  t->applyNeutralFrac1();
-  return t;
+TermPtr actionNeutralFrac1(const Term& t, Step*) {
+  TermPtr c = t.copyTerm();
+  applyNeutralFrac1(*c);
+  return c;
 }
-TermPtr Term::actionNeutralPowE1(Step*) const {
-  TermPtr t = copyTerm();
-  t->applyNeutralPowE1();
-  return t;
+TermPtr actionNeutralPowE1(const Term& t, Step*) {
+  TermPtr c = t.copyTerm();
+  applyNeutralPowE1(*c);
+  return c;
 }
-TermPtr Term::actionNeutralSqrt1(Step*) const {
-  TermPtr t = copyTerm();
-  t->applyNeutralSqrt1();
-  return t;
+TermPtr actionNeutralSqrt1(const Term& t, Step*) {
+  TermPtr c = t.copyTerm();
+  applyNeutralSqrt1(*c);
+  return c;
 }
-TermPtr Term::actionNeutralSqrt0(Step*) const {
-  TermPtr t = copyTerm();
-  t->applyNeutralSqrt0();
-  return t;
+TermPtr actionNeutralSqrt0(const Term& t, Step*) {
+  TermPtr c = t.copyTerm();
+  applyNeutralSqrt0(*c);
+  return c;
 }
-TermPtr Term::actionMinus0(Step*) const {
-  TermPtr t = copyTerm();
-  t->applyMinus0();
-  return t;
+TermPtr actionMinus0(const Term& t, Step*) {
+  TermPtr c = t.copyTerm();
+  applyMinus0(*c);
+  return c;
 }
 
 // --- The same rules in place ------------------------------------------------
 
-void Term::applyCount1() {
-  const TermPtr operand = first();
-  const int32_t sign = operand->_sign * _sign;
-  takeContent(*operand);
-  _sign = sign;
+void applyCount1(Term& t) {
+  const TermPtr operand = t.first();
+  const int32_t sign = operand->_sign * t._sign;
+  t.takeContent(*operand);
+  t._sign = sign;
 }
 
-void Term::applyDeleteEmpty() {
+void applyDeleteEmpty(Term& t) {
   TermList kept;
-  for (const TermPtr& t : _operands)
-    if (!isEmptySumOrProduct(*t)) kept.push_back(t);
-  becomeFresh(_type, _sign);
-  _operands = std::move(kept);
+  for (const TermPtr& o : t._operands)
+    if (!isEmptySumOrProduct(*o)) kept.push_back(o);
+  t.becomeFresh(t._type, t._sign);
+  t._operands = std::move(kept);
 }
 
-void Term::applySimilarSumProd() {
+void applySimilarSumProd(Term& t) {
   TermList flat;
-  for (const TermPtr& t : _operands) {
-    if (t->_type == _type && t->isPlus()) {
-      flat.insert(flat.end(), t->_operands.begin(), t->_operands.end());
+  for (const TermPtr& o : t._operands) {
+    if (o->_type == t._type && o->isPlus()) {
+      flat.insert(flat.end(), o->_operands.begin(), o->_operands.end());
     } else {
-      flat.push_back(t);
+      flat.push_back(o);
     }
   }
-  becomeFresh(_type, _sign);
-  _operands = std::move(flat);
+  t.becomeFresh(t._type, t._sign);
+  t._operands = std::move(flat);
 }
 
-void Term::applyNeutralSum0() {
+void applyNeutralSum0(Term& t) {
   TermList kept;
-  for (const TermPtr& t : _operands)
-    if (!t->is0()) kept.push_back(t);
-  const int32_t sign = _sign;
+  for (const TermPtr& o : t._operands)
+    if (!o->is0()) kept.push_back(o);
+  const int32_t sign = t._sign;
   if (kept.empty()) {
-    _operands.clear();
-    becomeFresh(TermType::Integer, sign);
-    setInteger(0);
+    t._operands.clear();
+    t.becomeFresh(TermType::Integer, sign);
+    t.setInteger(0);
   } else {
-    becomeFresh(_type, sign);
-    _operands = std::move(kept);
+    t.becomeFresh(t._type, sign);
+    t._operands = std::move(kept);
   }
-  _sign = sign;
+  t._sign = sign;
 }
 
-void Term::applyNeutralProd1() {
+void applyNeutralProd1(Term& t) {
   TermList kept;
-  for (const TermPtr& t : _operands)
-    if (!isPlusOne(*t)) kept.push_back(t);
-  const int32_t sign = _sign;
+  for (const TermPtr& o : t._operands)
+    if (!isPlusOne(*o)) kept.push_back(o);
+  const int32_t sign = t._sign;
   if (kept.empty()) {
-    _operands.clear();
-    becomeFresh(TermType::Integer, sign);
-    setInteger(1);
+    t._operands.clear();
+    t.becomeFresh(TermType::Integer, sign);
+    t.setInteger(1);
   } else {
-    becomeFresh(_type, sign);
-    _operands = std::move(kept);
+    t.becomeFresh(t._type, sign);
+    t._operands = std::move(kept);
   }
-  _sign = sign;
+  t._sign = sign;
 }
 
-void Term::applyNeutralFrac1() {
-  const TermPtr numerator = zaehler();
-  const int32_t sign = numerator->_sign * _sign;
-  takeContent(*numerator);
-  _sign = sign;
+void applyNeutralFrac1(Term& t) {
+  const TermPtr numerator = t.zaehler();
+  const int32_t sign = numerator->_sign * t._sign;
+  t.takeContent(*numerator);
+  t._sign = sign;
 }
 
-void Term::applyNeutralPowE1() {
-  const TermPtr base = basis();
-  const int32_t sign = base->_sign * _sign;
-  takeContent(*base);
-  _sign = sign;
+void applyNeutralPowE1(Term& t) {
+  const TermPtr base = t.basis();
+  const int32_t sign = base->_sign * t._sign;
+  t.takeContent(*base);
+  t._sign = sign;
 }
 
-void Term::applyNeutralSqrt1() {
-  const int32_t sign = _sign;
-  _operands.clear();
-  becomeFresh(TermType::Integer, sign);
-  setInteger(1);
-  _sign = sign;
+void applyNeutralSqrt1(Term& t) {
+  const int32_t sign = t._sign;
+  t._operands.clear();
+  t.becomeFresh(TermType::Integer, sign);
+  t.setInteger(1);
+  t._sign = sign;
 }
 
-void Term::applyNeutralSqrt0() {
-  _operands.clear();
-  becomeFresh(TermType::Integer, 1);
-  setInteger(0);
+void applyNeutralSqrt0(Term& t) {
+  t._operands.clear();
+  t.becomeFresh(TermType::Integer, 1);
+  t.setInteger(0);
 }
 
-void Term::applyMinus0() {
-  _sign = 1;
-  _vars.reset();
-  _sort.reset();
+void applyMinus0(Term& t) {
+  t._sign = 1;
+  t._vars.reset();
+  t._sort.reset();
 }
 
 // --- The pass ----------------------------------------------------------------
@@ -237,85 +251,20 @@ Term& Term::transformTermTrivial() {
   if (!isVariable()) {
     for (const TermPtr& t : _operands) t->transformTermTrivial();
   }
+  // The first word of the type's list that holds, again and again: the type
+  // may have changed.
   for (;;) {
-    switch (_type) {
-      case TermType::System:
-        if (shortConditionCount1()) {
-          applyCount1();
-          continue;
-        }
+    const Trials& trials = kTrials[static_cast<size_t>(typeCode(_type) % 64)];
+    const TrivialWord* applied = nullptr;
+    for (uint8_t k = 0; k < trials.count; ++k) {
+      const TrivialWord& w = kTrivialWords[trials.words[k]];
+      if (w.condition(*this)) {
+        applied = &w;
         break;
-      case TermType::Integer:
-        if (shortConditionMinus0()) {
-          applyMinus0();
-          continue;
-        }
-        break;
-      case TermType::Sum:
-      case TermType::Product:
-        if (shortConditionCount1()) {
-          applyCount1();
-          continue;
-        }
-        if (shortConditionDeleteEmpty()) {
-          applyDeleteEmpty();
-          continue;
-        }
-        if (shortConditionSimilarSumProd()) {
-          applySimilarSumProd();
-          continue;
-        }
-        if (isSum() ? shortConditionNeutralSum0() : shortConditionNeutralProd1()) {
-          if (isSum()) {
-            applyNeutralSum0();
-          } else {
-            applyNeutralProd1();
-          }
-          continue;
-        }
-        break;
-      case TermType::Fraction:
-        if (shortConditionNeutralFrac1()) {
-          applyNeutralFrac1();
-          continue;
-        }
-        break;
-      case TermType::Power:
-        if (shortConditionNeutralPowE1()) {
-          applyNeutralPowE1();
-          continue;
-        }
-        break;
-      case TermType::Sqrt:
-        if (shortConditionNeutralSqrt0()) {
-          applyNeutralSqrt0();
-          continue;
-        }
-        if (shortConditionNeutralSqrt1()) {
-          applyNeutralSqrt1();
-          continue;
-        }
-        break;
-      case TermType::BracketOpen:
-      case TermType::BracketClose:
-      case TermType::Sequence:
-      case TermType::Listing:
-      case TermType::CalcSequence:
-      case TermType::Equation:
-      case TermType::Function:
-      case TermType::Expression:
-      case TermType::Decimal:
-      case TermType::Variable:
-      case TermType::Subtraction:
-      case TermType::Ln:
-      case TermType::Lg:
-      case TermType::Sin:
-      case TermType::Cos:
-      case TermType::Tan:
-      case TermType::Derivation:
-        break;
+      }
     }
-    return *this;
+    if (!applied) return *this;
+    applied->apply(*this);
   }
 }
 

@@ -47,32 +47,32 @@ TermList Term::getAllSumTerms() const {
   return out;
 }
 
-TermPtr Term::getHighestXTerm() const {
-  const int32_t grade = getPolyGrade();
+TermPtr Term::getHighestXTerm(std::string_view unknown) const {
+  const int32_t grade = getPolyGrade(unknown);
   for (const TermPtr& t : getAllSumTerms())
-    if (t->getPolyGrade() == grade) return t;
+    if (t->getPolyGrade(unknown) == grade) return t;
   return nullptr;
 }
 
-TermPtr Term::getXTermForGrade(int32_t grade) const {
+TermPtr Term::getXTermForGrade(int32_t grade, std::string_view unknown) const {
   for (const TermPtr& t : getAllSumTerms())
-    if (t->getPolyGrade() == grade) return t;
+    if (t->getPolyGrade(unknown) == grade) return t;
   return nullptr;
 }
 
-int32_t Term::findMultiGrade() const {
-  const int32_t own = getPolyGrade();
+int32_t Term::findMultiGrade(std::string_view unknown) const {
+  const int32_t own = getPolyGrade(unknown);
   if (own < 0) return -1;
   for (int32_t g = 0; g <= own; ++g) {
     int count = 0;
     for (const TermPtr& o : _operands)
-      if (o->getPolyGrade() == g) ++count;
+      if (o->getPolyGrade(unknown) == g) ++count;
     if (count >= 2) return g;
   }
   return -1;
 }
 
-TermPtr Term::getXCoeff() const {
+TermPtr Term::getXCoeff(std::string_view unknown) const {
   switch (_type) {
     case TermType::Variable:
       // x -> 1, -x -> -1
@@ -83,21 +83,21 @@ TermPtr Term::getXCoeff() const {
       // 3*x -> 3, a*x*b -> a*b
       TermPtr c = initOp1(TermType::Product, _sign, init1());
       for (const TermPtr& f : _operands)
-        if (!f->containsX()) c->insert(f->copyTerm());
+        if (!f->containsX(unknown)) c->insert(f->copyTerm());
       c->transformTermTrivial();
       return c;
     }
     case TermType::Fraction: {
       // 2x/3 -> 2/3
       if (opCount() != 2) return nullptr;
-      TermPtr n = zaehler()->getXCoeff();
+      TermPtr n = zaehler()->getXCoeff(unknown);
       if (!n) return nullptr;
       return initOp2(TermType::Fraction, _sign, std::move(n), nenner()->copyTerm());
     }
     case TermType::Power: {
       // x^2 -> 1, (3x)^2 -> 3^2
       if (opCount() != 2) return nullptr;
-      TermPtr b = basis()->getXCoeff();
+      TermPtr b = basis()->getXCoeff(unknown);
       if (!b) return nullptr;
       if (b->is1()) {
         b->_sign *= _sign;
@@ -130,35 +130,35 @@ TermPtr Term::getXCoeff() const {
   return copyTerm();
 }
 
-TermPtr Term::getCoeffForGrade(int32_t grade) const {
+TermPtr Term::getCoeffForGrade(int32_t grade, std::string_view unknown) const {
   genFktTypes();
   const Term& side = isEquation() && opCount() == 2 ? *left() : *this;
   TermPtr summand;
   if (side.isSum()) {
     for (const TermPtr& s : side._operands) {
-      if (s->getPolyGrade() == grade) {
+      if (s->getPolyGrade(unknown) == grade) {
         summand = s;
         break;
       }
     }
-  } else if (side.getPolyGrade() == grade) {
+  } else if (side.getPolyGrade(unknown) == grade) {
     summand = self(side);
   }
   if (!summand) return nullptr;
-  return grade > 0 ? summand->getXCoeff() : summand->copyTerm();
+  return grade > 0 ? summand->getXCoeff(unknown) : summand->copyTerm();
 }
 
-std::vector<double> Term::getPolyKoeffs(int degree) const {
+std::vector<double> Term::getPolyKoeffs(int degree, std::string_view unknown) const {
   std::vector<double> k(static_cast<size_t>(std::max(degree, 0)) + 1, 0.0);
-  auto valueOf = [](const Term& summand) -> std::optional<double> {
-    TermPtr c = summand.getXCoeff();
+  auto valueOf = [unknown](const Term& summand) -> std::optional<double> {
+    TermPtr c = summand.getXCoeff(unknown);
     if (!c) return std::nullopt;
-    return c->calculateTerm(kErrorValue)._value;
+    return c->calculateTerm(kErrorValue, unknown)._value;
   };
   if (isSum()) {
     // 3x^2-2x+7 -> 7, -2, 3
     for (const TermPtr& s : _operands) {
-      const int32_t g = s->getPolyGrade();
+      const int32_t g = s->getPolyGrade(unknown);
       if (g < 0 || g > degree) continue;
       if (const auto v = valueOf(*s)) k[static_cast<size_t>(g)] += *v;
     }
@@ -219,7 +219,8 @@ bool Term::isDeepProdInteger() const {
 }
 
 int64_t Term::getDeepInteger() {
-  calculateTerm(kErrorValue);
+  // A deep integer has no variables, so no unknown to look for.
+  calculateTerm(kErrorValue, "");
   if (isError()) {
     _errors = nullptr;
     return kNoInteger;
@@ -229,8 +230,9 @@ int64_t Term::getDeepInteger() {
 
 int64_t Term::getMergedInteger() {
   // 6*x*5 -> 30
+  // Only deep integers are evaluated: no variables, so no unknown.
   auto valueOf = [](Term& t, int64_t* v) {
-    t.calculateTerm(kErrorValue);
+    t.calculateTerm(kErrorValue, "");
     if (t._value == kErrorValue) {
       t._errors = nullptr;
       return false;

@@ -96,6 +96,23 @@ bool typeBrackets(const Term& n, const Term& p, bool textMode) {
   return false;
 }
 
+// Takes what the writer writes and keeps only its FNV-1a hash.
+class HashSink {
+ public:
+  HashSink& operator+=(char c) {
+    hash_ = (hash_ ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    return *this;
+  }
+  HashSink& operator+=(std::string_view text) {
+    for (const char c : text) *this += c;
+    return *this;
+  }
+  uint64_t value() const { return hash_; }
+
+ private:
+  uint64_t hash_ = 0xcbf29ce484222325ULL;
+};
+
 }  // namespace
 
 void Term::genBrackets(bool textMode) {
@@ -114,7 +131,8 @@ void Term::genBrackets(bool textMode) {
   _outerBrackets = typeBrackets(*this, *p, textMode);
 }
 
-void Term::writeText(std::string& out, Term* parent, bool first, bool showFlags) {
+template <class Out>
+void Term::writeText(Out& out, Term* parent, bool first, bool showFlags) {
   if (showFlags && isError()) out += " " + errorToDebugString() + " ";
   _superTerm = parent;
   _first = first;
@@ -153,7 +171,12 @@ void Term::writeText(std::string& out, Term* parent, bool first, bool showFlags)
     case TermType::Sin:
     case TermType::Cos:
     case TermType::Tan:
-      out += functionToText(functionWord(_type));
+      // As functionToText: the argument's errors are not shown.
+      out += '#';
+      out += functionWord(_type);
+      out += '(';
+      if (!isEmpty()) op(0)->writeText(out, this, true, false);
+      out += ')';
       break;
     case TermType::Function:
       out += "y'=";
@@ -181,6 +204,12 @@ std::string Term::termToText(Term* parent, bool first, bool showFlags) {
 
 std::string Term::termToText() {
   return termToText(nullptr, true, false);
+}
+
+uint64_t Term::textHash(bool showFlags) {
+  HashSink sink;
+  writeText(sink, nullptr, true, showFlags);
+  return sink.value();
 }
 
 std::string Term::functionToText(std::string_view name) {

@@ -16,6 +16,7 @@
 #include "app/event_log.h"
 #include "app/main_view_controller.h"
 #include "app/world.h"
+#include "engine/rules/catalogue.h"
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
 #include "storage/paths.h"
@@ -26,7 +27,7 @@ namespace quillo {
 
 class AppTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { Rule::initRules(); }
+  static void SetUpTestSuite() { initRules(); }
 
   void SetUp() override {
     resetForTests();
@@ -62,7 +63,7 @@ class AppTest : public ::testing::Test {
 
   // Makes a document of the text the current one; what the screens were told is dropped.
   Model& open(const char* text) {
-    World::addModel(Model::initModel(testing::read(text)));
+    World::addModel(Model::initModel(World::engine(), testing::read(text)));
     main_->finish();
     return World::getModel();
   }

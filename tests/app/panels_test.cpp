@@ -127,7 +127,7 @@ TEST_F(AppPanelsTest, RowsFitTheirFormula) {
 TEST_F(AppPanelsTest, AMovedDocumentKeepsItsSolution) {
   open("a+1");
   open("2*3");
-  World::getModel().prop("CALCULATE");
+  World::getModel().prop(World::engine(), "CALCULATE");
   ASSERT_TRUE(World::getModel().modelHasSteps());
   DocumentsController& docs = main_->documents();
   docs.setEditing(true);
@@ -168,9 +168,9 @@ TEST_F(AppPanelsTest, EditingDeletesAndMovesDocuments) {
 
 TEST_F(AppPanelsTest, ReloadDropsEmptyDocumentsButTheCurrentOne) {
   open("a+1");
-  World::addModel(Model::initModel(Term::initWildcard()));
+  World::addModel(Model::initModel(World::engine(), Term::initWildcard()));
   open("b+2");
-  World::addModel(Model::initModel(Term::initWildcard()));
+  World::addModel(Model::initModel(World::engine(), Term::initWildcard()));
   const DocumentsList list = main_->documents().reload();
   EXPECT_EQ(list.rows.size(), 3u);
   EXPECT_EQ(World::getModels().size(), 3u);

@@ -34,7 +34,8 @@ using SteadyClock = std::chrono::steady_clock;
 
 // "" is a document whose input is a wildcard.
 ModelPtr doc(std::string_view input) {
-  return Model::initModel(input.empty() ? Term::initWildcard() : read(std::string(input).c_str()));
+  return Model::initModel(World::engine(),
+                          input.empty() ? Term::initWildcard() : read(std::string(input).c_str()));
 }
 
 std::string members(const Model& m) {
@@ -286,7 +287,7 @@ TEST_F(WorkspaceTest, MakeConsistent) {
       system->insert(m == "_" ? Term::initWildcard() : read(m.c_str()));
     Model& current = World::getModel();
     current.term = system;
-    current.modelChanged(std::nullopt);
+    current.modelChanged(World::engine(), std::nullopt);
     World::setTermIndex(c.index);
     World::makeConsistent();
     EXPECT_EQ(members(current), c.after);
@@ -654,7 +655,7 @@ TEST_F(WorkspaceTest, DeepChainsInDocumentsLinksAndTheInputLineAreRefusedOrCarry
       // A stored document.
       const std::string stored =
           "<model>\n\t<term>" + signedText + "</term>\n\t<unknown>x</unknown>\n</model>";
-      if (ModelPtr m = Model::modelFromXML(stored, nullptr)) {
+      if (ModelPtr m = Model::modelFromXML(World::engine(), stored, nullptr)) {
         EXPECT_FALSE(m->term->isDeeperThan(kMaxTermDepth));
         EXPECT_FALSE(m->modelToXML().empty());
       }

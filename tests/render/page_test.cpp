@@ -110,7 +110,7 @@ class PageTest : public ::testing::Test {
   static ModelPtr document(
       const char* text,
       const std::vector<std::pair<std::string, std::vector<std::string>>>& recommendations) {
-    ModelPtr model = Model::initModel(read(text));
+    ModelPtr model = Model::initModel(World::engine(), read(text));
     model->errors = nullptr;
     model->recommendations = Rule::initRule("");
     for (const auto& [name, subs] : recommendations) {
@@ -511,7 +511,7 @@ TEST_F(PageTest, AnInputInErrorShowsTheLocalisedErrorBelowIt) {
       {"2+#sq(-3)", read("2+#sq(-3)"), "ERROR_SQRT_UNDEF"},
   };
   for (const auto& c : cases) {
-    ModelPtr model = Model::initModel(c.input);
+    ModelPtr model = Model::initModel(World::engine(), c.input);
     ASSERT_TRUE(model->errors) << c.name;
     EXPECT_TRUE(model->recommendations->subRules.empty()) << c.name;
     for (int32_t language : {0, 1, 2, 4}) {
@@ -528,7 +528,7 @@ TEST_F(PageTest, AnInputInErrorShowsTheLocalisedErrorBelowIt) {
 }
 
 TEST_F(PageTest, NewDocumentShowsNoProblem) {
-  ModelPtr model = Model::initModel(Term::initWildcard());
+  ModelPtr model = Model::initModel(World::engine(), Term::initWildcard());
   ASSERT_TRUE(model->isEmpty());
   Xml xml(page(*model));
   EXPECT_EQ(xml.count("//h:div[@class='_formula']"), 0u);
@@ -582,7 +582,7 @@ TEST_F(PageTest, ValuesPastThePageBudgetLeaveTheInputAsTypedWithANotice) {
   };
   for (const auto& c : cases) {
     World::setPageBudget(c.budget);
-    ModelPtr model = Model::initModel(read("2+3=\u25AF"));
+    ModelPtr model = Model::initModel(World::engine(), read("2+3=\u25AF"));
     World::setTempUnknown(model->unknown);
     Xml xml(page(*model));
     World::setTempUnknown(std::nullopt);
@@ -594,7 +594,7 @@ TEST_F(PageTest, ValuesPastThePageBudgetLeaveTheInputAsTypedWithANotice) {
       for (const std::string& text : xml.values(formulas.c_str())) typed += text;
       EXPECT_EQ(typed, "2+3=\u25AF");
       EXPECT_EQ(xml.values("//s:a/@*[local-name()='href']"), std::vector<std::string>{"TS__0"});
-      ASSERT_TRUE(model->prop("CALCULATE"));
+      ASSERT_TRUE(model->prop(World::engine(), "CALCULATE"));
       EXPECT_TRUE(model->modelHasSteps());
       const Step::Element& last = model->step->subSteps.back();
       ASSERT_TRUE(std::holds_alternative<std::string>(last));
@@ -828,8 +828,8 @@ TEST_F(PageTest, EnginePagesAreWellFormedAndSpeakTheLinkVocabulary) {
   for (const auto& d : documents) {
     ReadResult r = Term::readText(d.text);
     if (!r) continue;  // a text the reader refuses has no page
-    ModelPtr model = Model::initModel(r.term);
-    for (const char* rule : d.rules) model->prop(rule);
+    ModelPtr model = Model::initModel(World::engine(), r.term);
+    for (const char* rule : d.rules) model->prop(World::engine(), rule);
     World::setTempUnknown(model->unknown);
     for (int index : {0, 1}) {
       World::setTermIndex(index);

@@ -138,7 +138,7 @@ TEST_F(RenderSvgTerm, ATermCutAtTheDepthBoundShowsItsError) {
   for (const testing::DeepChain& chain : testing::deepChains()) {
     SCOPED_TRACE(chain.name);
     TermPtr system = Term::initOp1(TermType::System, 1, testing::buildChain(chain, 20000));
-    system->checkMathDeep();
+    system->checkMathDeep("x");
     std::string svg = system->toSVG(std::nullopt, true, false, "#000000", "#FF4826", std::nullopt,
                                     false, std::nullopt);
     const Parsed p = parseXml(svg);

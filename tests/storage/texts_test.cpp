@@ -11,8 +11,6 @@
 #include <set>
 #include <sstream>
 
-#include "app/world.h"
-#include "render/html.h"
 #include "storage/io.h"
 #include "storage/paths.h"
 #include "storage/text_keys.h"

@@ -7,10 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "app/world.h"
+#include "engine/algebra/calculate.h"
+#include "engine/rules/catalogue.h"
+#include "engine/rules/driver.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"
-#include "engine/rules/word_tables.h"
 #include "engine/term/errors.h"
 #include "engine/term/math_support.h"
 #include "engine/term/term.h"
@@ -25,11 +26,10 @@ using testing::read;
 
 using testing::RuleFns;
 
-constexpr RuleFns kCalculate{"Calculate", &Term::conditionCalculate, &Term::actionCalculate};
-constexpr RuleFns kMergeNumbers{"MergeNumbers", &Term::conditionMergeNumbers,
-                                &Term::actionMergeNumbers};
-constexpr RuleFns kPrimes{"PrimeFactorization", &Term::conditionPrimeFactorization,
-                          &Term::actionPrimeFactorization};
+constexpr RuleFns kCalculate{"Calculate", conditionCalculate, actionCalculate};
+constexpr RuleFns kMergeNumbers{"MergeNumbers", conditionMergeNumbers, actionMergeNumbers};
+constexpr RuleFns kPrimes{"PrimeFactorization", conditionPrimeFactorization,
+                          actionPrimeFactorization};
 
 struct Case {
   const char* text;
@@ -41,9 +41,9 @@ void expectRule(const RuleFns& rule, const Case& c) {
 }
 
 TEST(Calculate, ComputableOperands) {
-  EXPECT_EQ(read("2+x+π+e+1.5")->getCalculatableOpCount(), 4);
-  EXPECT_EQ(read("2*x*(3+4)")->getCalculatableOpCount(), 1) << "only the first level counts";
-  EXPECT_EQ(read("2^3")->getCalculatableOpCount(), 0) << "powers never count";
+  EXPECT_EQ(getCalculatableOpCount(*read("2+x+π+e+1.5")), 4);
+  EXPECT_EQ(getCalculatableOpCount(*read("2*x*(3+4)")), 1) << "only the first level counts";
+  EXPECT_EQ(getCalculatableOpCount(*read("2^3")), 0) << "powers never count";
 }
 
 TEST(Calculate, OneLevelOfNumbers) {
@@ -90,6 +90,7 @@ TEST(Calculate, LeavesWhatIsNotComputable) {
 }
 
 TEST(Calculate, FailedEvaluationsMarkTheTermItself) {
+  testing::TestEngine e;
   const struct {
     const char* text;
     const char* code;
@@ -105,8 +106,8 @@ TEST(Calculate, FailedEvaluationsMarkTheTermItself) {
   };
   for (const auto& c : cases) {
     TermPtr t = read(c.text);
-    ASSERT_TRUE(t->conditionCalculate(0)) << c.text;
-    TermPtr r = t->actionCalculate(nullptr);
+    ASSERT_TRUE(conditionCalculate(*t, 0, e.cx)) << c.text;
+    TermPtr r = actionCalculate(*t, nullptr, e.cx);
     EXPECT_EQ(r.get(), t.get()) << c.text << ": the term itself comes back";
     EXPECT_TRUE(t->isError(c.code)) << c.text << " " << t->errorToDebugString();
     EXPECT_EQ(t->termToText(), c.text) << "the content stays";
@@ -114,29 +115,30 @@ TEST(Calculate, FailedEvaluationsMarkTheTermItself) {
 }
 
 TEST(Calculate, ResultsBeyondTheLimitAreFlaggedByTheCheck) {
+  testing::TestEngine e;
   // log10(10)*12 is not above 12: the power is evaluated, the number is too
   // large for the check.
-  TermPtr r = read("10^12")->actionCalculate(nullptr);
+  TermPtr r = actionCalculate(*read("10^12"), nullptr, e.cx);
   EXPECT_EQ(r->termToText(), "1000000000000");
   EXPECT_TRUE(r->isOK());
-  EXPECT_TRUE(r->checkMathDeep().isError(errors::kOverflow));
+  EXPECT_TRUE(r->checkMathDeep("x").isError(errors::kOverflow));
 }
 
 TEST(Calculate, Modes) {
   // With a placeholder the numbers meet where the first of them stood; the
   // sign of the whole stays with the result.
-  EXPECT_EQ(dump(*read("-(x+2+y+3)")->calcSumProd()), "-(+ v:x i:5 v:y)");
-  EXPECT_EQ(dump(*read("x*(-2)*y*3")->calcSumProd()), "(* v:x -i:6 v:y)");
+  EXPECT_EQ(dump(*calcSumProd(*read("-(x+2+y+3)"), "x")), "-(+ v:x i:5 v:y)");
+  EXPECT_EQ(dump(*calcSumProd(*read("x*(-2)*y*3"), "x")), "(* v:x -i:6 v:y)");
   // Nothing computable: the term itself.
   TermPtr t = read("x+y");
-  EXPECT_EQ(t->calcSumProd().get(), t.get());
+  EXPECT_EQ(calcSumProd(*t, "x").get(), t.get());
   EXPECT_TRUE(t->isOK());
   // A lone number without a sum to spread over is kept.
-  EXPECT_EQ(dump(*read("2*x*y")->calcSumProd()), "(* i:2 v:x v:y)");
+  EXPECT_EQ(dump(*calcSumProd(*read("2*x*y"), "x")), "(* i:2 v:x v:y)");
   // The rest of the denominator keeps its sign; the number part becomes a
   // decimal factor of the numerator.
-  EXPECT_EQ(dump(*read("x/(-(2*y))")->calcFraction()), "(/ (* d:0.5 v:x) -(* i:1 v:y))");
-  EXPECT_EQ(dump(*read("x/y")->calcFraction()), "(/ (* i:1 v:x) (* i:1 v:y))")
+  EXPECT_EQ(dump(*calcFraction(*read("x/(-(2*y))"), "x")), "(/ (* d:0.5 v:x) -(* i:1 v:y))");
+  EXPECT_EQ(dump(*calcFraction(*read("x/y"), "x")), "(/ (* i:1 v:x) (* i:1 v:y))")
       << "a denominator without numbers stays whole";
 }
 
@@ -160,9 +162,10 @@ TEST(MergeNumbers, WhatIsNotMerged) {
 }
 
 TEST(MergeNumbers, TheSideStepShowsTheMergedNumbers) {
+  testing::TestEngine e;
   TermPtr t = read("3+x+4");
-  StepPtr step = Step::initStep(*t, "N_MERGE", false, true);
-  TermPtr r = t->actionMergeNumbers(step.get());
+  StepPtr step = Step::initStep(*t, "N_MERGE", false, true, e.engine.random);
+  TermPtr r = actionMergeNumbers(*t, step.get(), e.cx);
   EXPECT_EQ(r->termToText(), "x+7");
   ASSERT_EQ(step->countSteps(), 1);
   const Step& sub = *step->getLastStep();
@@ -182,48 +185,49 @@ TEST(MergeNumbers, TheSideStepShowsTheMergedNumbers) {
 }
 
 TEST(MergeNumbers, OverflowMarksTheTermItself) {
+  testing::TestEngine e;
   for (const char* text : {"600000*600000*x", "200000000000+200000000000", "10^12"}) {
     TermPtr t = read(text);
-    ASSERT_TRUE(t->conditionMergeNumbers(0)) << text;
-    TermPtr r = t->actionMergeNumbers(nullptr);
+    ASSERT_TRUE(conditionMergeNumbers(*t, 0, e.cx)) << text;
+    TermPtr r = actionMergeNumbers(*t, nullptr, e.cx);
     EXPECT_EQ(r.get(), t.get()) << text;
     EXPECT_TRUE(t->isError(errors::kOverflow)) << text;
     EXPECT_FALSE(t->isDeepHighlight()) << text;
   }
   // Below the marker the number is made; the check flags it later.
-  TermPtr r = read("400000*400000")->actionMergeNumbers(nullptr);
+  TermPtr r = actionMergeNumbers(*read("400000*400000"), nullptr, e.cx);
   EXPECT_TRUE(r->isOK());
-  EXPECT_TRUE(r->checkMathDeep().isError(errors::kOverflow));
+  EXPECT_TRUE(r->checkMathDeep("x").isError(errors::kOverflow));
 }
 
 TEST(PrimeFactorization, CompositeIntegersOnly) {
+  testing::TestEngine e;
   const Case cases[] = {
       {"12", "2^2*3"},     {"-12", "-2^2*3"}, {"4", "2^2"},     {"360", "2^3*3^2*5"},
       {"1001", "7*11*13"}, {"13", nullptr},   {"2", nullptr},   {"1", nullptr},
       {"0", nullptr},      {"-7", nullptr},   {"1.5", nullptr}, {"x", nullptr},
   };
   for (const Case& c : cases) expectRule(kPrimes, c);
-  EXPECT_EQ(dump(*read("-12")->actionPrimeFactorization(nullptr)), "-(* (^ i:2 i:2) i:3)")
+  EXPECT_EQ(dump(*actionPrimeFactorization(*read("-12"), nullptr, e.cx)), "-(* (^ i:2 i:2) i:3)")
       << "the sign belongs to the product";
 }
 
 TEST(CalculateWords, EveryExampleAppliesToItsOwnRule) {
-  const auto words = calculateWords();
+  testing::TestEngine e;
+  const std::span<const RuleWord> words = kCalculateWords;
   ASSERT_EQ(words.size(), 3u);
   EXPECT_EQ(words[0].word, "Calculate");
   EXPECT_EQ(words[1].word, "MergeNumbers");
   EXPECT_EQ(words[2].word, "PrimeFactorization");
   for (const RuleWord& w : words) {
     TermPtr t = read(std::string(w.example).c_str());
-    ASSERT_TRUE(w.condition(*t, 0)) << w.word;
-    EXPECT_TRUE(w.action(*t, nullptr)) << w.word;
+    ASSERT_TRUE(w.condition(*t, 0, e.cx)) << w.word;
+    EXPECT_TRUE(w.action(*t, nullptr, e.cx)) << w.word;
   }
 }
 
 TEST(CalculateWords, TheRulesThroughTheDriver) {
-  Rule::initRules();
-  World::resetTime();
-  World::resetBugStore();
+  testing::TestEngine e;
   const struct {
     const char* rule;
     const char* text;
@@ -238,11 +242,10 @@ TEST(CalculateWords, TheRulesThroughTheDriver) {
   };
   for (const auto& c : cases) {
     TermPtr t = read(c.text);
-    EXPECT_TRUE(t->transformTerm(*Rule::getRule(c.rule), nullptr, 0, false, false)) << c.text;
+    EXPECT_TRUE(transformTerm(*t, *getRule(c.rule), nullptr, 0, false, false, e.cx)) << c.text;
     EXPECT_EQ(t->termToText(), c.result) << c.rule << " " << c.text;
   }
-  EXPECT_FALSE(World::getBugStoreText(false)) << *World::getBugStoreText(false);
-  World::reset();
+  EXPECT_EQ(e.engine.bugs.count(), 0u) << e.engine.bugs.text().value_or("");
 }
 
 // The value of a text at x, or nothing when it has none there.

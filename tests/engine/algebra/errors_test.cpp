@@ -2,7 +2,6 @@
 // debug text.
 #include <gtest/gtest.h>
 
-#include "app/world.h"
 #include "engine/term/errors.h"
 #include "engine/term/term.h"
 #include "tests/engine/term/term_dump.h"
@@ -45,12 +44,12 @@ TEST(Errors, CheckMathDeepFindsUndefinedOperations) {
       {"#sq(-3)+5/0", "{ERROR_DIV_0,ERROR_SQRT_UNDEF}"},
       {"#ta(0)", "ok"},
   };
-  for (const auto& c : cases) EXPECT_EQ(codes(read(c.text)->checkMathDeep()), c.codes) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(codes(read(c.text)->checkMathDeep("x")), c.codes) << c.text;
 }
 
 TEST(Errors, AContainerIsMarkedWithAnEmptySet) {
   TermPtr system = read("x=1_1/0=x");
-  system->checkMathDeep();
+  system->checkMathDeep("x");
   EXPECT_EQ(codes(*system), "{}");
   EXPECT_EQ(codes(*system->op(1)), "{ERROR_DIV_0}");
   EXPECT_EQ(codes(*system->op(0)), "ok");
@@ -59,17 +58,17 @@ TEST(Errors, AContainerIsMarkedWithAnEmptySet) {
 TEST(Errors, ATermInErrorIsNotCheckedAgain) {
   TermPtr t = read("#sq(-3)");
   t->addError(errors::kOverflow);
-  t->checkMathDeep();
+  t->checkMathDeep("x");
   EXPECT_EQ(codes(*t), "{ERROR_OVERFLOW}");
 }
 
 TEST(Errors, TangentReadsTheEvaluatedArgument) {
   TermPtr t = read("#ta(π/2)");
-  t->checkMathDeep();
+  t->checkMathDeep("x");
   EXPECT_TRUE(t->isOK()) << "the argument was never evaluated";
   TermPtr n = Term::initOp1(TermType::Tan, 1, Term::initDecimal(3.141592653589793 / 2));
-  n->first()->calculateTerm(kErrorValue);
-  n->checkMathDeep();
+  n->first()->calculateTerm(kErrorValue, "x");
+  n->checkMathDeep("x");
   EXPECT_EQ(codes(*n), "{ERROR_TAN_UNDEF}");
 }
 

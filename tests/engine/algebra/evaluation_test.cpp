@@ -4,9 +4,8 @@
 
 #include <cmath>
 
-#include "app/world.h"
+#include "base/random.h"
 #include "engine/term/errors.h"
-#include "engine/term/math_support.h"
 #include "engine/term/term.h"
 #include "tests/engine/term/term_dump.h"
 
@@ -15,10 +14,7 @@ namespace {
 
 using testing::read;
 
-class Evaluation : public ::testing::Test {
- protected:
-  void TearDown() override { World::reset(); }
-};
+class Evaluation : public ::testing::Test {};
 
 TEST_F(Evaluation, Values) {
   const struct {
@@ -45,7 +41,7 @@ TEST_F(Evaluation, Values) {
   };
   for (const auto& c : cases) {
     TermPtr t = read(c.text);
-    t->calculateTerm(c.x);
+    t->calculateTerm(c.x, "x");
     EXPECT_TRUE(t->isOK()) << c.text;
     EXPECT_NEAR(t->_value, c.value, 1e-12) << c.text;
   }
@@ -71,69 +67,68 @@ TEST_F(Evaluation, UndefinedOperationsAddTheirCode) {
   };
   for (const auto& c : cases) {
     TermPtr t = read(c.text);
-    t->calculateTerm(kErrorValue);
+    t->calculateTerm(kErrorValue, "x");
     EXPECT_TRUE(t->isError(c.code)) << c.text;
     EXPECT_EQ(t->_value, kErrorValue) << c.text;
   }
   TermPtr t = read("400000*400000");
-  t->calculateTerm(kErrorValue);
+  t->calculateTerm(kErrorValue, "x");
   EXPECT_EQ(t->termToText(), "400000*400000") << "the term stays as it was";
 }
 
 TEST_F(Evaluation, Markers) {
   TermPtr t = read("x^2+1");
-  t->calculateTerm(kErrorValue);
+  t->calculateTerm(kErrorValue, "x");
   EXPECT_EQ(t->_value, kNoValue) << "no value for the unknown is not an error";
   EXPECT_TRUE(t->isOK());
-  t->calculateTerm(2);
+  t->calculateTerm(2, "x");
   EXPECT_EQ(t->_value, 5);
 
   TermPtr other = read("a+x");
-  other->calculateTerm(2);
+  other->calculateTerm(2, "x");
   EXPECT_EQ(other->_value, kNoValue);
   TermPtr fraction = read("a/2");
-  fraction->calculateTerm(2);
+  fraction->calculateTerm(2, "x");
   EXPECT_EQ(fraction->_value, kNoValue) << "a fraction of an unknown-free variable";
 
   TermPtr failedFirst = read("#sq(-1)+a");
-  failedFirst->calculateTerm(2);
+  failedFirst->calculateTerm(2, "x");
   EXPECT_EQ(failedFirst->_value, kErrorValue);
 
   TermPtr eq = read("x=1");
-  eq->calculateTerm(1);
+  eq->calculateTerm(1, "x");
   EXPECT_EQ(eq->_value, kNoValue);
 
-  World::setTempUnknown("a");
-  other->calculateTerm(2);
+  other->calculateTerm(2, "a");
   EXPECT_EQ(other->_value, kNoValue) << "x is now another variable";
   TermPtr a = read("3*a");
-  a->calculateTerm(2);
+  a->calculateTerm(2, "a");
   EXPECT_EQ(a->_value, 6);
 }
 
 TEST_F(Evaluation, ClearsOldErrorsFirst) {
   TermPtr t = read("x+1");
   t->addError(errors::kDiv0);
-  t->calculateTerm(1);
+  t->calculateTerm(1, "x");
   EXPECT_TRUE(t->isOK());
   EXPECT_EQ(t->_value, 2);
 }
 
 TEST_F(Evaluation, ProperRationalFunctionTendsToZeroWhereBothSidesOverflow) {
   TermPtr t = read("x^2/x^5");
-  t->calculateTerm(1e8);
+  t->calculateTerm(1e8, "x");
   EXPECT_TRUE(t->isOK());
   EXPECT_EQ(t->_value, 0);
   TermPtr improper = read("x^5/x^2");
-  improper->calculateTerm(1e8);
+  improper->calculateTerm(1e8, "x");
   EXPECT_TRUE(improper->isError(errors::kDiv0));
 }
 
 TEST_F(Evaluation, ReplacingVariablesUsesOneValuePerName) {
-  MathSupport::seedRandom(1);
+  Random random(1);
   TermPtr t = read("x*y+x-π");
   std::map<std::string, double> values{{"y", 0.5}};
-  t->replaceVarsByValues(values);
+  t->replaceVarsByValues(values, random);
   ASSERT_EQ(values.size(), 3u);
   const double x = values["x"];
   EXPECT_GE(x, -2);
@@ -142,27 +137,27 @@ TEST_F(Evaluation, ReplacingVariablesUsesOneValuePerName) {
   EXPECT_GE(values["π"], -2);
   EXPECT_LT(values["π"], 2);
   EXPECT_FALSE(t->containsAnyVariable());
-  t->calculateTerm(kErrorValue);
+  t->calculateTerm(kErrorValue, "x");
   EXPECT_NEAR(t->_value, x * 0.5 + x - values["π"], 1e-9);
 }
 
 // An independent evaluation of random polynomials agrees with calculateTerm.
 TEST_F(Evaluation, AgreesWithDirectArithmetic) {
-  MathSupport::seedRandom(5);
+  Random random(5);
   for (int i = 0; i < 200; ++i) {
     std::string text;
     double expected = 0;
-    const double x = static_cast<double>(MathSupport::randomBelow(2001) - 1000) / 250;
-    const int terms = 1 + static_cast<int>(MathSupport::randomBelow(6));
+    const double x = static_cast<double>(random.below(2001) - 1000) / 250;
+    const int terms = 1 + static_cast<int>(random.below(6));
     for (int k = 0; k < terms; ++k) {
-      const int64_t c = MathSupport::randomBelow(19) - 9;
-      const int64_t e = MathSupport::randomBelow(5);
+      const int64_t c = random.below(19) - 9;
+      const int64_t e = random.below(5);
       text +=
           (c < 0 ? "-" : (k ? "+" : "")) + std::to_string(std::abs(c)) + "*x^" + std::to_string(e);
       expected += static_cast<double>(c) * std::pow(x, static_cast<double>(e));
     }
     TermPtr t = read(text.c_str());
-    t->calculateTerm(x);
+    t->calculateTerm(x, "x");
     EXPECT_NEAR(t->_value, expected, 1e-9 * (1 + std::fabs(expected))) << text << " at " << x;
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/random.h"
 #include "engine/term/math_support.h"
 #include "storage/paths.h"
 
@@ -74,23 +75,23 @@ TEST(MathSupport, RepeatedFactor) {
 }
 
 TEST(MathSupport, RandomSourceIsSeedable) {
-  MathSupport::seedRandom(42);
-  const int64_t a = MathSupport::randomValue();
-  const std::string id = MathSupport::randomId();
-  MathSupport::seedRandom(42);
-  EXPECT_EQ(MathSupport::randomValue(), a);
-  EXPECT_EQ(MathSupport::randomId(), id);
+  Random random(42);
+  const int64_t a = random.value();
+  const std::string id = random.id();
+  random.seed(42);
+  EXPECT_EQ(random.value(), a);
+  EXPECT_EQ(random.id(), id);
   EXPECT_EQ(id.size(), 7u);
   for (int i = 0; i < 1000; ++i) {
-    const int64_t v = MathSupport::randomFromTo(3, 7);
+    const int64_t v = random.fromTo(3, 7);
     EXPECT_GE(v, 3);
     EXPECT_LT(v, 7);
-    const int64_t b = MathSupport::randomBelow(5);
+    const int64_t b = random.below(5);
     EXPECT_GE(b, 0);
     EXPECT_LT(b, 5);
   }
-  EXPECT_EQ(MathSupport::randomFromTo(4, 4), 4);
-  EXPECT_EQ(MathSupport::randomBelow(0), 0);
+  EXPECT_EQ(random.fromTo(4, 4), 4);
+  EXPECT_EQ(random.below(0), 0);
   EXPECT_TRUE(MathSupport::isEvenNumber(-4));
   EXPECT_FALSE(MathSupport::isEvenNumber(7));
 }

@@ -8,10 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "app/world.h"
+#include "engine/algebra/merge.h"
+#include "engine/rules/catalogue.h"
+#include "engine/rules/driver.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"
-#include "engine/rules/word_tables.h"
 #include "engine/term/math_support.h"
 #include "engine/term/term.h"
 #include "tests/engine/algebra/rule_support.h"
@@ -27,9 +28,9 @@ using testing::v;
 using T = TermType;
 
 using testing::RuleFns;
-constexpr RuleFns kSum{"MergeSum", &Term::conditionMergeSum, &Term::actionMergeSum};
-constexpr RuleFns kProd{"MergeProd", &Term::conditionMergeProd, &Term::actionMergeProd};
-constexpr RuleFns kFrac{"MergeFrac", &Term::conditionMergeFrac, &Term::actionMergeFrac};
+constexpr RuleFns kSum{"MergeSum", conditionMergeSum, actionMergeSum};
+constexpr RuleFns kProd{"MergeProd", conditionMergeProd, actionMergeProd};
+constexpr RuleFns kFrac{"MergeFrac", conditionMergeFrac, actionMergeFrac};
 constexpr RuleFns kAll[] = {kSum, kProd, kFrac};
 
 struct Case {
@@ -39,20 +40,16 @@ struct Case {
 
 class Merge : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { Rule::initRules(); }
-  void SetUp() override {
-    World::resetTime();
-    World::resetBugStore();
-  }
   void TearDown() override {
     // The nested simplification checks its own steps numerically.
-    EXPECT_FALSE(World::getBugStoreText(false)) << *World::getBugStoreText(false);
-    World::reset();
+    EXPECT_EQ(te.engine.bugs.count(), 0u) << te.engine.bugs.text().value_or("");
   }
 
-  static void expectRule(const RuleFns& rule, const Case& c) {
-    testing::expectRule(rule, c.text, c.result);
+  void expectRule(const RuleFns& rule, const Case& c) {
+    testing::expectRule(rule, c.text, c.result, te.cx);
   }
+
+  testing::TestEngine te;
 
   // The texts of the terms a side step recorded.
   static std::vector<std::string> stepTexts(const Step& step) {
@@ -86,8 +83,8 @@ TEST_F(Merge, LikeSummands) {
 
 TEST_F(Merge, LikeSummandsWithASideStep) {
   TermPtr t = read("3*x+y+5*x");
-  StepPtr step = Step::initStep(*t, "N_MERGE", false, true);
-  TermPtr r = t->actionMergeSum(step.get());
+  StepPtr step = Step::initStep(*t, "N_MERGE", false, true, te.engine.random);
+  TermPtr r = actionMergeSum(*t, step.get(), te.cx);
   EXPECT_EQ(r->termToText(), "8*x+y");
   ASSERT_EQ(step->countSteps(), 1);
   Step& sub = *step->getLastStep();
@@ -107,7 +104,7 @@ TEST_F(Merge, TheSumGroupIsTheFirstWithPartners) {
   TermList splits;
   for (const TermPtr& s : t->_operands) splits.push_back(s->numVarZerlegung());
   t->op(0)->_flag = true;
-  t->flagSumMergeTerms(splits);
+  flagSumMergeTerms(*t, splits);
   std::string marks;
   for (const TermPtr& s : t->_operands) marks += s->_flag ? (s->_highlight ? 'H' : 'F') : '.';
   EXPECT_EQ(marks, ".H..H") << "old flags are cleared, one group is marked";
@@ -127,8 +124,8 @@ TEST_F(Merge, FactorsWithOneBasis) {
 
 TEST_F(Merge, FactorsWithASideStep) {
   TermPtr t = read("x*y*x^2");
-  StepPtr step = Step::initStep(*t, "N_MERGE", false, true);
-  EXPECT_EQ(t->actionMergeProd(step.get())->termToText(), "x^3*y");
+  StepPtr step = Step::initStep(*t, "N_MERGE", false, true, te.engine.random);
+  EXPECT_EQ(actionMergeProd(*t, step.get(), te.cx)->termToText(), "x^3*y");
   ASSERT_EQ(step->countSteps(), 1);
   Step& sub = *step->getLastStep();
   EXPECT_EQ(stepTexts(sub), (std::vector<std::string>{"x*y*x^2", "x^(1+2)*y", "x^3*y"}));
@@ -157,16 +154,16 @@ TEST_F(Merge, SignsOfMergedPowerFactorsStayWithTheValue) {
   // -(x^5)/x^2 = -(x^3): the minus of a power factor is not dropped.
   TermPtr t = op(T::Fraction, {op(T::Power, {v("x"), testing::n(5)}, -1),
                                op(T::Power, {v("x"), testing::n(2)})});
-  ASSERT_TRUE(t->conditionMergeFrac(0));
-  EXPECT_EQ(dump(*t->actionMergeFrac(nullptr)), "-(^ v:x i:3)");
+  ASSERT_TRUE(conditionMergeFrac(*t, 0, te.cx));
+  EXPECT_EQ(dump(*actionMergeFrac(*t, nullptr, te.cx)), "-(^ v:x i:3)");
   TermPtr u = op(T::Fraction, {v("x"), op(T::Power, {v("x"), testing::n(3)}, -1)});
-  EXPECT_EQ(dump(*u->actionMergeFrac(nullptr)), "-(^ v:x -i:2)");
+  EXPECT_EQ(dump(*actionMergeFrac(*u, nullptr, te.cx)), "-(^ v:x -i:2)");
 }
 
 TEST_F(Merge, SharedBasisWithASideStep) {
   TermPtr t = read("(x^5*y)/(x^2*z)");
-  StepPtr step = Step::initStep(*t, "N_MERGE", false, true);
-  EXPECT_EQ(t->actionMergeFrac(step.get())->termToText(), "(x^3*y)/z");
+  StepPtr step = Step::initStep(*t, "N_MERGE", false, true, te.engine.random);
+  EXPECT_EQ(actionMergeFrac(*t, step.get(), te.cx)->termToText(), "(x^3*y)/z");
   ASSERT_EQ(step->countSteps(), 1);
   Step& sub = *step->getLastStep();
   const std::vector<std::string> texts = stepTexts(sub);
@@ -183,7 +180,7 @@ TEST_F(Merge, SharedBasisWithASideStep) {
 
 TEST_F(Merge, TheFractionPairIsTheFirstMatch) {
   TermPtr t = read("(y*x^3*x)/(z*x^2*x)");
-  t->flagFracMergeTerms();
+  flagFracMergeTerms(*t);
   EXPECT_TRUE(t->zaehler()->op(1)->_flag);
   EXPECT_FALSE(t->zaehler()->op(2)->_flag);
   EXPECT_TRUE(t->nenner()->op(1)->_flag);
@@ -196,22 +193,22 @@ TEST_F(Merge, RepeatedThroughTheDriver) {
       {"x*y*x^2*y", "x^3*y^2"},
       {"(x^3*y*x)/(x^2*y)", "x^2*y^0"},
   };
-  const RulePtr merge = Rule::getRule("N_MERGE");
+  const RulePtr merge = getRule("N_MERGE");
   for (const Case& c : cases) {
     TermPtr t = read(c.text);
-    EXPECT_TRUE(t->transformTerm(*merge, nullptr, 0, false, false)) << c.text;
+    EXPECT_TRUE(transformTerm(*t, *merge, nullptr, 0, false, false, te.cx)) << c.text;
     EXPECT_EQ(t->termToText(), c.result) << c.text;
   }
 }
 
 TEST_F(Merge, WordsInCatalogueOrder) {
-  const auto words = mergeWords();
+  const std::span<const RuleWord> words = kMergeWords;
   ASSERT_EQ(words.size(), std::size(kAll));
   for (size_t i = 0; i < words.size(); ++i) {
     EXPECT_EQ(words[i].word, kAll[i].name);
     TermPtr t = read(std::string(words[i].example).c_str());
-    ASSERT_TRUE(words[i].condition(*t, 0)) << words[i].word;
-    EXPECT_TRUE(words[i].action(*t, nullptr)) << words[i].word;
+    ASSERT_TRUE(words[i].condition(*t, 0, te.cx)) << words[i].word;
+    EXPECT_TRUE(words[i].action(*t, nullptr, te.cx)) << words[i].word;
   }
 }
 
@@ -221,7 +218,7 @@ TEST_F(Merge, ResultsKeepTheValueAtRandomPoints) {
       "(x+1)*(-x)*(x+1)^2", "(-x)*x^3*(-x)",       "x^3*(-(x^2))",  "(x^5*(x+1))/(x^2*3)",
       "(2*x*x)/(x*(x+3))",  "((x+1)^3*x)/(x+1)^2", "x/x^3",         "(x^2*x)/(x^2*x)",
   };
-  testing::expectValuesKept(kAll, texts, 4242, 3);
+  testing::expectValuesKept(kAll, texts, 4242, 3, te.cx);
 }
 
 }  // namespace

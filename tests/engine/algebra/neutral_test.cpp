@@ -8,10 +8,14 @@
 #include <map>
 #include <span>
 
+#include "base/random.h"
+#include "engine/algebra/neutral.h"
+#include "engine/algebra/query_words.h"
+#include "engine/algebra/signs.h"
+#include "engine/algebra/sort.h"
 #include "engine/rules/step.h"
-#include "engine/rules/word_tables.h"
-#include "engine/term/math_support.h"
 #include "engine/term/term.h"
+#include "tests/engine/rules/test_engine.h"
 #include "tests/engine/term/term_dump.h"
 
 namespace quillo {
@@ -23,8 +27,6 @@ using testing::op;
 using testing::read;
 using testing::v;
 using T = TermType;
-using Condition = bool (Term::*)(int);
-using Action = TermPtr (Term::*)(Step*);
 
 struct RuleCase {
   const char* text;
@@ -33,15 +35,16 @@ struct RuleCase {
 };
 
 // Applies condition and action to every case and checks the receiver stays.
-void expectRule(Condition condition, Action action, std::span<const RuleCase> cases) {
+void expectRule(ConditionFn condition, ActionFn action, std::span<const RuleCase> cases) {
+  testing::TestEngine e;
   for (const RuleCase& c : cases) {
     TermPtr t = read(c.text);
     ASSERT_TRUE(t) << c.text;
     const std::string before = dump(*t);
-    const bool applies = (t.get()->*condition)(0);
+    const bool applies = condition(*t, 0, e.cx);
     ASSERT_EQ(applies, c.result != nullptr) << c.text;
     if (!applies) continue;
-    TermPtr r = (t.get()->*action)(nullptr);
+    TermPtr r = action(*t, nullptr, e.cx);
     EXPECT_EQ(dump(*t), before) << c.text << ": the action changed its receiver";
     if (c.trivial) r->transformTermTrivial();
     EXPECT_EQ(r->termToText(), c.result) << c.text;
@@ -49,6 +52,7 @@ void expectRule(Condition condition, Action action, std::span<const RuleCase> ca
 }
 
 TEST(Neutral, Prod0) {
+  testing::TestEngine e;
   const RuleCase cases[] = {
       {"x*0", "0", false},
       {"2*0*#ln(x)", "0", false},
@@ -58,14 +62,15 @@ TEST(Neutral, Prod0) {
       {"x*y", nullptr, false},
       {"0", nullptr, false},
   };
-  expectRule(&Term::conditionNeutralProd0, &Term::actionNeutralProd0, cases);
+  expectRule(conditionNeutralProd0, actionNeutralProd0, cases);
 
   TermPtr negative = op(T::Product, {v("x"), Term::initInteger(0, -1)}, -1);
-  ASSERT_TRUE(negative->conditionNeutralProd0(0)) << "a factor -0 is 0 as well";
-  EXPECT_EQ(dump(*negative->actionNeutralProd0(nullptr)), "-i:0") << "the product's sign";
+  ASSERT_TRUE(conditionNeutralProd0(*negative, 0, e.cx)) << "a factor -0 is 0 as well";
+  EXPECT_EQ(dump(*actionNeutralProd0(*negative, nullptr, e.cx)), "-i:0") << "the product's sign";
 }
 
 TEST(Neutral, Frac0) {
+  testing::TestEngine e;
   const RuleCase cases[] = {
       {"0/x", "0", false},
       {"0/(x+1)", "0", false},
@@ -74,8 +79,8 @@ TEST(Neutral, Frac0) {
       {"x/0", nullptr, false},
       {"(0*x)/2", nullptr, false},
   };
-  expectRule(&Term::conditionNeutralFrac0, &Term::actionNeutralFrac0, cases);
-  EXPECT_EQ(dump(*op(T::Fraction, {n(0), v("x")}, -1)->actionNeutralFrac0(nullptr)), "-i:0");
+  expectRule(conditionNeutralFrac0, actionNeutralFrac0, cases);
+  EXPECT_EQ(dump(*actionNeutralFrac0(*op(T::Fraction, {n(0), v("x")}, -1), nullptr, e.cx)), "-i:0");
 }
 
 TEST(Neutral, PowB0) {
@@ -97,7 +102,7 @@ TEST(Neutral, PowB0) {
       {"0^#ln(0)", nullptr, false},
       {"1^2", nullptr, false},
   };
-  expectRule(&Term::conditionNeutralPowB0, &Term::actionNeutralPowB0, cases);
+  expectRule(conditionNeutralPowB0, actionNeutralPowB0, cases);
 }
 
 TEST(Neutral, PowB1) {
@@ -110,7 +115,7 @@ TEST(Neutral, PowB1) {
       {"(-1)^x", nullptr, false},
       {"2^x", nullptr, false},
   };
-  expectRule(&Term::conditionNeutralPowB1, &Term::actionNeutralPowB1, cases);
+  expectRule(conditionNeutralPowB1, actionNeutralPowB1, cases);
 }
 
 TEST(Neutral, PowE0) {
@@ -124,7 +129,7 @@ TEST(Neutral, PowE0) {
       {"x^(0*x)", nullptr, false},
       {"x^1", nullptr, false},
   };
-  expectRule(&Term::conditionNeutralPowE0, &Term::actionNeutralPowE0, cases);
+  expectRule(conditionNeutralPowE0, actionNeutralPowE0, cases);
 }
 
 TEST(Neutral, Ln) {
@@ -146,13 +151,14 @@ TEST(Neutral, Ln) {
       {"#ln(x)", nullptr, false},
       {"#si(1)", nullptr, false},
   };
-  expectRule(&Term::conditionNeutralLn, &Term::actionNeutralLn, cases);
+  expectRule(conditionNeutralLn, actionNeutralLn, cases);
 }
 
 TEST(Neutral, LnRecordsItsOwnStep) {
+  testing::TestEngine e;
   TermPtr t = read("-#ln(e)");
-  StepPtr step = Step::initStep(*t, "N", false, false);
-  TermPtr r = t->actionNeutralLn(step.get());
+  StepPtr step = Step::initStep(*t, "N", false, false, e.engine.random);
+  TermPtr r = actionNeutralLn(*t, step.get(), e.cx);
   EXPECT_EQ(r->termToText(), "-1");
   Step* sub = step->getLastStep();
   ASSERT_NE(sub, nullptr);
@@ -168,15 +174,16 @@ TEST(Neutral, LnRecordsItsOwnStep) {
 // Every row of a family's table binds its word, and its example satisfies the
 // row's condition.
 TEST(NormalisationWords, TablesBindTheirWordsInCatalogueOrder) {
+  testing::TestEngine e;
   const struct {
     std::span<const RuleWord> table;
     std::vector<std::string_view> words;
   } families[] = {
-      {neutralWords(),
+      {kNeutralWords,
        {"NeutralProd0", "NeutralFrac0", "NeutralPowB0", "NeutralPowB1", "NeutralPowE0",
         "NeutralLn"}},
-      {signWords(), {"SignSum", "SignProdFrac", "SignPower"}},
-      {sortWords(), {"Sort"}},
+      {kSignWords, {"SignSum", "SignProdFrac", "SignPower"}},
+      {kSortWords, {"Sort"}},
   };
   for (const auto& family : families) {
     ASSERT_EQ(family.table.size(), family.words.size());
@@ -187,19 +194,26 @@ TEST(NormalisationWords, TablesBindTheirWordsInCatalogueOrder) {
       TermPtr example = read(std::string(w.example).c_str());
       ASSERT_TRUE(example) << w.word;
       const std::string before = dump(*example);
-      EXPECT_TRUE(w.condition(*example, 0)) << w.word << " on " << w.example;
-      TermPtr result = w.action(*example, nullptr);
+      EXPECT_TRUE(w.condition(*example, 0, e.cx)) << w.word << " on " << w.example;
+      TermPtr result = w.action(*example, nullptr, e.cx);
       ASSERT_TRUE(result) << w.word;
       EXPECT_NE(dump(*result), before) << w.word << " on " << w.example;
     }
   }
+  // A query word has a condition only.
+  for (const RuleWord& w : kQueryWords) {
+    EXPECT_FALSE(w.action) << w.word;
+    EXPECT_TRUE(w.condition(*read(std::string(w.example).c_str()), 0, e.cx)) << w.word;
+  }
+  EXPECT_TRUE(conditionIsFunctionOfX(*read("x+1"), 0, e.cx));
+  EXPECT_FALSE(conditionIsFunctionOfX(*read("x^2=4"), 0, e.cx));
 }
 
 // --- Randomised: the rules keep the value ------------------------------------
 
 class RandomTerms {
  public:
-  explicit RandomTerms(uint32_t seed) { MathSupport::seedRandom(seed); }
+  explicit RandomTerms(uint32_t seed) : random_(seed) {}
 
   TermPtr term(int depth) {
     if (depth == 0 || below(4) == 0) return leaf();
@@ -233,9 +247,11 @@ class RandomTerms {
     return t;
   }
 
-  int64_t below(int64_t n) { return MathSupport::randomBelow(n); }
+  int64_t below(int64_t n) { return random_.below(n); }
 
  private:
+  Random random_;
+
   TermList operands(int depth, int64_t count) {
     TermList list;
     for (int64_t i = 0; i < count; ++i) list.push_back(term(depth - 1));
@@ -258,16 +274,19 @@ void collectNodes(Term& t, std::vector<Term*>& nodes) {
 // The value at x, or nothing when the evaluation fails.
 std::optional<double> valueAt(const Term& t, double x) {
   TermPtr c = t.copyTerm();
-  c->calculateTerm(x);
+  c->calculateTerm(x, "x");
   if (c->isError() || c->_value == kErrorValue || c->_value == kNoValue) return std::nullopt;
   if (!std::isfinite(c->_value)) return std::nullopt;
   return c->_value;
 }
 
 TEST(NormalisationRules, KeepTheValueOfRandomTerms) {
+  testing::TestEngine e;
   RandomTerms random(20240611);
   std::vector<const RuleWord*> words;
-  for (const std::span<const RuleWord>& table : {neutralWords(), signWords(), sortWords()})
+  for (const std::span<const RuleWord>& table :
+       {std::span<const RuleWord>(kNeutralWords), std::span<const RuleWord>(kSignWords),
+        std::span<const RuleWord>(kSortWords)})
     for (const RuleWord& w : table) words.push_back(&w);
   std::map<std::string_view, int> compared;
 
@@ -277,9 +296,9 @@ TEST(NormalisationRules, KeepTheValueOfRandomTerms) {
     collectNodes(*root, nodes);
     for (Term* node : nodes) {
       for (const RuleWord* w : words) {
-        if (!w->condition(*node, 0)) continue;
+        if (!w->condition(*node, 0, e.cx)) continue;
         const std::string before = dump(*node);
-        TermPtr result = w->action(*node, nullptr);
+        TermPtr result = w->action(*node, nullptr, e.cx);
         ASSERT_TRUE(result) << w->word;
         EXPECT_EQ(dump(*node), before) << w->word << ": the action changed its receiver";
         for (const double x : {-1.75, 0.5, 1.3}) {

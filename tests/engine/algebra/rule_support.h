@@ -8,32 +8,32 @@
 #include <optional>
 #include <span>
 
-#include "engine/term/math_support.h"
+#include "base/random.h"
+#include "engine/rules/binding.h"
 #include "engine/term/term.h"
+#include "tests/engine/rules/test_engine.h"
 #include "tests/engine/term/term_dump.h"
 
 namespace quillo::testing {
 
-using Condition = bool (Term::*)(int);
-using Action = TermPtr (Term::*)(Step*);
-
 struct RuleFns {
   const char* name;
-  Condition condition;
-  Action action;
+  ConditionFn condition;
+  ActionFn action;
 };
 
 // Applies the rule to the text; nullptr as result means the condition must
 // not hold. The input must stay as it was and the result carry no marks.
-inline void expectRule(const RuleFns& rule, const char* text, const char* result) {
+inline void expectRule(const RuleFns& rule, const char* text, const char* result,
+                       EngineContext& cx) {
   TermPtr t = read(text);
   const std::string before = dump(*t);
   if (!result) {
-    EXPECT_FALSE(((*t).*rule.condition)(0)) << rule.name << " " << text;
+    EXPECT_FALSE(rule.condition(*t, 0, cx)) << rule.name << " " << text;
     return;
   }
-  ASSERT_TRUE(((*t).*rule.condition)(0)) << rule.name << " " << text;
-  TermPtr r = ((*t).*rule.action)(nullptr);
+  ASSERT_TRUE(rule.condition(*t, 0, cx)) << rule.name << " " << text;
+  TermPtr r = rule.action(*t, nullptr, cx);
   ASSERT_TRUE(r) << rule.name << " " << text;
   EXPECT_EQ(r->termToText(), result) << rule.name << " " << text;
   EXPECT_TRUE(r->isOK()) << rule.name << " " << text;
@@ -41,10 +41,15 @@ inline void expectRule(const RuleFns& rule, const char* text, const char* result
   EXPECT_EQ(dump(*t), before) << rule.name << " " << text << ": the input changed";
 }
 
+inline void expectRule(const RuleFns& rule, const char* text, const char* result) {
+  TestEngine e;
+  expectRule(rule, text, result, e.cx);
+}
+
 // The value for x, or none where it is undefined.
 inline std::optional<double> valueAt(const Term& t, double x) {
   TermPtr c = t.copyTerm();
-  c->calculateTerm(x);
+  c->calculateTerm(x, "x");
   if (c->isError() || c->_value == kErrorValue || c->_value == kNoValue) return std::nullopt;
   if (!std::isfinite(c->_value)) return std::nullopt;
   return c->_value;
@@ -53,17 +58,17 @@ inline std::optional<double> valueAt(const Term& t, double x) {
 // Every action whose condition holds on a text keeps its value at random
 // points in [-range, range).
 inline void expectValuesKept(std::span<const RuleFns> rules, std::span<const char* const> texts,
-                             uint32_t seed, double range) {
-  MathSupport::seedRandom(seed);
+                             uint32_t seed, double range, EngineContext& cx) {
+  Random random(seed);
   const auto scaled = static_cast<int64_t>(range * 100000);
   for (const char* text : texts) {
     for (const RuleFns& rule : rules) {
       TermPtr t = read(text);
-      if (!((*t).*rule.condition)(0)) continue;
-      TermPtr r = ((*t).*rule.action)(nullptr);
+      if (!rule.condition(*t, 0, cx)) continue;
+      TermPtr r = rule.action(*t, nullptr, cx);
       int compared = 0;
       for (int i = 0; i < 20; ++i) {
-        const double x = static_cast<double>(MathSupport::randomFromTo(-scaled, scaled)) / 100000;
+        const double x = static_cast<double>(random.fromTo(-scaled, scaled)) / 100000;
         const std::optional<double> a = valueAt(*t, x);
         const std::optional<double> b = valueAt(*r, x);
         if (!a || !b) continue;
@@ -74,6 +79,12 @@ inline void expectValuesKept(std::span<const RuleFns> rules, std::span<const cha
       EXPECT_GT(compared, 0) << rule.name << " " << text << ": never defined";
     }
   }
+}
+
+inline void expectValuesKept(std::span<const RuleFns> rules, std::span<const char* const> texts,
+                             uint32_t seed, double range) {
+  TestEngine e;
+  expectValuesKept(rules, texts, seed, range, e.cx);
 }
 
 }  // namespace quillo::testing

@@ -4,7 +4,9 @@
 
 #include <span>
 
+#include "engine/algebra/signs.h"
 #include "engine/term/term.h"
+#include "tests/engine/rules/test_engine.h"
 #include "tests/engine/term/term_dump.h"
 
 namespace quillo {
@@ -16,23 +18,22 @@ using testing::op;
 using testing::read;
 using testing::v;
 using T = TermType;
-using Condition = bool (Term::*)(int);
-using Action = TermPtr (Term::*)(Step*);
 
 struct SignCase {
   const char* text;
   const char* result;  // nullptr when the rule does not apply
 };
 
-void expectRule(Condition condition, Action action, std::span<const SignCase> cases) {
+void expectRule(ConditionFn condition, ActionFn action, std::span<const SignCase> cases) {
+  testing::TestEngine e;
   for (const SignCase& c : cases) {
     TermPtr t = read(c.text);
     ASSERT_TRUE(t) << c.text;
     const std::string before = dump(*t);
-    const bool applies = (t.get()->*condition)(0);
+    const bool applies = condition(*t, 0, e.cx);
     ASSERT_EQ(applies, c.result != nullptr) << c.text;
     if (!applies) continue;
-    TermPtr r = (t.get()->*action)(nullptr);
+    TermPtr r = action(*t, nullptr, e.cx);
     EXPECT_EQ(dump(*t), before) << c.text << ": the action changed its receiver";
     EXPECT_EQ(r->termToText(), c.result) << c.text;
   }
@@ -50,7 +51,7 @@ TEST(Signs, Sum) {
       {"a+b", nullptr},
       {"-a*b", nullptr},
   };
-  expectRule(&Term::conditionSignSum, &Term::actionSignSum, cases);
+  expectRule(conditionSignSum, actionSignSum, cases);
 }
 
 TEST(Signs, ProdFrac) {
@@ -72,8 +73,8 @@ TEST(Signs, ProdFrac) {
       {"(-a)^2", nullptr},
       {"-(a+b)", nullptr},
   };
-  expectRule(&Term::conditionSignProdFrac, &Term::actionSignProdFrac, cases);
-  expectRule(&Term::conditionSignProdFrac, &Term::actionSignProdFrac1, cases);
+  expectRule(conditionSignProdFrac, actionSignProdFrac, cases);
+  expectRule(conditionSignProdFrac, actionSignProdFrac, cases);
 }
 
 TEST(Signs, Power) {
@@ -97,14 +98,15 @@ TEST(Signs, Power) {
       {"-x^3", nullptr},
       {"x^3", nullptr},
   };
-  expectRule(&Term::conditionSignPower, &Term::actionSignPower, cases);
+  expectRule(conditionSignPower, actionSignPower, cases);
 }
 
 TEST(Signs, PowerKeepsTheExponentNode) {
+  testing::TestEngine e;
   // The exponent's own sign stays with it; the basis loses only its sign.
   TermPtr t = op(T::Power, {op(T::Sum, {v("x"), n(1)}, -1), Term::initInteger(5, -1)}, -1);
-  ASSERT_TRUE(t->conditionSignPower(0));
-  EXPECT_EQ(dump(*t->actionSignPower(nullptr)), "(^ (+ v:x i:1) -i:5)");
+  ASSERT_TRUE(conditionSignPower(*t, 0, e.cx));
+  EXPECT_EQ(dump(*actionSignPower(*t, nullptr, e.cx)), "(^ (+ v:x i:1) -i:5)");
 }
 
 }  // namespace

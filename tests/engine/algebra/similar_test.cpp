@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/rules/word_tables.h"
+#include "engine/algebra/similar.h"
 #include "engine/term/math_support.h"
 #include "engine/term/term.h"
 #include "tests/engine/algebra/rule_support.h"
@@ -23,15 +23,13 @@ using testing::v;
 using T = TermType;
 
 using testing::RuleFns;
-constexpr RuleFns kSumMinus{"SimilarSumMinus", &Term::conditionSimilarSumMinus,
-                            &Term::actionSimilarSumMinus};
-constexpr RuleFns kProdFrac{"SimilarProdFrac", &Term::conditionSimilarProdFrac,
-                            &Term::actionSimilarProdFrac};
-constexpr RuleFns kFracNenner{"SimilarFracNenner", &Term::conditionSimilarFracNenner,
-                              &Term::actionSimilarFracNenner};
-constexpr RuleFns kFracZaehler{"SimilarFracZaehler", &Term::conditionSimilarFracZaehler,
-                               &Term::actionSimilarFracZaehler};
-constexpr RuleFns kPow{"SimilarPow", &Term::conditionSimilarPow, &Term::actionSimilarPow};
+constexpr RuleFns kSumMinus{"SimilarSumMinus", conditionSimilarSumMinus, actionSimilarSumMinus};
+constexpr RuleFns kProdFrac{"SimilarProdFrac", conditionSimilarProdFrac, actionSimilarProdFrac};
+constexpr RuleFns kFracNenner{"SimilarFracNenner", conditionSimilarFracNenner,
+                              actionSimilarFracNenner};
+constexpr RuleFns kFracZaehler{"SimilarFracZaehler", conditionSimilarFracZaehler,
+                               actionSimilarFracZaehler};
+constexpr RuleFns kPow{"SimilarPow", conditionSimilarPow, actionSimilarPow};
 constexpr RuleFns kAll[] = {kSumMinus, kProdFrac, kFracNenner, kFracZaehler, kPow};
 
 struct Case {
@@ -41,6 +39,7 @@ struct Case {
 };
 
 TEST(Similar, Actions) {
+  testing::TestEngine e;
   const Case cases[] = {
       {kSumMinus, "a-(b-c)", "(+ v:a -v:b v:c)"},
       {kSumMinus, "x-(y+z)", "(+ v:x -v:y -v:z)"},
@@ -63,14 +62,15 @@ TEST(Similar, Actions) {
   for (const Case& c : cases) {
     TermPtr t = read(c.text);
     const std::string before = dump(*t);
-    ASSERT_TRUE(((*t).*c.rule.condition)(0)) << c.rule.name << " " << c.text;
-    TermPtr r = ((*t).*c.rule.action)(nullptr);
+    ASSERT_TRUE(c.rule.condition(*t, 0, e.cx)) << c.rule.name << " " << c.text;
+    TermPtr r = c.rule.action(*t, nullptr, e.cx);
     EXPECT_EQ(dump(*r), c.result) << c.rule.name << " " << c.text;
     EXPECT_EQ(dump(*t), before) << c.text << ": the input changed";
   }
 }
 
 TEST(Similar, TheTrivialPassFinishes) {
+  testing::TestEngine e;
   const struct {
     const RuleFns& rule;
     const char* text;
@@ -83,12 +83,13 @@ TEST(Similar, TheTrivialPassFinishes) {
   };
   for (const auto& c : cases) {
     TermPtr t = read(c.text);
-    TermPtr r = ((*t).*c.rule.action)(nullptr);
+    TermPtr r = c.rule.action(*t, nullptr, e.cx);
     EXPECT_EQ(r->transformTermTrivial().termToText(), c.result) << c.text;
   }
 }
 
 TEST(Similar, WhereNothingIsNested) {
+  testing::TestEngine e;
   const struct {
     const RuleFns& rule;
     const char* text;
@@ -101,25 +102,26 @@ TEST(Similar, WhereNothingIsNested) {
   };
   for (const auto& c : cases) {
     TermPtr t = read(c.text);
-    EXPECT_FALSE(((*t).*c.rule.condition)(0)) << c.rule.name << " " << c.text;
+    EXPECT_FALSE(c.rule.condition(*t, 0, e.cx)) << c.rule.name << " " << c.text;
   }
   // A positive inner sum is the trivial pass's business.
   TermPtr sum = op(T::Sum, {v("x"), op(T::Sum, {v("y"), v("z")})});
-  EXPECT_FALSE(sum->conditionSimilarSumMinus(0));
+  EXPECT_FALSE(conditionSimilarSumMinus(*sum, 0, e.cx));
 }
 
 TEST(SimilarWords, EveryExampleAppliesToItsOwnRule) {
-  const auto words = similarWords();
+  testing::TestEngine e;
+  const std::span<const RuleWord> words = kSimilarWords;
   ASSERT_EQ(words.size(), std::size(kAll));
   for (size_t i = 0; i < words.size(); ++i) {
     EXPECT_EQ(words[i].word, kAll[i].name);
     TermPtr t = read(std::string(words[i].example).c_str());
-    ASSERT_TRUE(words[i].condition(*t, 0)) << words[i].word;
-    EXPECT_EQ(dump(*words[i].action(*t, nullptr)), dump(*((*t).*kAll[i].action)(nullptr)));
+    ASSERT_TRUE(words[i].condition(*t, 0, e.cx)) << words[i].word;
+    EXPECT_EQ(dump(*words[i].action(*t, nullptr, e.cx)), dump(*kAll[i].action(*t, nullptr, e.cx)));
     // Only one similar rule fits each example.
     for (const RuleFns& other : kAll) {
       if (&other - kAll != static_cast<std::ptrdiff_t>(i)) {
-        EXPECT_FALSE(((*t).*other.condition)(0)) << words[i].word << " / " << other.name;
+        EXPECT_FALSE(other.condition(*t, 0, e.cx)) << words[i].word << " / " << other.name;
       }
     }
   }

@@ -2,7 +2,9 @@
 // rule on sums and products.
 #include <gtest/gtest.h>
 
+#include "engine/algebra/sort.h"
 #include "engine/term/term.h"
+#include "tests/engine/rules/test_engine.h"
 #include "tests/engine/term/term_dump.h"
 
 namespace quillo {
@@ -51,21 +53,21 @@ TEST(Sort, Keys) {
   for (const auto& c : cases) {
     TermPtr t = read(c.text);
     ASSERT_TRUE(t) << c.text;
-    EXPECT_EQ(t->getPrio(false), c.key) << c.text;
+    EXPECT_EQ(getPrio(*t, false), c.key) << c.text;
   }
 }
 
 TEST(Sort, KeysAreKeptUntilTheTermChanges) {
   TermPtr x = v("x");
-  EXPECT_EQ(x->getPrio(true), "x") << "asked as a basis";
-  EXPECT_EQ(x->getPrio(false), "x") << "kept whatever the flag";
+  EXPECT_EQ(getPrio(*x, true), "x") << "asked as a basis";
+  EXPECT_EQ(getPrio(*x, false), "x") << "kept whatever the flag";
 
   TermPtr sum = op(T::Sum, {n(2)});
-  EXPECT_EQ(sum->getPrio(false), "1.099");
+  EXPECT_EQ(getPrio(*sum, false), "1.099");
   sum->insert(v("x"));
-  EXPECT_EQ(sum->getPrio(false), "x|1.000|1.099") << "a structural change clears the key";
-  sum->sortIn(n(3));
-  EXPECT_EQ(sum->getPrio(false), "x|1.000|1.386") << "so does a sorted insertion";
+  EXPECT_EQ(getPrio(*sum, false), "x|1.000|1.099") << "a structural change clears the key";
+  sortIn(*sum, n(3));
+  EXPECT_EQ(getPrio(*sum, false), "x|1.000|1.386") << "so does a sorted insertion";
 }
 
 TEST(Sort, Priority) {
@@ -95,13 +97,13 @@ TEST(Sort, Priority) {
   for (const auto& c : cases) {
     TermPtr a = read(c.a);
     TermPtr b = read(c.b);
-    EXPECT_EQ(a->hasPrio(*b, T::Sum), c.aFirst) << c.a << " before " << c.b;
+    EXPECT_EQ(hasPrio(*a, *b, T::Sum), c.aFirst) << c.a << " before " << c.b;
   }
   // Under a power both keys are asked as a basis: a alone, no "|1.000".
   TermPtr a = v("a");
   TermPtr a2 = read("a^2");
-  EXPECT_TRUE(a2->hasPrio(*a, T::Power));
-  EXPECT_EQ(a->getPrio(false), "a");
+  EXPECT_TRUE(hasPrio(*a2, *a, T::Power));
+  EXPECT_EQ(getPrio(*a, false), "a");
 }
 
 TEST(Sort, BothParameter) {
@@ -122,10 +124,11 @@ TEST(Sort, BothParameter) {
       {"|x|1.000", "a", false},
       {"", "a", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(Term::isBothParameter(c.a, c.b), c.both) << c.a << c.b;
+  for (const auto& c : cases) EXPECT_EQ(isBothParameter(c.a, c.b), c.both) << c.a << c.b;
 }
 
 TEST(Sort, SortsSumsAndProducts) {
+  testing::TestEngine e;
   const struct {
     const char* text;
     const char* sorted;  // nullptr when already in order
@@ -158,22 +161,23 @@ TEST(Sort, SortsSumsAndProducts) {
     TermPtr t = read(c.text);
     ASSERT_TRUE(t) << c.text;
     const std::string before = t->termToText();
-    const bool applies = t->conditionSort(0);
+    const bool applies = conditionSort(*t, 0, e.cx);
     ASSERT_EQ(applies, c.sorted != nullptr) << c.text;
     if (!applies) continue;
-    TermPtr r = t->actionSort(nullptr);
+    TermPtr r = actionSort(*t, nullptr, e.cx);
     EXPECT_EQ(r->termToText(), c.sorted) << c.text;
     EXPECT_EQ(t->termToText(), before) << c.text << ": the action changed its receiver";
-    EXPECT_FALSE(r->conditionSort(0)) << c.text << " is sorted after one action";
+    EXPECT_FALSE(conditionSort(*r, 0, e.cx)) << c.text << " is sorted after one action";
   }
 }
 
 TEST(Sort, ActionTakesOverTheOperandNodes) {
+  testing::TestEngine e;
   TermPtr t = read("x+1+x^2");
   const Term* x = t->op(0).get();
   const Term* one = t->op(1).get();
   const Term* square = t->op(2).get();
-  TermPtr r = t->actionSort(nullptr);
+  TermPtr r = actionSort(*t, nullptr, e.cx);
   ASSERT_EQ(r->opCount(), 3);
   EXPECT_EQ(r->op(0).get(), square);
   EXPECT_EQ(r->op(1).get(), x);
@@ -186,17 +190,17 @@ TEST(Sort, SortInKeepsEqualKeysInInsertionOrder) {
   TermPtr first = v("x");
   TermPtr second = v("x");
   TermPtr sum = op(T::Sum, {n(1)});
-  sum->sortIn(first);
-  sum->sortIn(second);
+  sortIn(*sum, first);
+  sortIn(*sum, second);
   ASSERT_EQ(sum->opCount(), 3);
   EXPECT_EQ(sum->op(0).get(), first.get());
   EXPECT_EQ(sum->op(1).get(), second.get());
   EXPECT_EQ(sum->termToText(), "x+x+1");
 
   TermPtr product = op(T::Product, {v("a"), v("x")});
-  product->sortIn(n(2));
-  product->sortIn(v("b"));
-  product->sortIn(read("x^2"));
+  sortIn(*product, n(2));
+  sortIn(*product, v("b"));
+  sortIn(*product, read("x^2"));
   EXPECT_EQ(product->termToText(), "2*a*b*x*x^2");
 }
 

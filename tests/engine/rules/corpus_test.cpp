@@ -4,31 +4,32 @@
 
 #include <fstream>
 
-#include "app/world.h"
+#include "engine/rules/driver.h"
 #include "engine/rules/model.h"
-#include "engine/term/math_support.h"
+#include "tests/engine/rules/test_engine.h"
 
 namespace quillo {
 namespace {
 
 TEST(Corpus, NormalizingLeavesTheBugStoreEmpty) {
-  MathSupport::seedRandom(11);
+  testing::TestEngine e("x", 11);
   std::ifstream in(QUILLO_CORPUS);
   int read = 0;
   for (std::string line; std::getline(in, line);) {
     TermPtr t = Term::textToTerm(line);
     ASSERT_TRUE(t) << line;
     ++read;
-    ModelPtr m = Model::initModel(t);
-    m->prop("NORMALIZE");
-    EXPECT_FALSE(World::getBugStoreText(false)) << line << "\n" << *World::getBugStoreText(false);
+    ModelPtr m = Model::initModel(e.engine, t);
+    m->prop(e.engine, "NORMALIZE");
+    EXPECT_EQ(e.engine.bugs.count(), 0u) << line << "\n" << e.engine.bugs.text().value_or("");
     TermPtr result = m->getLastCleanSystem();
     ASSERT_TRUE(result) << line;
     if (result->isEquation() || result->isSystem() || m->errors) continue;
     // The whole chain of steps, compared at one random point.
     TermPtr before = t->copyTerm();
     TermPtr after = result->copyTerm();
-    EXPECT_TRUE(Term::testTransformationPre(*before, *after))
+    EngineContext cx = m->context(e.engine);
+    EXPECT_TRUE(testTransformationPre(*before, *after, cx))
         << line << " became " << result->termToText();
   }
   EXPECT_GT(read, 0) << "the corpus was not found at " << QUILLO_CORPUS;

@@ -1,16 +1,18 @@
-// The driver's contract, with fake rules whose words are bound for the test.
+// The driver's contract, with fake rules whose words a test rule book binds.
 #include <gtest/gtest.h>
 
 #include <chrono>
 
-#include "app/world.h"
 #include "engine/term/errors.h"
 #include "engine/rules/binding.h"
+#include "engine/rules/catalogue.h"
+#include "engine/rules/driver.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"
 #include "engine/rules/timeout.h"
 #include "engine/term/depth.h"
 #include "engine/term/errors.h"
+#include "tests/engine/rules/test_engine.h"
 #include "tests/engine/term/deep_terms.h"
 #include "tests/engine/term/term_dump.h"
 
@@ -25,62 +27,62 @@ std::vector<std::string>& trace() {
 }
 
 // 0 -> 1 -> 2 -> 3
-bool conditionCount(Term& t, int) {
+bool conditionCount(const Term& t, int, EngineContext&) {
   return t.isInteger() && t._integer < 3;
 }
-TermPtr actionCount(Term& t, Step*) {
+TermPtr actionCount(Term& t, Step*, EngineContext&) {
   return Term::initInteger(t._integer + 1);
 }
 
 // 2+3 -> 5, recording where it was applied
-bool conditionNumbers(Term& t, int) {
+bool conditionNumbers(const Term& t, int, EngineContext&) {
   if (!(t.isSum() || t.isProduct()) || t.isEmpty()) return false;
   for (const TermPtr& o : t._operands)
     if (!o->isNumber()) return false;
   return true;
 }
-TermPtr actionNumbers(Term& t, Step*) {
+TermPtr actionNumbers(Term& t, Step*, EngineContext& cx) {
   trace().push_back(t.termToText());
-  return Term::initDecimal(t.copyTerm()->calculateTerm(kErrorValue)._value);
+  return Term::initDecimal(t.copyTerm()->calculateTerm(kErrorValue, cx.getUnknown())._value);
 }
 
 // x -> x+1: a wrong transformation
-bool conditionWrong(Term& t, int) {
+bool conditionWrong(const Term& t, int, EngineContext&) {
   return t.isVariable("x");
 }
-TermPtr actionWrong(Term& t, Step*) {
+TermPtr actionWrong(Term& t, Step*, EngineContext&) {
   return Term::initOp2(TermType::Sum, 1, t.copyTerm(), Term::init1());
 }
 
 // a=b -> a=b+1: wrong too, but equations are not checked numerically
-bool conditionEquation(Term& t, int) {
+bool conditionEquation(const Term& t, int, EngineContext&) {
   return t.isEquation() && t.right()->isVariable("b");
 }
-TermPtr actionEquation(Term& t, Step*) {
+TermPtr actionEquation(Term& t, Step*, EngineContext&) {
   return Term::textToTerm(t.left()->termToText() + "=b+1");
 }
 
 // Always applies and gives the same term again.
-bool conditionForever(Term& t, int) {
+bool conditionForever(const Term& t, int, EngineContext&) {
   return t.isInteger();
 }
-TermPtr actionForever(Term& t, Step*) {
+TermPtr actionForever(Term& t, Step*, EngineContext&) {
   return t.copyTerm();
 }
 
 // 1 -> 2 -> 3 -> … without end
-bool conditionGrow(Term& t, int) {
+bool conditionGrow(const Term& t, int, EngineContext&) {
   return t.isInteger();
 }
-TermPtr actionGrow(Term& t, Step*) {
+TermPtr actionGrow(Term& t, Step*, EngineContext&) {
   return Term::initInteger(t._integer + 1);
 }
 
 // x -> #sq(x^2): two levels deeper each time, the same value up to its sign
-bool conditionDeepen(Term& t, int) {
+bool conditionDeepen(const Term& t, int, EngineContext&) {
   return t.isVariable("x") && t.isEmpty();
 }
-TermPtr actionDeepen(Term& t, Step*) {
+TermPtr actionDeepen(Term& t, Step*, EngineContext&) {
   return Term::initOp1(TermType::Sqrt, 1,
                        Term::initOp2(TermType::Power, 1, t.copyTerm(), Term::init2()));
 }
@@ -95,6 +97,24 @@ constexpr RuleWord kFakeWords[] = {
     {"TestDeepen", conditionDeepen, actionDeepen, "x -> #sq(x^2)"},
 };
 
+// The fake words, then every rule and word of the catalogue.
+class TestBook final : public RuleBook {
+ public:
+  RulePtr getRule(std::string_view nameOrShortName) const override {
+    return ruleCatalogue().getRule(nameOrShortName);
+  }
+  ConditionFn findCondition(std::string_view word) const override {
+    for (const RuleWord& w : kFakeWords)
+      if (w.word == word) return w.condition;
+    return ruleCatalogue().findCondition(word);
+  }
+  ActionFn findAction(std::string_view word) const override {
+    for (const RuleWord& w : kFakeWords)
+      if (w.word == word) return w.action;
+    return ruleCatalogue().findAction(word);
+  }
+};
+
 RulePtr fake(const char* word, int actionType, std::set<std::string> flags) {
   return Rule::initRule(std::string("TEST_") + word, word, actionType, std::move(flags), {}, word,
                         word, 5);
@@ -103,34 +123,34 @@ RulePtr fake(const char* word, int actionType, std::set<std::string> flags) {
 class Driver : public ::testing::Test {
  protected:
   void SetUp() override {
-    World::reset();
-    World::resetTime();
-    World::resetBugStore();
+    te.engine.time.resetTime();
+    te.engine.bugs.reset();
     trace().clear();
   }
-  void TearDown() override { World::reset(); }
-  ScopedTestWords words{kFakeWords};
+
+  TestBook book;
+  testing::TestEngine te{"x", 1, &book};
 };
 
 TEST_F(Driver, RepeatsOnlyAMultipleRule) {
   TermPtr once = read("0");
-  EXPECT_TRUE(once->transformTerm(*fake("TestCount", 1, {}), nullptr, 0, false, false));
+  EXPECT_TRUE(transformTerm(*once, *fake("TestCount", 1, {}), nullptr, 0, false, false, te.cx));
   EXPECT_EQ(once->termToText(), "1");
   TermPtr repeated = read("0");
-  EXPECT_TRUE(
-      repeated->transformTerm(*fake("TestCount", 1, {kRuleMultiple}), nullptr, 0, false, false));
+  EXPECT_TRUE(transformTerm(*repeated, *fake("TestCount", 1, {kRuleMultiple}), nullptr, 0, false,
+                            false, te.cx));
   EXPECT_EQ(repeated->termToText(), "3");
 }
 
 TEST_F(Driver, AppliesDeepestPlacesFirst) {
   TermPtr t = read("(2+3)*(4+5)");
-  EXPECT_TRUE(
-      t->transformTerm(*fake("TestNumbers", 1, {kRuleCheckSubterms}), nullptr, 0, false, false));
+  EXPECT_TRUE(transformTerm(*t, *fake("TestNumbers", 1, {kRuleCheckSubterms}), nullptr, 0, false,
+                            false, te.cx));
   EXPECT_EQ(trace(), (std::vector<std::string>{"2+3", "4+5", "5*9"}));
   EXPECT_EQ(t->termToText(), "45");
   trace().clear();
   TermPtr top = read("(2+3)*(4+5)");
-  EXPECT_FALSE(top->transformTerm(*fake("TestNumbers", 1, {}), nullptr, 0, false, false))
+  EXPECT_FALSE(transformTerm(*top, *fake("TestNumbers", 1, {}), nullptr, 0, false, false, te.cx))
       << "without descent only the start term is tried";
   EXPECT_TRUE(trace().empty());
 }
@@ -141,8 +161,8 @@ TEST_F(Driver, OneStepPerRuleHoldingTheForms) {
       Rule::initRule("TEST_GROUP", "TG", 1, {kRuleMultiple}, {}, std::nullopt, std::nullopt, 5);
   group->subRules.push_back(leaf);
   TermPtr t = read("0");
-  StepPtr root = Step::initStep(*t, "GROUP_STEP", true, true);
-  EXPECT_TRUE(t->transformTerm(*group, root.get(), 0, false, true));
+  StepPtr root = Step::initStep(*t, "GROUP_STEP", true, true, te.engine.random);
+  EXPECT_TRUE(transformTerm(*t, *group, root.get(), 0, false, true, te.cx));
   ASSERT_EQ(root->countSteps(), 1);
   const Step& step = *root->getLastStep();
   EXPECT_EQ(step.choice, "TEST_GROUP");
@@ -153,20 +173,20 @@ TEST_F(Driver, OneStepPerRuleHoldingTheForms) {
 
 TEST_F(Driver, NoStepWhenNothingApplies) {
   TermPtr t = read("5");
-  StepPtr root = Step::initStep(*t, "GROUP_STEP", true, true);
+  StepPtr root = Step::initStep(*t, "GROUP_STEP", true, true, te.engine.random);
   EXPECT_FALSE(
-      t->transformTerm(*fake("TestCount", 1, {kRuleMultiple}), root.get(), 0, false, true));
+      transformTerm(*t, *fake("TestCount", 1, {kRuleMultiple}), root.get(), 0, false, true, te.cx));
   EXPECT_EQ(root->subSteps.size(), 1u);
-  EXPECT_FALSE(read("1/0")->checkMathDeep().transformTerm(*fake("TestCount", 1, {}), nullptr, 0,
-                                                          false, false))
+  EXPECT_FALSE(transformTerm(read("1/0")->checkMathDeep("x"), *fake("TestCount", 1, {}), nullptr, 0,
+                             false, false, te.cx))
       << "a term in error is never transformed";
 }
 
 TEST_F(Driver, AWrongTransformationGoesToTheBugStore) {
   TermPtr t = read("x");
-  EXPECT_TRUE(t->transformTerm(*fake("TestWrong", 1, {}), nullptr, 0, false, false));
+  EXPECT_TRUE(transformTerm(*t, *fake("TestWrong", 1, {}), nullptr, 0, false, false, te.cx));
   EXPECT_EQ(t->termToText(), "x+1") << "it stands in any case";
-  const std::optional<std::string> bugs = World::getBugStoreText(false);
+  const std::optional<std::string> bugs = te.engine.bugs.text();
   ASSERT_TRUE(bugs);
   EXPECT_NE(bugs->find("transformTerm"), std::string::npos);
   EXPECT_NE(bugs->find("TEST_TestWrong"), std::string::npos);
@@ -175,32 +195,34 @@ TEST_F(Driver, AWrongTransformationGoesToTheBugStore) {
 
 TEST_F(Driver, EquationsAreNotCheckedNumerically) {
   TermPtr t = read("a=b");
-  EXPECT_TRUE(t->transformTerm(*fake("TestEquation", 1, {}), nullptr, 0, false, false));
+  EXPECT_TRUE(transformTerm(*t, *fake("TestEquation", 1, {}), nullptr, 0, false, false, te.cx));
   EXPECT_EQ(t->termToText(), "a=b+1");
-  EXPECT_FALSE(World::getBugStoreText(false));
+  EXPECT_FALSE(te.engine.bugs.text());
 }
 
 TEST_F(Driver, StopsAtTheTimeLimit) {
   // Every look at the clock is five seconds later.
   auto now = std::chrono::steady_clock::now();
-  World::setClock([&now] {
+  te.engine.time.setClock([&now] {
     now += std::chrono::seconds(5);
     return now;
   });
-  World::resetTime();
+  te.engine.time.resetTime();
   TermPtr t = read("1");
-  EXPECT_THROW(t->transformTerm(*fake("TestGrow", 1, {kRuleMultiple}), nullptr, 0, false, false),
-               TimeoutError);
-  World::setClock(nullptr);
+  EXPECT_THROW(
+      transformTerm(*t, *fake("TestGrow", 1, {kRuleMultiple}), nullptr, 0, false, false, te.cx),
+      TimeoutError);
+  te.engine.time.setClock(nullptr);
 }
 
 TEST_F(Driver, ARepetitionThatChangesNothingStops) {
   // Without a clock that moves, only the unchanged term can end this.
   TermPtr t = read("1");
-  EXPECT_TRUE(t->transformTerm(*fake("TestForever", 1, {kRuleMultiple}), nullptr, 0, false, false))
+  EXPECT_TRUE(
+      transformTerm(*t, *fake("TestForever", 1, {kRuleMultiple}), nullptr, 0, false, false, te.cx))
       << "the action ran, which counts as a change";
   EXPECT_EQ(t->termToText(), "1");
-  EXPECT_FALSE(World::getTimeOut());
+  EXPECT_FALSE(te.engine.time.getTimeOut());
 }
 
 TEST_F(Driver, ARuleThatDeepensTheTermStopsAtTheDepthBound) {
@@ -209,9 +231,9 @@ TEST_F(Driver, ARuleThatDeepensTheTermStopsAtTheDepthBound) {
   summands.push_back(testing::buildChain(testing::deepChains()[0], kMaxTermDepth - 12));
   summands.push_back(Term::init1());
   TermPtr t = Term::initFunc(TermType::Sum, 1, std::move(summands));
-  StepPtr root = Step::initStep(*t, "GROUP_STEP", true, true);
-  EXPECT_TRUE(t->transformTerm(*fake("TestDeepen", 1, {kRuleMultiple, kRuleCheckSubterms}),
-                               root.get(), 0, false, true));
+  StepPtr root = Step::initStep(*t, "GROUP_STEP", true, true, te.engine.random);
+  EXPECT_TRUE(transformTerm(*t, *fake("TestDeepen", 1, {kRuleMultiple, kRuleCheckSubterms}),
+                            root.get(), 0, false, true, te.cx));
   EXPECT_FALSE(t->isDeeperThan(kMaxTermDepth - 1)) << "room is left for the system";
   EXPECT_TRUE(t->isDeeperThan(kMaxTermDepth - 4)) << "it went as deep as the bound lets it";
   EXPECT_TRUE(t->isError(errors::kTooDeep));
@@ -221,7 +243,7 @@ TEST_F(Driver, ARuleThatDeepensTheTermStopsAtTheDepthBound) {
   EXPECT_TRUE(node->isVariable("x"));
   EXPECT_TRUE(node->isError(errors::kTooDeep));
   EXPECT_TRUE(t->op(1)->isOK()) << "the 1 beside it is fine";
-  EXPECT_FALSE(World::getBugStoreText(false));
+  EXPECT_FALSE(te.engine.bugs.text());
   EXPECT_TRUE(root->getLastTerm()->isDeeperThan(kMaxTermDepth - 4)) << "the step holds it";
 }
 
@@ -230,13 +252,13 @@ TEST_F(Driver, RulesAndRecommendationsRunOnTheDeepestTrees) {
     {
       SCOPED_TRACE(chain.name);
       TermPtr t = testing::buildChain(chain, kMaxBuiltDepth - 1);
-      World::resetTime();
+      te.engine.time.resetTime();
       try {
-        t->genTermRecommendations({"NORMALIZE", "SOLVE_EQ", "ANALYZE", "CALCULATE"}, 1);
+        genTermRecommendations(*t, {"NORMALIZE", "SOLVE_EQ", "ANALYZE", "CALCULATE"}, 1, te.cx);
         for (const char* rule : {"NORMALIZE", "CALCULATE"}) {
           TermPtr work = t->copyTerm();
-          StepPtr root = Step::initStep(*work, "GROUP_STEP", true, true);
-          work->transformTerm(*Rule::getRule(rule), root.get(), 0, false, true);
+          StepPtr root = Step::initStep(*work, "GROUP_STEP", true, true, te.engine.random);
+          transformTerm(*work, *getRule(rule), root.get(), 0, false, true, te.cx);
           EXPECT_FALSE(work->isDeeperThan(kMaxBuiltDepth));
         }
       } catch (const TimeoutError&) {
@@ -248,18 +270,19 @@ TEST_F(Driver, RulesAndRecommendationsRunOnTheDeepestTrees) {
 
 TEST_F(Driver, EveryMemberOfASystemIsAStartTerm) {
   TermPtr t = read("0_1_5");
-  EXPECT_TRUE(t->transformTerm(*fake("TestCount", 1, {kRuleMultiple}), nullptr, 0, false, false));
+  EXPECT_TRUE(
+      transformTerm(*t, *fake("TestCount", 1, {kRuleMultiple}), nullptr, 0, false, false, te.cx));
   EXPECT_EQ(t->termToText(), "3_3_5");
-  EXPECT_TRUE(read("a_b")->getStartTermsFor(*Rule::getRule("SLES")).size() == 1);
-  EXPECT_TRUE(read("a")->getStartTermsFor(*Rule::getRule("SLES")).empty());
+  EXPECT_TRUE(getStartTermsFor(*read("a_b"), *getRule("SLES")).size() == 1);
+  EXPECT_TRUE(getStartTermsFor(*read("a"), *getRule("SLES")).empty());
 }
 
 TEST_F(Driver, Recommendations) {
   TermPtr bad = read("1/0");
-  bad->checkMathDeep();
-  EXPECT_TRUE(bad->genTermRecommendations({"NORMALIZE", "CALCULATE"}, 1)->subRules.empty());
+  bad->checkMathDeep("x");
+  EXPECT_TRUE(genTermRecommendations(*bad, {"NORMALIZE", "CALCULATE"}, 1, te.cx)->subRules.empty());
   TermPtr t = read("x+1");
-  EXPECT_TRUE(t->genTermRecommendations({"SOLVE_EQ"}, 1)->subRules.empty())
+  EXPECT_TRUE(genTermRecommendations(*t, {"SOLVE_EQ"}, 1, te.cx)->subRules.empty())
       << "no equation, no solving";
 }
 
@@ -277,7 +300,7 @@ TEST_F(Driver, NumericalCheck) {
   for (const auto& c : cases) {
     TermPtr a = read(c.before);
     TermPtr b = read(c.after);
-    EXPECT_EQ(Term::testTransformationPre(*a, *b), c.plausible) << c.before << " -> " << c.after;
+    EXPECT_EQ(testTransformationPre(*a, *b, te.cx), c.plausible) << c.before << " -> " << c.after;
   }
 }
 

@@ -6,8 +6,8 @@
 
 #include <chrono>
 
-#include "app/world.h"
 #include "storage/io.h"
+#include "tests/engine/rules/test_engine.h"
 #include "tests/engine/term/term_dump.h"
 
 namespace quillo {
@@ -28,15 +28,11 @@ std::string lastText(const Step& s) {
 
 class ModelTest : public ::testing::Test {
  protected:
-  void SetUp() override { World::reset(); }
-  void TearDown() override {
-    World::setClock(nullptr);
-    World::reset();
-  }
+  testing::TestEngine te;
 };
 
 TEST_F(ModelTest, IsDerivedFromItsInput) {
-  ModelPtr m = Model::initModel(read("x^2=4"));
+  ModelPtr m = Model::initModel(te.engine, read("x^2=4"));
   EXPECT_TRUE(m->term->isSystem());
   EXPECT_EQ(m->term->opCount(), 1);
   EXPECT_EQ(m->unknown, "x");
@@ -45,88 +41,89 @@ TEST_F(ModelTest, IsDerivedFromItsInput) {
   EXPECT_TRUE(m->step->show);
   EXPECT_FALSE(m->errors);
   ASSERT_TRUE(m->recommendations);
-  EXPECT_EQ(Model::initModel(read("a*b+a"))->unknown, "a");
-  EXPECT_EQ(Model::initModel(read("a*b"), "b")->unknown, "b");
+  EXPECT_EQ(Model::initModel(te.engine, read("a*b+a"))->unknown, "a");
+  EXPECT_EQ(Model::initModel(te.engine, read("a*b"), "b")->unknown, "b");
 }
 
 TEST_F(ModelTest, InputErrorsOfferNothing) {
-  ModelPtr m = Model::initModel(read("x+5/0"));
+  ModelPtr m = Model::initModel(te.engine, read("x+5/0"));
   ASSERT_TRUE(m->errors) << "the system is in error";
   EXPECT_TRUE(m->term->first()->isError("ERROR_DIV_0")) << "its member holds the code";
   EXPECT_TRUE(m->recommendations->subRules.empty());
-  EXPECT_TRUE(Model::initModel(read("▯"))->recommendations->subRules.empty()) << "empty input";
+  EXPECT_TRUE(Model::initModel(te.engine, read("▯"))->recommendations->subRules.empty())
+      << "empty input";
 }
 
 TEST_F(ModelTest, ASystemOffersOnlyTheSystemRules) {
-  ModelPtr m = Model::initModel(read("2+3=x_x=y"));
+  ModelPtr m = Model::initModel(te.engine, read("2+3=x_x=y"));
   for (const std::string& name : offered(*m)) {
     EXPECT_TRUE(name == "SOLVE_LIN_EQ_SYS" || name == "CALCULATE") << name;
   }
   EXPECT_TRUE(m->isCalculate());
-  EXPECT_EQ(offered(*Model::initModel(read("3*x+5*x"))).front(), "NORMALIZE");
+  EXPECT_EQ(offered(*Model::initModel(te.engine, read("3*x+5*x"))).front(), "NORMALIZE");
 }
 
 TEST_F(ModelTest, AppliesARuleIntoTheStepTree) {
-  ModelPtr m = Model::initModel(read("3*x+5*x+2*3"));
-  EXPECT_TRUE(m->prop("N"));
+  ModelPtr m = Model::initModel(te.engine, read("3*x+5*x+2*3"));
+  EXPECT_TRUE(m->prop(te.engine, "N"));
   EXPECT_EQ(m->getLastCleanSystem()->termToText(), "8*x+6");
   EXPECT_EQ(m->term->termToText(), "3*x+5*x+2*3") << "the input is never changed";
   EXPECT_TRUE(m->modelHasSteps());
   EXPECT_EQ(lastText(*m->step).rfind("INFO_TIME__", 0), 0u);
   EXPECT_TRUE(m->step->getLastStep()->show);
-  EXPECT_FALSE(World::getBugStoreText(false)) << "no wrong transformation";
-  EXPECT_FALSE(m->prop("NO_SUCH_RULE"));
+  EXPECT_EQ(te.engine.bugs.count(), 0u) << "no wrong transformation";
+  EXPECT_FALSE(m->prop(te.engine, "NO_SUCH_RULE"));
 }
 
 TEST_F(ModelTest, ARuleThatDoesNotApplyAddsOnlyTheTime) {
-  ModelPtr m = Model::initModel(read("x"));
-  m->prop("CALCULATE");
+  ModelPtr m = Model::initModel(te.engine, read("x"));
+  m->prop(te.engine, "CALCULATE");
   EXPECT_FALSE(m->modelHasSteps());
   EXPECT_EQ(m->step->subSteps.size(), 2u);
-  m->prop("CALCULATE");
+  m->prop(te.engine, "CALCULATE");
   EXPECT_EQ(m->step->subSteps.size(), 2u) << "the old notification went first";
 }
 
 TEST_F(ModelTest, ATimeOutLeavesNoPartialSteps) {
   auto now = std::chrono::steady_clock::now();
-  World::setClock([&now] {
+  te.engine.time.setClock([&now] {
     now += std::chrono::seconds(4);
     return now;
   });
-  ModelPtr m = Model::initModel(read("3*x+5*x+2*3+4*y+5*y"));
-  m->prop("NORMALIZE");
+  ModelPtr m = Model::initModel(te.engine, read("3*x+5*x+2*3+4*y+5*y"));
+  m->prop(te.engine, "NORMALIZE");
   EXPECT_FALSE(m->modelHasSteps());
   EXPECT_EQ(lastText(*m->step).rfind("INFO_TIMEOUT__", 0), 0u) << lastText(*m->step);
-  World::setClock(nullptr);
-  m->prop("NORMALIZE");
+  te.engine.time.setClock(nullptr);
+  m->prop(te.engine, "NORMALIZE");
   EXPECT_TRUE(m->modelHasSteps()) << "the document stays usable";
 }
 
 TEST_F(ModelTest, DeletesAndFoldsSteps) {
-  ModelPtr m = Model::initModel(read("3*x+5*x"));
-  m->prop("NORMALIZE");
+  ModelPtr m = Model::initModel(te.engine, read("3*x+5*x"));
+  m->prop(te.engine, "NORMALIZE");
   ASSERT_TRUE(m->modelHasSteps());
   Step* first = m->step->getLastStep();
   const bool shown = first->show;
   m->fold(first->stepId);
   EXPECT_NE(first->show, shown);
-  m->deleteStepFrom(first->stepId);
+  m->deleteStepFrom(te.engine, first->stepId);
   EXPECT_FALSE(m->modelHasSteps());
-  m->prop("NORMALIZE");
-  m->deleteAllSteps();
+  m->prop(te.engine, "NORMALIZE");
+  m->deleteAllSteps(te.engine);
   EXPECT_EQ(m->step->subSteps.size(), 1u);
 }
 
 TEST_F(ModelTest, ChangingTheInput) {
-  ModelPtr m = Model::initModel(read("x+1"));
-  m->replaceTermAtIndex(1, read("y=2"));
+  ModelPtr m = Model::initModel(te.engine, read("x+1"));
+  m->replaceTermAtIndex(te.engine, 1, read("y=2"));
   EXPECT_EQ(m->term->termToText(), "x+1_y=2") << "an index at the count appends";
-  m->replaceTermAtIndex(0, read("a"));
+  m->replaceTermAtIndex(te.engine, 0, read("a"));
   EXPECT_EQ(m->term->termToText(), "a_y=2");
   m->addTerm();
   m->addTerm();
   EXPECT_EQ(m->term->termToText(), "a_y=2_▯") << "one empty line at most";
-  m->changeUnknown("y");
+  m->changeUnknown(te.engine, "y");
   EXPECT_EQ(m->unknown, "y");
 }
 
@@ -134,30 +131,31 @@ TEST_F(ModelTest, ChangingTheInput) {
 TEST_F(ModelTest, NoMoreMembersThanTheStoredFormReadsBack) {
   std::string text = "x1=1";
   for (int i = 2; i <= 100; ++i) text += "_x=" + std::to_string(i);
-  ModelPtr m = Model::initModel(read(text.c_str()));
+  ModelPtr m = Model::initModel(te.engine, read(text.c_str()));
   ASSERT_EQ(m->term->opCount(), 100);
   m->addTerm();
   EXPECT_EQ(m->term->opCount(), 100);
   std::unordered_set<std::string> seen;
-  EXPECT_TRUE(Model::modelFromXML(*IO::readTag(m->modelToXML(), "model"), &seen));
+  EXPECT_TRUE(Model::modelFromXML(te.engine, *IO::readTag(m->modelToXML(), "model"), &seen));
 }
 
 TEST_F(ModelTest, StoredForm) {
-  ModelPtr m = Model::initModel(read("x^2=4"));
+  ModelPtr m = Model::initModel(te.engine, read("x^2=4"));
   const std::string xml = m->modelToXML();
   EXPECT_EQ(xml, "<model>\n\t<term>x^2=4__" + checkNumber("x^2=4") +
                      "</term>\n\t<unknown>x</unknown>\n</model>");
   std::unordered_set<std::string> seen;
   const std::string content = *IO::readTag(xml, "model");
-  ModelPtr back = Model::modelFromXML(content, &seen);
+  ModelPtr back = Model::modelFromXML(te.engine, content, &seen);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->term->termToText(), "x^2=4");
   EXPECT_EQ(back->unknown, "x");
-  EXPECT_FALSE(Model::modelFromXML(content, &seen)) << "read once per collection";
-  EXPECT_FALSE(Model::modelFromXML("\n\t<unknown>x</unknown>\n", nullptr));
-  EXPECT_FALSE(Model::modelFromXML("<term>x^2=5__1</term>", nullptr)) << "wrong check number";
+  EXPECT_FALSE(Model::modelFromXML(te.engine, content, &seen)) << "read once per collection";
+  EXPECT_FALSE(Model::modelFromXML(te.engine, "\n\t<unknown>x</unknown>\n", nullptr));
+  EXPECT_FALSE(Model::modelFromXML(te.engine, "<term>x^2=5__1</term>", nullptr))
+      << "wrong check number";
   ModelPtr withWildcard = Model::modelFromXML(
-      "<term>a_▯__" + checkNumber("a_▯") + "</term><unknown></unknown>", nullptr);
+      te.engine, "<term>a_▯__" + checkNumber("a_▯") + "</term><unknown></unknown>", nullptr);
   ASSERT_TRUE(withWildcard);
   EXPECT_EQ(withWildcard->term->termToText(), "a");
   EXPECT_EQ(withWildcard->unknown, "a");
@@ -172,10 +170,13 @@ TEST_F(ModelTest, CalculationSequence) {
       {"x+1=2", "x+1=2"},       {"a_b", "a_b"},
   };
   for (const auto& c : cases) {
-    ModelPtr m = Model::initModel(read(c.input));
-    EXPECT_EQ(m->term->genCalcSequence(true)->termToText(), c.sequence) << c.input;
+    ModelPtr m = Model::initModel(te.engine, read(c.input));
+    EngineContext cx = m->context(te.engine);
+    EXPECT_EQ(genCalcSequence(*m->term, true, cx)->termToText(), c.sequence) << c.input;
   }
-  EXPECT_EQ(Model::initModel(read("2+3"))->term->genCalcSequence(false)->termToText(), "2+3");
+  ModelPtr sum = Model::initModel(te.engine, read("2+3"));
+  EngineContext cx = sum->context(te.engine);
+  EXPECT_EQ(genCalcSequence(*sum->term, false, cx)->termToText(), "2+3");
 }
 
 }  // namespace

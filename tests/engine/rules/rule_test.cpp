@@ -6,17 +6,18 @@
 
 #include <set>
 
-#include "engine/rules/binding.h"
+#include "engine/rules/catalogue.h"
+#include "engine/term/trivial.h"
 
 namespace quillo {
 namespace {
 
 TEST(Rule, RegistryFindsByNameAndShortName) {
-  EXPECT_EQ(Rule::getRule("N"), Rule::getRule("NORMALIZE"));
-  EXPECT_EQ(Rule::getRule("NMS"), Rule::getRule("N_MERGE_SUM"));
-  EXPECT_FALSE(Rule::getRule("NO_SUCH_RULE"));
-  EXPECT_FALSE(Rule::getRule(""));
-  const std::vector<RulePtr>& all = Rule::allRules();
+  EXPECT_EQ(getRule("N"), getRule("NORMALIZE"));
+  EXPECT_EQ(getRule("NMS"), getRule("N_MERGE_SUM"));
+  EXPECT_FALSE(getRule("NO_SUCH_RULE"));
+  EXPECT_FALSE(getRule(""));
+  const std::vector<RulePtr>& all = allRules();
   ASSERT_FALSE(all.empty());
   EXPECT_EQ(all.front()->name, "TRIVIAL");
   EXPECT_EQ(all.back()->name, "CS_DERIVATION");
@@ -28,22 +29,22 @@ TEST(Rule, RegistryFindsByNameAndShortName) {
 }
 
 TEST(Rule, SubRulesAreResolvedRules) {
-  RulePtr normalize = Rule::getRule("NORMALIZE");
+  RulePtr normalize = getRule("NORMALIZE");
   ASSERT_EQ(normalize->subRules.size(), 16u);
-  EXPECT_EQ(normalize->subRules[6], Rule::getRule("N_RESHAPE_POW"));
+  EXPECT_EQ(normalize->subRules[6], getRule("N_RESHAPE_POW"));
   EXPECT_EQ(normalize->subRules[6]->actionType, 1);
   EXPECT_TRUE(normalize->containsRule("N_MERGE_SUM"));
-  EXPECT_FALSE(Rule::getRule("SOLVE_EQ")->containsRule("N_MERGE_SUM"));
-  RulePtr solve = Rule::getRule("SE");
+  EXPECT_FALSE(getRule("SOLVE_EQ")->containsRule("N_MERGE_SUM"));
+  RulePtr solve = getRule("SE");
   EXPECT_EQ(*solve->condition, "IsEquation");
   EXPECT_FALSE(solve->action);
   EXPECT_TRUE(solve->hasFlag(kRuleMultiple));
   EXPECT_FALSE(solve->hasFlag(kRuleCheckSubterms));
-  EXPECT_TRUE(Rule::getRule("SLES")->hasFlag(kRuleForSystem));
-  EXPECT_EQ(Rule::getRule("CALC")->getConditionName(), "conditionCalculate:");
-  EXPECT_EQ(Rule::getRule("CALC")->getActionName(), "actionCalculate:");
-  EXPECT_EQ(Rule::getRule("NMN")->actionType, 2);
-  EXPECT_EQ(Rule::getRule("TNS")->actionType, 3);
+  EXPECT_TRUE(getRule("SLES")->hasFlag(kRuleForSystem));
+  EXPECT_EQ(getRule("CALC")->getConditionName(), "conditionCalculate:");
+  EXPECT_EQ(getRule("CALC")->getActionName(), "actionCalculate:");
+  EXPECT_EQ(getRule("NMN")->actionType, 2);
+  EXPECT_EQ(getRule("TNS")->actionType, 3);
 }
 
 // Words of rules that later parts of the engine implement. Every other word
@@ -89,7 +90,7 @@ const std::set<std::string> kNotYetBuilt = {
 
 TEST(Rule, EveryWordResolves) {
   std::set<std::string> seen;
-  for (const RulePtr& r : Rule::allRules()) {
+  for (const RulePtr& r : allRules()) {
     if (r->actionType == 3) continue;  // the trivial pass calls those itself
     if (r->condition) {
       seen.insert(*r->condition);
@@ -105,6 +106,29 @@ TEST(Rule, EveryWordResolves) {
     EXPECT_TRUE(seen.count(w)) << w << " is no word of the catalogue";
     EXPECT_FALSE(findCondition(w)) << w << " is built: take it off the list";
   }
+}
+
+// The pass's own table is the one list of the trivial words: TRIVIAL's
+// sub-rules follow it, and each T_ rule names the word of its row.
+TEST(Rule, TheTrivialRulesAreThoseOfThePass) {
+  const RulePtr trivial = getRule("TRIVIAL");
+  ASSERT_TRUE(trivial);
+  ASSERT_EQ(trivial->subRules.size(), std::size(kTrivialWords));
+  for (size_t i = 0; i < std::size(kTrivialWords); ++i) {
+    const TrivialWord& w = kTrivialWords[i];
+    const Rule& r = *trivial->subRules[i];
+    EXPECT_EQ(r.name, w.rule);
+    EXPECT_EQ(r.actionType, 3) << r.name;
+    EXPECT_EQ(r.condition, std::string(w.word)) << r.name;
+    EXPECT_EQ(r.action, std::string(w.word)) << r.name;
+    EXPECT_FALSE(findCondition(w.word)) << w.word << ": the driver never applies it by name";
+  }
+  std::vector<std::string> names;
+  for (const RulePtr& r : trivial->subRules) names.push_back(r->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"T_COUNT_1", "T_DELETE_EMPTY", "T_SIMILAR_SUM_PROD",
+                                             "T_NEUTRAL_SUM_0", "T_NEUTRAL_PROD_1",
+                                             "T_NEUTRAL_FRAC_1", "T_NEUTRAL_POW_E_1",
+                                             "T_NEUTRAL_SQRT_1", "T_NEUTRAL_SQRT_0", "T_MINUS_0"}));
 }
 
 TEST(Rule, RecommendationsCollectUnderTheLastEntry) {
@@ -125,7 +149,7 @@ TEST(Rule, RecommendationsCollectUnderTheLastEntry) {
 }
 
 TEST(Rule, Listing) {
-  const std::string listing = Rule::getRule("N_SIGN")->description();
+  const std::string listing = getRule("N_SIGN")->description();
   EXPECT_EQ(
       listing.rfind("\nN_SIGN \tNI \taType: 1 \tCheck_SubTerms \tcondition: '' \tgrade: 6", 0), 0u)
       << listing;
@@ -133,7 +157,7 @@ TEST(Rule, Listing) {
                          "'SignSum' \tgrade: 6"),
             std::string::npos)
       << listing;
-  EXPECT_NE(Rule::getRule("SLES")->description().find("For_System"), std::string::npos);
+  EXPECT_NE(getRule("SLES")->description().find("For_System"), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The solution step tree: recording terms, nesting, deleting, collapsing.
 #include "engine/rules/step.h"
+#include "tests/engine/rules/test_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,14 @@ namespace {
 using testing::read;
 
 TEST(Step, RecordsAFormOnlyOnceInARow) {
-  StepPtr s = Step::initStep(*read("x"), "GROUP_STEP", true, true);
+  testing::TestEngine e;
+  StepPtr s = Step::initStep(*read("x"), "GROUP_STEP", true, true, e.engine.random);
   s->addTerm(*read("x+1"));
   s->addTerm(*read("1+x"));
   EXPECT_EQ(s->countTerms(), 2) << "x+1 and 1+x are one form";
   s->addTerm(*read("-(x+1)"));
   EXPECT_EQ(s->countTerms(), 3);
-  s->addStep(*read("2"), "N_SIGN", false, false, 0);
+  s->addStep(*read("2"), "N_SIGN", false, false, 0, e.engine.random);
   s->addTerm(*read("-(x+1)"));
   EXPECT_EQ(s->countTerms(), 4) << "after a nested step the term is recorded again";
   EXPECT_EQ(s->getFirstTerm()->termToText(), "x");
@@ -26,37 +28,41 @@ TEST(Step, RecordsAFormOnlyOnceInARow) {
 }
 
 TEST(Step, TermsAreCopies) {
+  testing::TestEngine e;
   TermPtr t = read("x+1");
-  StepPtr s = Step::initStep(*t, "GROUP_STEP", true, true);
+  StepPtr s = Step::initStep(*t, "GROUP_STEP", true, true, e.engine.random);
   t->op(0)->setInteger(5);
   EXPECT_EQ(s->getFirstTerm()->termToText(), "x+1");
 }
 
 TEST(Step, DecidesTheContextChange) {
-  StepPtr s = Step::initStep(*read("a+b"), "GROUP_STEP", true, true);
-  EXPECT_FALSE(s->addStep(*read("b+a"), "X", false, false, 0)->contextChange)
+  testing::TestEngine e;
+  StepPtr s = Step::initStep(*read("a+b"), "GROUP_STEP", true, true, e.engine.random);
+  EXPECT_FALSE(s->addStep(*read("b+a"), "X", false, false, 0, e.engine.random)->contextChange)
       << "it starts from the last term";
-  EXPECT_TRUE(s->addStep(*read("c"), "X", false, false, 0)->contextChange);
-  EXPECT_TRUE(s->addStep(*read("b+a"), "X", true, false, 0)->contextChange) << "asked for";
-  Step* nested = s->addStep(*read("a+b"), "Y", false, false, 0);
+  EXPECT_TRUE(s->addStep(*read("c"), "X", false, false, 0, e.engine.random)->contextChange);
+  EXPECT_TRUE(s->addStep(*read("b+a"), "X", true, false, 0, e.engine.random)->contextChange)
+      << "asked for";
+  Step* nested = s->addStep(*read("a+b"), "Y", false, false, 0, e.engine.random);
   nested->addTerm(*read("d"));
-  EXPECT_FALSE(s->addStep(*read("d"), "X", false, false, 0)->contextChange)
+  EXPECT_FALSE(s->addStep(*read("d"), "X", false, false, 0, e.engine.random)->contextChange)
       << "it continues from the last nested step";
   TermPtr highlighted = read("a+b");
   highlighted->op(0)->_highlight = true;
-  EXPECT_TRUE(s->addStep(*highlighted, "X", false, false, 0)->contextChange);
+  EXPECT_TRUE(s->addStep(*highlighted, "X", false, false, 0, e.engine.random)->contextChange);
   // A system of one member is its member.
   EXPECT_TRUE(Step::isSame(*Term::initOp1(TermType::System, 1, read("x")), read("x").get()));
   EXPECT_FALSE(Step::isSame(*read("x"), nullptr));
 }
 
 TEST(Step, DeletesFromAStepOn) {
-  StepPtr s = Step::initStep(*read("x"), "GROUP_STEP", true, true);
-  Step* first = s->addStep(*read("x"), "A", false, false, 0);
+  testing::TestEngine e;
+  StepPtr s = Step::initStep(*read("x"), "GROUP_STEP", true, true, e.engine.random);
+  Step* first = s->addStep(*read("x"), "A", false, false, 0, e.engine.random);
   const std::string firstId = first->stepId;
-  Step* second = s->addStep(*read("x"), "B", false, false, 0);
+  Step* second = s->addStep(*read("x"), "B", false, false, 0, e.engine.random);
   second->stepId = "second";
-  s->addStep(*read("x"), "C", false, false, 0)->stepId = "third";
+  s->addStep(*read("x"), "C", false, false, 0, e.engine.random)->stepId = "third";
   s->addTerm(*read("y"));
   s->addText("INFO_TIME__0.001");
   s->deleteStepFrom("second");
@@ -70,16 +76,18 @@ TEST(Step, DeletesFromAStepOn) {
 }
 
 TEST(Step, FindsNestedStepsDepthFirst) {
-  StepPtr s = Step::initStep(*read("x"), "GROUP_STEP", true, true);
-  Step* a = s->addStep(*read("x"), "A", false, false, 0);
-  Step* deep = a->addStep(*read("x"), "D", false, false, 0);
+  testing::TestEngine e;
+  StepPtr s = Step::initStep(*read("x"), "GROUP_STEP", true, true, e.engine.random);
+  Step* a = s->addStep(*read("x"), "A", false, false, 0, e.engine.random);
+  Step* deep = a->addStep(*read("x"), "D", false, false, 0, e.engine.random);
   deep->stepId = "deep";
   EXPECT_EQ(s->findStep("deep"), deep);
   EXPECT_EQ(s->findStep("nowhere"), nullptr);
 }
 
 TEST(Step, RemovesTrailingNotifications) {
-  StepPtr s = Step::initStep(*read("x"), "GROUP_STEP", true, true);
+  testing::TestEngine e;
+  StepPtr s = Step::initStep(*read("x"), "GROUP_STEP", true, true, e.engine.random);
   s->addText("CHECK_SOMETHING");
   s->addText("INFO_TIME__0.002");
   s->addText("INFO_TIMEOUT__15.001");
@@ -90,9 +98,10 @@ TEST(Step, RemovesTrailingNotifications) {
 }
 
 TEST(Step, CollapsesAStepThatOnlyWrapsOne) {
-  StepPtr root = Step::initStep(*read("x"), "GROUP_STEP", true, true);
-  Step* wrapper = root->addStep(*read("x"), "NORMALIZE", false, false, 0);
-  Step* inner = wrapper->addStep(*read("x"), "N_MERGE", false, false, 0);
+  testing::TestEngine e;
+  StepPtr root = Step::initStep(*read("x"), "GROUP_STEP", true, true, e.engine.random);
+  Step* wrapper = root->addStep(*read("x"), "NORMALIZE", false, false, 0, e.engine.random);
+  Step* inner = wrapper->addStep(*read("x"), "N_MERGE", false, false, 0, e.engine.random);
   inner->addTerm(*read("y"));
   inner->stepId = "inner";
   wrapper->addTerm(*read("y"));
@@ -104,25 +113,27 @@ TEST(Step, CollapsesAStepThatOnlyWrapsOne) {
   EXPECT_EQ(collapsed->countTerms(), 2);
 
   // A context-changing inner step with another label stays nested.
-  StepPtr other = Step::initStep(*read("x"), "GROUP_STEP", true, true);
-  Step* w = other->addStep(*read("x"), "SOLVE_EQ", false, false, 0);
-  w->addStep(*read("z"), "SE_PROBE", true, false, 0);
+  StepPtr other = Step::initStep(*read("x"), "GROUP_STEP", true, true, e.engine.random);
+  Step* w = other->addStep(*read("x"), "SOLVE_EQ", false, false, 0, e.engine.random);
+  w->addStep(*read("z"), "SE_PROBE", true, false, 0, e.engine.random);
   other->cleanUpSteps(0);
   EXPECT_EQ(other->getLastStep()->choice, "SOLVE_EQ");
 }
 
 TEST(Step, ShowsOneLevel) {
-  StepPtr root = Step::initStep(*read("x"), "GROUP_STEP", true, true);
-  Step* a = root->addStep(*read("x"), "A", false, false, 0);
-  Step* b = a->addStep(*read("x"), "B", false, true, 0);
+  testing::TestEngine e;
+  StepPtr root = Step::initStep(*read("x"), "GROUP_STEP", true, true, e.engine.random);
+  Step* a = root->addStep(*read("x"), "A", false, false, 0, e.engine.random);
+  Step* b = a->addStep(*read("x"), "B", false, true, 0, e.engine.random);
   a->setShowAttribute(1);
   EXPECT_TRUE(a->show);
   EXPECT_FALSE(b->show);
 }
 
 TEST(Step, Listing) {
-  StepPtr root = Step::initStep(*read("x+1"), "GROUP_STEP", true, true);
-  root->addStep(*read("x+1"), "N_SORT", false, false, 0)->addTerm(*read("1+x"));
+  testing::TestEngine e;
+  StepPtr root = Step::initStep(*read("x+1"), "GROUP_STEP", true, true, e.engine.random);
+  root->addStep(*read("x+1"), "N_SORT", false, false, 0, e.engine.random)->addTerm(*read("1+x"));
   root->addText("INFO_TIME__0.001");
   const std::string listing = root->stepToString(0);
   EXPECT_EQ(listing.rfind("\nv (contextChange) GROUP_STEP   -1", 0), 0u) << listing;

@@ -2,7 +2,6 @@
 // variables, functions of x, simple roots and the searches.
 #include <gtest/gtest.h>
 
-#include "app/world.h"
 #include "engine/term/term.h"
 #include "tests/engine/term/term_dump.h"
 
@@ -13,10 +12,7 @@ using testing::dump;
 
 using testing::read;
 
-class Queries : public ::testing::Test {
- protected:
-  void TearDown() override { World::reset(); }
-};
+class Queries : public ::testing::Test {};
 
 TEST_F(Queries, EqualityIgnoresOrderButCountsRepetitions) {
   const struct {
@@ -88,22 +84,22 @@ TEST_F(Queries, GradesAndFunctionTypes) {
       {"x=y^2", kFktPolynomial, 1},
   };
   for (const auto& c : cases) {
-    const Fkt f = read(c.text)->getXFktOfTerm();
+    const Fkt f = read(c.text)->getXFktOfTerm("x");
     EXPECT_EQ(f.type, c.type) << c.text;
     EXPECT_EQ(f.grade, c.grade) << c.text;
     EXPECT_EQ(f.name, "x");
   }
-  EXPECT_EQ(read("#sq(x)")->getPolyGrade(), -1);
-  EXPECT_EQ(read("5")->getPolyGrade(), 0);
+  EXPECT_EQ(read("#sq(x)")->getPolyGrade("x"), -1);
+  EXPECT_EQ(read("5")->getPolyGrade("x"), 0);
 }
 
 TEST_F(Queries, TheCacheFollowsTheUnknown) {
   TermPtr t = read("y^3+x");
-  EXPECT_EQ(t->getPolyGrade(), 1);
-  World::setTempUnknown("y");
-  EXPECT_EQ(t->getPolyGrade(), 3) << "the cache holds every variable";
-  EXPECT_TRUE(t->op(0)->isFktType(kFktPolynomial));
-  EXPECT_FALSE(t->op(1)->containsX());
+  EXPECT_EQ(t->getPolyGrade("x"), 1);
+  EXPECT_EQ(t->getPolyGrade("y"), 3) << "the cache holds every variable";
+  EXPECT_TRUE(t->op(0)->isFktType(kFktPolynomial, "y"));
+  EXPECT_FALSE(t->op(1)->containsX("y"));
+  EXPECT_TRUE(t->op(1)->containsX("x"));
 }
 
 TEST_F(Queries, VariablesAndTheUnknown) {
@@ -114,25 +110,26 @@ TEST_F(Queries, VariablesAndTheUnknown) {
   EXPECT_EQ(read("▯*b")->determineUnknown(), "b");
   TermPtr t = read("b*Y+a+x+▯+π");
   EXPECT_EQ(t->getAllVars(), (std::vector<std::string>{"Y", "a", "b", "x"}));
-  EXPECT_EQ(t->getAllVarsSorted(true, false, false), (std::vector<std::string>{"a", "b", "Y"}));
-  EXPECT_EQ(read("x+y+z+w")->getAllVarsSorted(true, true, true),
+  EXPECT_EQ(t->getAllVarsSorted(true, false, false, "x"),
+            (std::vector<std::string>{"a", "b", "Y"}));
+  EXPECT_EQ(read("x+y+z+w")->getAllVarsSorted(true, true, true, "x"),
             (std::vector<std::string>{"x", "y", "z"}));
   EXPECT_EQ(t->variableCount(), 5) << "the wildcard counts, π does not";
   EXPECT_TRUE(t->containsVariable("▯"));
   EXPECT_FALSE(t->containsVariable("π"));
-  EXPECT_TRUE(read("x")->isXSigned(true));
-  EXPECT_FALSE(read("-x")->isXSigned(true));
-  EXPECT_TRUE(read("-x")->isXSigned(false));
+  EXPECT_TRUE(read("x")->isXSigned(true, "x"));
+  EXPECT_FALSE(read("-x")->isXSigned(true, "x"));
+  EXPECT_TRUE(read("-x")->isXSigned(false, "x"));
 }
 
 TEST_F(Queries, EvaluableAndDrawable) {
-  EXPECT_TRUE(read("2+3")->isEvaluable());
-  EXPECT_TRUE(read("x^2")->isEvaluable());
-  EXPECT_FALSE(read("x*y")->isEvaluable());
-  EXPECT_TRUE(read("y=x^2")->isDrawable());
-  EXPECT_FALSE(read("▯")->isDrawable());
-  EXPECT_TRUE(read("a=b_x^2")->isDrawable());
-  EXPECT_FALSE(read("a*x")->isDrawable());
+  EXPECT_TRUE(read("2+3")->isEvaluable("x"));
+  EXPECT_TRUE(read("x^2")->isEvaluable("x"));
+  EXPECT_FALSE(read("x*y")->isEvaluable("x"));
+  EXPECT_TRUE(read("y=x^2")->isDrawable("x"));
+  EXPECT_FALSE(read("▯")->isDrawable("x"));
+  EXPECT_TRUE(read("a=b_x^2")->isDrawable("x"));
+  EXPECT_FALSE(read("a*x")->isDrawable("x"));
 }
 
 TEST_F(Queries, FunctionOfX) {
@@ -145,7 +142,6 @@ TEST_F(Queries, FunctionOfX) {
   TermPtr shared = t->getFunction(nullptr, false);
   EXPECT_EQ(shared->first().get(), t.get()) << "not copied unless asked";
   EXPECT_NE(t->getFunction(nullptr, true)->first().get(), t.get());
-  EXPECT_TRUE(t->conditionIsFunctionOfX(0));
 }
 
 TEST_F(Queries, SimpleRoots) {
@@ -204,15 +200,15 @@ TEST_F(Queries, SystemsAndWildcards) {
 
 TEST_F(Queries, Searches) {
   TermPtr t = read("3+2*(x+1)");
-  TermPtr found = t->findProdXSum();
+  TermPtr found = t->findProdXSum("x");
   ASSERT_TRUE(found);
   EXPECT_EQ(found.get(), t->op(1).get()) << "a node inside the tree";
-  EXPECT_FALSE(read("2*(a+1)")->findProdXSum()) << "no unknown";
-  EXPECT_EQ(dump(*read("(x+1)/2=3")->findProdXSum()), "(/ (+ v:x i:1) i:2)");
-  EXPECT_EQ(dump(*read("a*(b+x)+c=0")->findSumProdXSum()), "(* v:a (+ v:b v:x))");
-  EXPECT_EQ(dump(*read("(x+1)^2")->findDeepProdXSum()), "(^ (+ v:x i:1) i:2)");
-  EXPECT_EQ(dump(*read("2*(x+x^2)")->getMixedPolyTerm()), "(* i:2 (+ v:x (^ v:x i:2)))");
-  EXPECT_FALSE(read("2*(x+3*x)")->getMixedPolyTerm());
+  EXPECT_FALSE(read("2*(a+1)")->findProdXSum("x")) << "no unknown";
+  EXPECT_EQ(dump(*read("(x+1)/2=3")->findProdXSum("x")), "(/ (+ v:x i:1) i:2)");
+  EXPECT_EQ(dump(*read("a*(b+x)+c=0")->findSumProdXSum("x")), "(* v:a (+ v:b v:x))");
+  EXPECT_EQ(dump(*read("(x+1)^2")->findDeepProdXSum("x")), "(^ (+ v:x i:1) i:2)");
+  EXPECT_EQ(dump(*read("2*(x+x^2)")->getMixedPolyTerm("x")), "(* i:2 (+ v:x (^ v:x i:2)))");
+  EXPECT_FALSE(read("2*(x+3*x)")->getMixedPolyTerm("x"));
 }
 
 }  // namespace

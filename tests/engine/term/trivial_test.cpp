@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/term/term.h"
+#include "engine/term/trivial.h"
 #include "tests/engine/term/term_dump.h"
 
 namespace quillo {
@@ -66,29 +67,29 @@ TEST(Trivial, KeepsTheNodeIdentity) {
 TEST(Trivial, ActionsLeaveTheReceiverUnchanged) {
   TermPtr sum = op(T::Sum, {v("x"), op(T::Sum, {v("y"), n(0)}), n(0)});
   const std::string before = dump(*sum);
-  EXPECT_EQ(dump(*sum->actionSimilarSumProd(nullptr)), "(+ v:x v:y i:0 i:0)");
-  EXPECT_EQ(dump(*sum->actionNeutralSum0(nullptr)), "(+ v:x (+ v:y i:0))");
-  EXPECT_EQ(dump(*op(T::Sum, {v("x", -1)}, -1)->actionCount1(nullptr)), "v:x");
-  EXPECT_EQ(dump(*Term::initInteger(0, -1)->actionMinus0(nullptr)), "i:0");
-  EXPECT_EQ(dump(*op(T::Sqrt, {n(1)}, -1)->actionNeutralSqrt1(nullptr)), "-i:1");
+  EXPECT_EQ(dump(*actionSimilarSumProd(*sum, nullptr)), "(+ v:x v:y i:0 i:0)");
+  EXPECT_EQ(dump(*actionNeutralSum0(*sum, nullptr)), "(+ v:x (+ v:y i:0))");
+  EXPECT_EQ(dump(*actionCount1(*op(T::Sum, {v("x", -1)}, -1), nullptr)), "v:x");
+  EXPECT_EQ(dump(*actionMinus0(*Term::initInteger(0, -1), nullptr)), "i:0");
+  EXPECT_EQ(dump(*actionNeutralSqrt1(*op(T::Sqrt, {n(1)}, -1), nullptr)), "-i:1");
   EXPECT_EQ(dump(*sum), before);
 }
 
 TEST(Trivial, ShortConditions) {
-  EXPECT_TRUE(op(T::Sum, {v("x")})->shortConditionCount1());
-  EXPECT_FALSE(op(T::Sum, {v("x"), v("y")})->shortConditionCount1());
-  EXPECT_TRUE(op(T::Sum, {v("x"), Term::initEmpty(T::Sum)})->shortConditionDeleteEmpty());
-  EXPECT_FALSE(op(T::Sum, {v("x"), op(T::Sum, {v("y")}, -1)})->shortConditionSimilarSumProd());
-  EXPECT_TRUE(op(T::Sum, {v("x"), Term::initInteger(0, -1)})->shortConditionNeutralSum0());
-  EXPECT_FALSE(op(T::Product, {v("x"), Term::initM1()})->shortConditionNeutralProd1());
-  EXPECT_FALSE(op(T::Fraction, {v("x"), Term::initM1()})->shortConditionNeutralFrac1());
-  EXPECT_TRUE(op(T::Power, {v("x"), n(1)})->shortConditionNeutralPowE1());
-  EXPECT_TRUE(op(T::Sqrt, {Term::initInteger(0, -1)})->shortConditionNeutralSqrt0());
-  EXPECT_FALSE(op(T::Sqrt, {Term::initM1()})->shortConditionNeutralSqrt1());
-  EXPECT_FALSE(Term::init0()->shortConditionMinus0());
+  EXPECT_TRUE(shortConditionCount1(*op(T::Sum, {v("x")})));
+  EXPECT_FALSE(shortConditionCount1(*op(T::Sum, {v("x"), v("y")})));
+  EXPECT_TRUE(shortConditionDeleteEmpty(*op(T::Sum, {v("x"), Term::initEmpty(T::Sum)})));
+  EXPECT_FALSE(shortConditionSimilarSumProd(*op(T::Sum, {v("x"), op(T::Sum, {v("y")}, -1)})));
+  EXPECT_TRUE(shortConditionNeutralSum0(*op(T::Sum, {v("x"), Term::initInteger(0, -1)})));
+  EXPECT_FALSE(shortConditionNeutralProd1(*op(T::Product, {v("x"), Term::initM1()})));
+  EXPECT_FALSE(shortConditionNeutralFrac1(*op(T::Fraction, {v("x"), Term::initM1()})));
+  EXPECT_TRUE(shortConditionNeutralPowE1(*op(T::Power, {v("x"), n(1)})));
+  EXPECT_TRUE(shortConditionNeutralSqrt0(*op(T::Sqrt, {Term::initInteger(0, -1)})));
+  EXPECT_FALSE(shortConditionNeutralSqrt1(*op(T::Sqrt, {Term::initM1()})));
+  EXPECT_FALSE(shortConditionMinus0(*Term::init0()));
   // Operator tokens without operands are left alone rather than read out of range.
-  EXPECT_FALSE(Term::initEmpty(T::Fraction)->shortConditionNeutralFrac1());
-  EXPECT_FALSE(Term::initEmpty(T::Sqrt)->shortConditionNeutralSqrt0());
+  EXPECT_FALSE(shortConditionNeutralFrac1(*Term::initEmpty(T::Fraction)));
+  EXPECT_FALSE(shortConditionNeutralSqrt0(*Term::initEmpty(T::Sqrt)));
 }
 
 TEST(Trivial, ClearsErrorsOfARebuiltNode) {

@@ -2,7 +2,6 @@
 // integer values, prime factors, members and the reduction of wildcards.
 #include <gtest/gtest.h>
 
-#include "app/world.h"
 #include "engine/term/term.h"
 #include "tests/engine/term/term_dump.h"
 
@@ -23,7 +22,7 @@ TEST(Views, CoefficientOfTheUnknown) {
       {"(3*x)^2", "(^ i:3 i:2)"}, {"-(x^2)", "-i:1"},
   };
   for (const auto& c : cases) {
-    TermPtr k = read(c.text)->getXCoeff();
+    TermPtr k = read(c.text)->getXCoeff("x");
     if (!c.coefficient) {
       EXPECT_FALSE(k) << c.text;
       continue;
@@ -34,18 +33,18 @@ TEST(Views, CoefficientOfTheUnknown) {
 }
 
 TEST(Views, PolynomialCoefficients) {
-  EXPECT_EQ(read("3*x^2-2*x+7")->getPolyKoeffs(2), (std::vector<double>{7, -2, 3}));
-  EXPECT_EQ(read("4*x^3")->getPolyKoeffs(3), (std::vector<double>{0, 0, 0, 4}));
-  EXPECT_EQ(read("x^2+x^2+x^5")->getPolyKoeffs(2), (std::vector<double>{0, 0, 2}))
+  EXPECT_EQ(read("3*x^2-2*x+7")->getPolyKoeffs(2, "x"), (std::vector<double>{7, -2, 3}));
+  EXPECT_EQ(read("4*x^3")->getPolyKoeffs(3, "x"), (std::vector<double>{0, 0, 0, 4}));
+  EXPECT_EQ(read("x^2+x^2+x^5")->getPolyKoeffs(2, "x"), (std::vector<double>{0, 0, 2}))
       << "like grades add up, higher grades are skipped";
-  EXPECT_EQ(dump(*read("x^2+5")->getCoeffForGrade(0)), "i:5");
-  EXPECT_FALSE(read("x^2+5")->getCoeffForGrade(1));
-  EXPECT_EQ(dump(*read("3*x^2+5=0")->getCoeffForGrade(2)), "i:3");
-  EXPECT_EQ(dump(*read("x^2+2*x+1")->getHighestXTerm()), "(^ v:x i:2)");
-  EXPECT_EQ(dump(*read("x^2+2*x+1")->getXTermForGrade(1)), "(* i:2 v:x)");
-  EXPECT_EQ(read("x^2+3*x+x+1")->findMultiGrade(), 1);
-  EXPECT_EQ(read("x^2+3*x+1")->findMultiGrade(), -1);
-  EXPECT_EQ(read("#sq(x)+1+2")->findMultiGrade(), -1) << "not a polynomial";
+  EXPECT_EQ(dump(*read("x^2+5")->getCoeffForGrade(0, "x")), "i:5");
+  EXPECT_FALSE(read("x^2+5")->getCoeffForGrade(1, "x"));
+  EXPECT_EQ(dump(*read("3*x^2+5=0")->getCoeffForGrade(2, "x")), "i:3");
+  EXPECT_EQ(dump(*read("x^2+2*x+1")->getHighestXTerm("x")), "(^ v:x i:2)");
+  EXPECT_EQ(dump(*read("x^2+2*x+1")->getXTermForGrade(1, "x")), "(* i:2 v:x)");
+  EXPECT_EQ(read("x^2+3*x+x+1")->findMultiGrade("x"), 1);
+  EXPECT_EQ(read("x^2+3*x+1")->findMultiGrade("x"), -1);
+  EXPECT_EQ(read("#sq(x)+1+2")->findMultiGrade("x"), -1) << "not a polynomial";
   TermList all = read("a+b=c")->getAllSumTerms();
   EXPECT_EQ(all.size(), 3u);
 }

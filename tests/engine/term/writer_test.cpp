@@ -110,6 +110,42 @@ TEST(Writer, DescriptionShowsErrorsAndVariables) {
   EXPECT_EQ(sum->description(), "x+ !/! 5/0   \tx   \ty");
 }
 
+// The driver stops a repetition when the hash of the written form stays: it
+// must change exactly when the text changes, errors shown or not.
+TEST(Writer, TheTextHashFollowsTheText) {
+  TermPtr divided = op(T::Fraction, {n(5), n(0)});
+  divided->addError(errors::kDiv0);
+  TermPtr rootOfError = op(T::Sqrt, {divided->copyTerm()});
+  const TermPtr terms[] = {
+      op(T::Sum, {v("a"), v("b"), v("c")}),
+      // the same text from another tree
+      op(T::Sum, {op(T::Sum, {v("a"), v("b")}), v("c")}),
+      op(T::Sum, {v("a"), v("b"), v("c", -1)}),
+      op(T::Product, {v("a"), v("b"), v("c")}),
+      n(2),
+      Term::initDecimalByText("2"),
+      Term::initDecimalByText("2.5"),
+      op(T::Sum, {v("x"), divided}),
+      op(T::Sum, {v("x"), op(T::Fraction, {n(5), n(0)})}),
+      // a function shows no errors of its argument
+      rootOfError,
+      op(T::Sqrt, {op(T::Fraction, {n(5), n(0)})}),
+      op(T::Power, {v("x", -1), n(2)}),
+      op(T::Power, {v("x"), n(2)}, -1),
+      Term::initEmpty(T::Expression),
+  };
+  for (const bool flags : {false, true}) {
+    for (const TermPtr& a : terms) {
+      for (const TermPtr& b : terms) {
+        const std::string ta = a->termToText(nullptr, true, flags);
+        const std::string tb = b->termToText(nullptr, true, flags);
+        EXPECT_EQ(a->textHash(flags) == b->textHash(flags), ta == tb)
+            << "'" << ta << "' and '" << tb << "', errors shown: " << flags;
+      }
+    }
+  }
+}
+
 TEST(Writer, ErrorDebugStringHasAFixedOrder) {
   TermPtr t = n(1);
   EXPECT_EQ(t->errorToDebugString(), "");

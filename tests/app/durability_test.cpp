@@ -68,7 +68,7 @@ class DurabilityTest : public ::testing::Test {
     for (int i = 0; i < kModels; ++i) {
       // Long numbers: a sizeable file whose documents are quick to read again.
       const std::string input = std::to_string(100000000000000001LL + 7919LL * i);
-      ModelPtr model = Model::initModel(testing::read(input.c_str()));
+      ModelPtr model = Model::initModel(World::engine(), testing::read(input.c_str()));
       if (i > 0) content += '\n';
       content += model->modelToXML();
     }
@@ -85,7 +85,7 @@ class DurabilityTest : public ::testing::Test {
     if (World::getModels().size() == static_cast<size_t>(kModels)) {
       World::deleteLastModel();
     } else {
-      World::addModel(Model::modelFromXML(last, nullptr));
+      World::addModel(Model::modelFromXML(World::engine(), last, nullptr));
     }
   }
 

@@ -9,6 +9,8 @@
 #include <functional>
 #include <map>
 
+#include "base/random.h"
+#include "engine/algebra/sort.h"
 #include "engine/term/depth.h"
 #include "engine/term/errors.h"
 #include "engine/term/term.h"
@@ -29,12 +31,12 @@ TEST(DepthBound, ConstructorsNeverBuildPastTheBound) {
     // Well below the bound nothing is cut.
     TermPtr shallow = buildChain(chain, 500);
     EXPECT_FALSE(shallow->isDeeperThan(kMaxBuiltDepth)) << chain.name;
-    EXPECT_TRUE(shallow->checkMathDeep().isOK()) << chain.name;
+    EXPECT_TRUE(shallow->checkMathDeep("x").isOK()) << chain.name;
 
     TermPtr t = buildChain(chain, kAttempt);
     EXPECT_LE(t->depth(), kMaxBuiltDepth) << chain.name;
     EXPECT_FALSE(t->isDeeperThan(kMaxBuiltDepth)) << chain.name;
-    EXPECT_TRUE(t->checkMathDeep().isError(errors::kTooDeep))
+    EXPECT_TRUE(t->checkMathDeep("x").isError(errors::kTooDeep))
         << chain.name << ": the cut shows at the root";
   }
 }
@@ -51,7 +53,7 @@ TEST(DepthBound, InsertAndSortInAreBoundToo) {
   EXPECT_EQ(deep->depth(), kMaxBuiltDepth) << "the operand itself is left as it was";
 
   TermPtr product = Term::initOp2(TermType::Product, 1, Term::init2(), Term::initVariable("y", 1));
-  product->sortIn(deep);
+  sortIn(*product, deep);
   EXPECT_FALSE(product->isDeeperThan(kMaxBuiltDepth));
   EXPECT_TRUE(product->isError(errors::kTooDeep));
 }
@@ -69,7 +71,7 @@ TEST(DepthBound, CountsAndCutsTreesOfAnyDepth) {
   while (!bottom->isEmpty()) bottom = bottom->first().get();
   EXPECT_TRUE(bottom->isWildcard());
   EXPECT_TRUE(bottom->isError(errors::kTooDeep));
-  EXPECT_TRUE(t->checkMathDeep().isError(errors::kTooDeep));
+  EXPECT_TRUE(t->checkMathDeep("x").isError(errors::kTooDeep));
 
   // A wide tree keeps every branch that fits.
   TermPtr wide = testing::read("a+b*(c+d^2)");
@@ -129,7 +131,7 @@ TEST(DepthBound, TheLenientReaderCutsAnInputLine) {
     TermPtr t = Term::textToExpression(c.text);
     t->expressionToTerm();
     EXPECT_FALSE(t->isDeeperThan(kMaxTermDepth - 1)) << c.name;
-    EXPECT_TRUE(t->checkMathDeep().isError(errors::kTooDeep)) << c.name;
+    EXPECT_TRUE(t->checkMathDeep("x").isError(errors::kTooDeep)) << c.name;
     EXPECT_FALSE(Term::readText(c.text)) << c.name << ": the strict reader refuses it";
   }
   // What fits is read as before.
@@ -153,14 +155,15 @@ const std::vector<Operation>& operations() {
          EXPECT_TRUE(n->isTermEqual(t, true));
        }},
       {"trivial pass", [](Term& t) { t.copyTerm()->transformTermTrivial(); }},
-      {"error check", [](Term& t) { t.copyTerm()->checkMathDeep(); }},
+      {"error check", [](Term& t) { t.copyTerm()->checkMathDeep("x"); }},
       {"evaluation",
        [](Term& t) {
          TermPtr c = t.copyTerm();
          std::map<std::string, double> values{{"x", 0.5}};
-         c->replaceVarsByValues(values);
-         c->calculateTerm(kErrorValue);
-         t.copyTerm()->calculateTerm(0.5);
+         Random random(3);
+         c->replaceVarsByValues(values, random);
+         c->calculateTerm(kErrorValue, "x");
+         t.copyTerm()->calculateTerm(0.5, "x");
        }},
       {"writer",
        [](Term& t) {
@@ -181,21 +184,21 @@ const std::vector<Operation>& operations() {
       {"variables",
        [](Term& t) {
          t.resetLazyTypes();
-         t.getAllVarsSorted(true, false, true);
+         t.getAllVarsSorted(true, false, true, "x");
          t.determineUnknown();
-         t.getPolyGrade();
-         t.isDrawable();
+         t.getPolyGrade("x");
+         t.isDrawable("x");
          t.isMixed();
        }},
-      {"order key", [](Term& t) { EXPECT_FALSE(t.copyTerm()->getPrio(false).empty()); }},
+      {"order key", [](Term& t) { EXPECT_FALSE(getPrio(*t.copyTerm(), false).empty()); }},
       {"searches and views",
        [](Term& t) {
          t.containsSqrt();
          t.containsAnyVariable();
          t.isDeepComputable();
          t.isDeepHighlight();
-         t.findDeepProdXSum();
-         t.getMixedPolyTerm();
+         t.findDeepProdXSum("x");
+         t.getMixedPolyTerm("x");
          t.getStandardTerms(false);
          t.copyTerm()->reduceWildcards(0, true);
        }},
