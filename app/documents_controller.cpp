@@ -8,6 +8,7 @@
 #include "app/main_view_controller.h"
 #include "engine/rules/model.h"
 #include "engine/rules/world.h"
+#include "render/formula.h"
 #include "render/html.h"
 #include "storage/texts.h"
 
@@ -19,13 +20,17 @@ constexpr int kMinRowHeight = 44;
 constexpr int kFormulaLeft = 10;
 
 DocumentRow drawRow(Model& model, int modelIndex) {
-  Term& term = model.getInitialSystem();
+  const Term& term = model.getInitialSystem();
   DocumentRow row;
   row.modelIndex = modelIndex;
   // The formula blocks alone: the browser puts them into the row, no page around each.
-  row.formula = term.toSVG(std::nullopt, false, true, "#000000", "#000000", std::nullopt, false,
-                           std::nullopt);
-  const float height = term.getHeight();
+  const Display display{World::isIPad(), World::getFTextSizeWithoutFactor()};
+  const Texts texts;
+  const RenderContext ctx{display, texts, World::getUnknown(), World::getDecimals()};
+  const FormulaBlocks blocks =
+      toSVG(term, std::nullopt, false, true, LayoutStyle{"#000000", "#000000"}, ctx);
+  row.formula = blocks.html;
+  const float height = blocks.getHeight();
   row.height = std::max(kMinRowHeight, static_cast<int>(std::lround(height)));
   row.left = kFormulaLeft;
   // Short formulas are centred in the row, taller ones hang from its top.

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "engine/rules/world.h"
+#include "render/formula.h"
+#include "storage/texts.h"
 
 namespace quillo {
 
@@ -527,8 +529,10 @@ void KeyboardController::genVirtualBrackets() {
 }
 
 void KeyboardController::updateData() {
-  data = Term::toSVGLine(*expression, cursor, _cursorTouchX, _chooseTouchCursor, vorne, equalLinks,
-                         equalRechts, hinten);
+  const Display display{World::isIPad(), World::getFTextSizeWithoutFactor()};
+  const Texts texts;
+  data = toSVGLine(*expression, cursor, _cursorTouchX, _chooseTouchCursor, vorne, equalLinks,
+                   equalRechts, hinten, RenderContext{display, texts});
 }
 
 void KeyboardController::updateInputLine() {

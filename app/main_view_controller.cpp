@@ -10,6 +10,7 @@
 #include "engine/rules/model.h"
 #include "engine/rules/world.h"
 #include "render/html.h"
+#include "render/page.h"
 #include "storage/texts.h"
 
 namespace quillo {
@@ -118,7 +119,9 @@ ViewAction MainViewController::finish() {
   pending_ = ViewAction{};
   if (pageDirty_) {
     Model& model = World::getModel();
-    out.page = model.modelToHTML();
+    const Display display{World::isIPad(), World::getFTextSizeWithoutFactor()};
+    const Texts texts;
+    out.page = modelToHTML(model, PageContext{display, texts, World::engine(), World::getTermIndex()});
     if (model.modelHasSteps()) out.scrollTo = scrollTarget_;
   }
   if (inputDirty_) {
@@ -143,7 +146,7 @@ ViewAction MainViewController::finish() {
 
 InputLineLook MainViewController::lineLook() const {
   InputLineLook look;
-  const Term::SVGLine& line = keyboard_.data;
+  const SVGLine& line = keyboard_.data;
   look.html = line.html;
   look.cursor = keyboard_.cursor;
   look.cursorX = line.cursorX;

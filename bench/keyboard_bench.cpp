@@ -13,6 +13,8 @@
 #include "bench/bench_workspace.h"
 #include "engine/rules/model.h"
 #include "engine/rules/world.h"
+#include "render/page.h"
+#include "storage/texts.h"
 
 namespace {
 
@@ -67,15 +69,18 @@ void BM_KeyPressToPage(benchmark::State& state) {
   KeyboardController kb;
   if (!typeRow(kb, state)) return;
   kb.updateMainView();
+  const quillo::Display display{World::isIPad(), World::getFTextSizeWithoutFactor()};
+  const quillo::Texts texts;
+  const quillo::PageContext ctx{display, texts, World::engine(), World::getTermIndex()};
   size_t bytes = 0;
   for (auto _ : state) {
     kb.keyInput(KeyboardController::kDigit0 + 5);
     kb.updateMainView();
-    std::string page = World::getModel().modelToHTML();
+    std::string page = modelToHTML(World::getModel(), ctx);
     benchmark::DoNotOptimize(page.data());
     kb.keyInput(KeyboardController::kDelete);
     kb.updateMainView();
-    page = World::getModel().modelToHTML();
+    page = modelToHTML(World::getModel(), ctx);
     benchmark::DoNotOptimize(page.data());
     bytes = page.size();
   }

@@ -12,6 +12,8 @@
 #include "bench/bench_workspace.h"
 #include "engine/rules/model.h"
 #include "engine/rules/world.h"
+#include "render/page.h"
+#include "storage/texts.h"
 #include "engine/term/term.h"
 
 namespace {
@@ -48,10 +50,13 @@ void BM_PageOfLongSum(benchmark::State& state) {
     state.SkipWithError("the sum does not read");
     return;
   }
+  const quillo::Display display{World::isIPad(), World::getFTextSizeWithoutFactor()};
+  const quillo::Texts texts;
   size_t bytes = 0;
   for (auto _ : state) {
     World::updateFromInputLine(input->copyTerm());
-    std::string page = World::getModel().modelToHTML();
+    const quillo::PageContext ctx{display, texts, World::engine(), World::getTermIndex()};
+    std::string page = modelToHTML(World::getModel(), ctx);
     bytes = page.size();
     benchmark::DoNotOptimize(page.data());
   }

@@ -14,6 +14,8 @@
 #include "engine/rules/world.h"
 #include "engine/term/text_utils.h"
 #include "storage/paths.h"
+#include "render/formula.h"
+#include "render/page.h"
 #include "storage/texts.h"
 
 namespace quillo::cli {
@@ -307,7 +309,10 @@ int pageCommand(const std::vector<std::string>& args, Io& io) {
   ModelPtr model = Model::initModel(term);
   for (const std::string& rule : rules) model->prop(rule);
   World::setTempUnknown(model->unknown);
-  const std::string page = model->modelToHTML();
+  const Display display{World::isIPad(), World::getFTextSizeWithoutFactor()};
+  const Texts texts;
+  const std::string page =
+      modelToHTML(*model, PageContext{display, texts, World::engine(), World::getTermIndex()});
   World::setTempUnknown(std::nullopt);
   if (out && !writePage(page, *out, io)) return 1;
   io.out << page << "\n";
@@ -318,8 +323,10 @@ int svgCommand(const std::vector<std::string>& args, Io& io) {
   if (args.size() != 1) return usageError(io, "svg takes exactly one term");
   TermPtr term = readOrReport(args[0], io);
   if (!term) return 1;
-  io.out << term->toSVG(std::nullopt, false, true, "#000000", "#FF4826", std::nullopt, false,
-                        std::nullopt)
+  const Display display{World::isIPad(), World::getFTextSizeWithoutFactor()};
+  const Texts texts;
+  const RenderContext ctx{display, texts, World::getUnknown(), World::getDecimals()};
+  io.out << toSVG(*term, std::nullopt, false, true, LayoutStyle{"#000000", "#FF4826"}, ctx).html
          << "\n";
   return 0;
 }

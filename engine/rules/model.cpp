@@ -274,7 +274,7 @@ bool Model::addModelFromMail(std::string_view signedText) {
   return true;
 }
 
-TermPtr Term::genCalcSequence(bool full, bool* timedOut) {
+TermPtr Term::genCalcSequence(bool full, bool* timedOut) const {
   if (timedOut) *timedOut = false;
   TermPtr m = copyTerm();
   const TermList members = m->getStandardTerms(false);

@@ -19,7 +19,7 @@ using ModelPtr = std::unique_ptr<Model>;
 // The front end's screens, as the workspace drives them. Empty functions do
 // nothing, as long as no front end has set them.
 struct ModelHooks {
-  // Draw the current document's page again (World::getModel().modelToHTML(),
+  // Draw the current document's page again (modelToHTML of render/page.h,
   // the graph button after isModelDrawable()).
   std::function<void()> refreshPage;
   // Show World::getInputLineTerm() in the input line.
@@ -67,17 +67,6 @@ class Model {
   void deleteStepFrom(std::string_view stepId);
   void deleteAllSteps();
   void fold(std::string_view stepId);
-
-  // --- The solution page (defined in render/page.cpp) ----------------------
-  // The complete page: problem, steps and recommendations.
-  std::string modelToHTML() const;
-  // The problem block; empty for a document without input.
-  std::string problemToHTML(Term& problem) const;
-  // The button that adds a member to the system.
-  std::string changeUnknownToHTML(const Term& system) const;
-  // The recommendation buttons, or the reasons why there are none.
-  std::string recommendationsToHTML(const Term& system) const;
-  // --- End of the solution page ---------------------------------------------
 
   std::string modelToXML() const;
   static ModelPtr modelFromXML(std::string_view content,

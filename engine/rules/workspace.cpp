@@ -10,7 +10,6 @@
 #include "engine/rules/world.h"
 #include "engine/term/term.h"
 #include "engine/term/text_utils.h"
-#include "render/form.h"
 #include "render/html.h"
 #include "storage/io.h"
 #include "storage/save_retry.h"
@@ -111,7 +110,6 @@ void World::resetDocuments() {
 void World::initWorld() {
   initDeviceSizes();
   loadPreferences();
-  Form::initFonts();
   Rule::initRules();
   Text::loadTexts();
   setAppModus(1);
@@ -408,7 +406,10 @@ std::optional<std::string> World::showDefinition(std::string_view page, bool isN
   const std::string headline = Text::getText(HTML::fill("%@-%@", {key, "title"}));
   std::string body = Text::getTextWikipedia(key);
   if (key == "QUILLO_ABOUT") body = HTML::fill(body, {QUILLO_VERSION, kBuildDate});
-  return HTML::css(HTML::h1(headline) + HTML::textLine(body, false, "", true, 0, 0));
+  const Display display{isIPad(), getFTextSizeWithoutFactor()};
+  const Texts texts;
+  const HTML html(RenderContext{display, texts, getUnknown(), getDecimals()});
+  return html.css(HTML::h1(headline) + html.textLine(body, false, "", true, 0, 0));
 }
 
 std::optional<std::string> World::homeDefinition() {
