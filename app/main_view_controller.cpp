@@ -121,7 +121,8 @@ ViewAction MainViewController::finish() {
     Model& model = World::getModel();
     const Display display{World::isIPad(), World::getFTextSizeWithoutFactor()};
     const Texts texts;
-    out.page = modelToHTML(model, PageContext{display, texts, World::engine(), World::getTermIndex()});
+    out.page =
+        modelToHTML(model, PageContext{display, texts, World::engine(), World::getTermIndex()});
     if (model.modelHasSteps()) out.scrollTo = scrollTarget_;
   }
   if (inputDirty_) {

@@ -8,8 +8,8 @@
 #include "engine/term/term.h"
 #include "render/geometry.h"
 #include "render/layout.h"
-#include "storage/texts.h"
 #include "storage/paths.h"
+#include "storage/texts.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "bench/bench_workspace.h"
 #include "engine/rules/model.h"
 #include "engine/rules/world.h"
+#include "engine/term/term.h"
 #include "render/page.h"
 #include "storage/texts.h"
-#include "engine/term/term.h"
 
 namespace {
 

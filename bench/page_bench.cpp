@@ -7,8 +7,8 @@
 #include "engine/rules/model.h"
 #include "engine/rules/step.h"
 #include "render/page.h"
-#include "storage/texts.h"
 #include "storage/paths.h"
+#include "storage/texts.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "engine/rules/rule.h"
 #include "engine/rules/world.h"
 #include "engine/term/text_utils.h"
-#include "storage/paths.h"
 #include "render/formula.h"
 #include "render/page.h"
+#include "storage/paths.h"
 #include "storage/texts.h"
 
 namespace quillo::cli {

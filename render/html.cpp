@@ -264,7 +264,8 @@ HTML::Color HTML::colorFromHex(std::string_view hex) {
 
 std::string HTML::css(std::string_view content) const {
   const std::string border = px(getBorder());
-  return frame(*this, bodyRule({{"background-color", "#FFFFFF"},
+  return frame(*this,
+               bodyRule({{"background-color", "#FFFFFF"},
                          {"color", "#888888"},
                          {"margin-left", border},
                          {"margin-right", border}}),
@@ -279,13 +280,15 @@ std::string HTML::cssNoMargin(std::string_view content) const {
 
 std::string HTML::cssCentered(std::string_view content) const {
   return frame(
-      *this, bodyRule(
+      *this,
+      bodyRule(
           {{"background-color", "transparent"}, {"padding", "4px 0px 2px 3px"}, {"margin", "0px"}}),
       content);
 }
 
 std::string HTML::cssList(std::string_view content) const {
-  return frame(*this, bodyRule({{"background-color", "transparent"}, {"padding-top", "2px"}}), content);
+  return frame(*this, bodyRule({{"background-color", "transparent"}, {"padding-top", "2px"}}),
+               content);
 }
 
 // --- Texts --------------------------------------------------------------------

@@ -52,8 +52,7 @@ class HTML {
   // With byRef `text` is a key of the localised texts; otherwise it is
   // written as given and must already be markup.
   std::string text(std::string_view text, bool byRef, bool withLinks) const;
-  std::string text(std::string_view text, std::string_view color, bool byRef,
-                   bool withLinks) const;
+  std::string text(std::string_view text, std::string_view color, bool byRef, bool withLinks) const;
   std::string buttonAlignedText(std::string_view text, std::string_view color, bool byRef,
                                 bool withLinks) const;
   std::string indent(int n) const;
@@ -76,8 +75,7 @@ class HTML {
   std::string textLine(std::string_view text, bool byRef, std::string_view parameterText,
                        bool withLinks, int space, int indent) const;
   std::string textLine(std::string_view text, std::string_view color, bool byRef,
-                       std::string_view parameterText, bool withLinks, int space,
-                       int indent) const;
+                       std::string_view parameterText, bool withLinks, int space, int indent) const;
   // The term's formula blocks as a line.
   std::string formulaLine(const Term& term, const std::optional<std::string>& link, int space,
                           int indent, const std::string& color, const std::string& highColor,

@@ -79,8 +79,8 @@ class Row {
     }
     const double k = size_ / Form::kDesignSize;
     if (f->text != " ") {
-      SVG::appendGlyph(svg_, name == "(" || name == ")", f->text, delta.x,
-                       delta.y + k * f->versatz, f->style, size_, color);
+      SVG::appendGlyph(svg_, name == "(" || name == ")", f->text, delta.x, delta.y + k * f->versatz,
+                       f->style, size_, color);
     }
     delta.x += k * f->box->width();
   }
@@ -167,8 +167,8 @@ SVGLine toSVGLine(const Term& expression, int32_t cursor, float cursorTouchX,
     row.repeat(hinten, ")", p);
   }
   // The cursor line.
-  svg += SVG::svgLine(result.cursorX, 0, result.cursorX, ctx.display.isIPad() ? 27 : 20, "#20A0FF",
-                      2);
+  svg +=
+      SVG::svgLine(result.cursorX, 0, result.cursorX, ctx.display.isIPad() ? 27 : 20, "#20A0FF", 2);
   result.width = static_cast<float>(p.x);
   result.html = SVG::cssInputLine(
       SVG::cssSVG(svg, static_cast<int>(p.x + 3), static_cast<int>(F), std::nullopt, 0));

@@ -43,7 +43,6 @@ void Walker::drawTerm(uint32_t index, const Term& term, const Pkt& delta, float 
     b.term = &term;
     b.size = size;
     b.first = first;
-    b.highlight = n.highlight;
     computeVerticalBox(n);
     const Term::Brackets brackets = term.genBrackets(superTerm, first, false);
     LayoutBox& measured = box(n);
@@ -51,6 +50,7 @@ void Walker::drawTerm(uint32_t index, const Term& term, const Pkt& delta, float 
     measured.outerBrackets = brackets.outer;
   } else {
     LayoutBox& b = box(n);
+    b.highlight = n.highlight;
     b.at = {delta.x, delta.y};
     b.itemBegin = static_cast<uint32_t>(layout_.items.size());
   }
@@ -58,7 +58,8 @@ void Walker::drawTerm(uint32_t index, const Term& term, const Pkt& delta, float 
   if (preText && *preText && textsApply) {
     for (std::string_view c : characters(**preText)) {
       if (isPreSpace) {
-        if (const Form* f = ctx_.glyphs.getForm(c)) n.delta.x += f->advance() * size / Form::kDesignSize;
+        if (const Form* f = ctx_.glyphs.getForm(c))
+          n.delta.x += f->advance() * size / Form::kDesignSize;
       } else {
         computeDraw(n, c, true, color);
       }

@@ -27,12 +27,12 @@ struct LayoutItem {
   Kind kind = Kind::Glyph;
   bool bracket = false;  // a glyph drawn in the formula family
   Paint paint = Paint::Color;
-  int stroke = 1;        // a line's width
-  double x = 0;          // a glyph's position, a line's start
+  int stroke = 1;  // a line's width
+  double x = 0;    // a glyph's position, a line's start
   double y = 0;
-  double x2 = 0;         // a line's end
+  double x2 = 0;  // a line's end
   double y2 = 0;
-  double size = 0;       // a glyph's font size
+  double size = 0;  // a glyph's font size
   const Form* form = nullptr;
 };
 
@@ -51,7 +51,7 @@ struct LayoutBox {
   bool first = false;
   bool innerBrackets = false;
   bool outerBrackets = false;
-  // Set on a highlighted node and everything below it.
+  // Set when placed on a highlighted node and everything below it.
   bool highlight = false;
   // The start the node was placed at.
   Corner at;

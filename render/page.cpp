@@ -60,9 +60,8 @@ std::string HTML::formulaLine(const Term& term, const std::optional<std::string>
   return line(toSVG(term, link, false, true, style, ctx_).html, space, indent);
 }
 
-std::string HTML::tutorChoiceLine(const Term& term, std::string_view letter,
-                                  std::string_view link, const std::string& color, int space,
-                                  int indent) const {
+std::string HTML::tutorChoiceLine(const Term& term, std::string_view letter, std::string_view link,
+                                  const std::string& color, int space, int indent) const {
   std::string choice = "<div style='display:inline-block'>";
   choice += fixButton(color, link, letter);
   choice += "</div>";
@@ -158,9 +157,8 @@ std::string recommendationsToHTML(const Model& model, const Term& system, const 
   for (const RulePtr& rule : recommendations->subRules) {
     const bool solve = rule->name == "SOLVE_EQ";
     if (solve && !firstIsEquation) continue;
-    std::vector<std::string> row{
-        HTML::button(kRecommendationColor, code("P", rule->name),
-                     recommendationText(rule->name, render))};
+    std::vector<std::string> row{HTML::button(kRecommendationColor, code("P", rule->name),
+                                              recommendationText(rule->name, render))};
     if (solve && system.opCount() == 1) {
       const std::vector<std::string> variables =
           system.first()->getAllVarsSorted(true, false, false);
@@ -174,13 +172,14 @@ std::string recommendationsToHTML(const Model& model, const Term& system, const 
         link += "__";
         link += id;
         row.push_back(html.indent(1));
-        row.push_back(HTML::button(kSecondaryColor, id, link, render.texts.getText("CHANGE_UNKNOWN")));
+        row.push_back(
+            HTML::button(kSecondaryColor, id, link, render.texts.getText("CHANGE_UNKNOWN")));
       }
     }
     out += html.line(row, 2, 0);
     for (const RulePtr& sub : rule->subRules) {
       out += html.buttonLine(code("P", sub->name), sub->name, kRecommendationColor, 2, 2,
-                              std::nullopt);
+                             std::nullopt);
     }
   }
   return out;

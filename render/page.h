@@ -28,7 +28,7 @@ struct PageContext {
 
   // The drawing context of a document with that unknown.
   RenderContext render(std::string unknown) const {
-    return RenderContext{display, texts, std::move(unknown), engine.settings.decimals,
+    return RenderContext{display,        texts, std::move(unknown), engine.settings.decimals,
                          selectedMember, glyphs};
   }
 };

@@ -528,10 +528,9 @@ class Term : public RefCounted {
   std::string description();
   TermPtr termToExpression(Term* parent);
 
-
  private:
-  // Overwrites this node with a fresh node's state, keeping layout fields and
-  // value, as replaceByTerm does with a newly built term.
+  // Overwrites this node with a fresh node's state, keeping its value, as
+  // replaceByTerm does with a newly built term.
   void becomeFresh(TermType type, int32_t sign);
   // The constructors' bound: an operand as deep as kMaxBuiltDepth is
   // replaced by initTooDeep, and this node carries the error.

@@ -19,8 +19,8 @@
 #include "engine/rules/step.h"
 #include "engine/rules/world.h"
 #include "engine/term/depth.h"
-#include "render/form.h"
 #include "render/html.h"
+#include "render/page.h"
 #include "storage/paths.h"
 #include "storage/texts.h"
 #include "tests/engine/term/deep_terms.h"
@@ -93,10 +93,7 @@ class PageTest : public ::testing::Test {
   void SetUp() override {
     World::reset();
     Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
-    // The shipped glyphs, whatever table a suite before built.
-    ASSERT_TRUE(Form::initFonts());
     World::setLanguage(1);
-    World::setFTextSize(25);
   }
   void TearDown() override {
     World::reset();
@@ -120,11 +117,21 @@ class PageTest : public ::testing::Test {
     return model;
   }
 
-  static std::string page(const Model& model) {
-    const std::string out = model.modelToHTML();
+  // The engine's own, as long as the rules read its clock.
+  PageContext pageContext() const {
+    return PageContext{display, texts_, World::engine(), selected};
+  }
+  std::string page(const Model& model) const {
+    const std::string out = modelToHTML(model, pageContext());
     EXPECT_TRUE(Xml(out).ok()) << out;
     return out;
   }
+
+  Display display{false, 25};
+  Texts texts_;
+  int32_t selected = 0;
+  RenderContext rctx{display, texts_};
+  HTML html{rctx};
 };
 
 // --- Metrics, frames, building blocks -------------------------------------------
@@ -133,11 +140,11 @@ TEST_F(PageTest, MetricsFollowTheFormulaSizeAndTheDevice) {
   struct Metrics {
     int text, border, vSpace, hSpace, radius, absRadius, lrPadding, tbPadding, fixCorrection;
   };
-  auto measure = [] {
+  auto measure = [this] {
     return Metrics{
-        HTML::getTextSize(),        HTML::getBorder(),          HTML::getVSpace(),
-        HTML::getHSpace(),          HTML::getButtonRadius(),    HTML::getAbsButtonRadius(),
-        HTML::getButtonLrPadding(), HTML::getButtonTbPadding(), HTML::getFixButtonCorrection()};
+        html.getTextSize(),        html.getBorder(),          html.getVSpace(),
+        html.getHSpace(),          html.getButtonRadius(),    html.getAbsButtonRadius(),
+        html.getButtonLrPadding(), html.getButtonTbPadding(), html.getFixButtonCorrection()};
   };
   auto expectMetrics = [](const Metrics& got, const Metrics& want, const char* device) {
     EXPECT_EQ(got.text, want.text) << device;
@@ -154,15 +161,13 @@ TEST_F(PageTest, MetricsFollowTheFormulaSizeAndTheDevice) {
   expectMetrics(measure(), {21, 8, 6, 12, 4, 3, 12, 3, -10}, "phone");
   // Tablet at 20 draws at 26: 22.1, 6.5, 13, 4.33, 3.25; -10.4 truncates
   // towards zero.
-  setenv("QUILLO_TABLET", "1", 1);
-  World::initDeviceSizes();
-  unsetenv("QUILLO_TABLET");
-  World::setFTextSize(20);
+  display.tablet = true;
+  display.textSize = 20;
   expectMetrics(measure(), {22, 16, 6, 13, 4, 4, 13, 3, -10}, "tablet");
 }
 
 TEST_F(PageTest, PageFrameHoldsTheStyleSheetAndTheContent) {
-  const std::string out = HTML::css(HTML::h1("Title"));
+  const std::string out = html.css(HTML::h1("Title"));
   Xml xml(out);
   ASSERT_TRUE(xml.ok()) << out;
   EXPECT_EQ(xml.values("/h:html/h:body/h:div[@class='_h1']"), std::vector<std::string>{"Title"});
@@ -228,11 +233,11 @@ TEST_F(PageTest, OtherFramesDifferInTheirBody) {
     std::string page;
     const char* body;
   } frames[] = {
-      {HTML::cssNoMargin("x"),
+      {html.cssNoMargin("x"),
        "body {\nbackground-color:transparent;\npadding:0px;\nmargin:0px;\n}"},
-      {HTML::cssCentered("x"),
+      {html.cssCentered("x"),
        "body {\nbackground-color:transparent;\npadding:4px 0px 2px 3px;\nmargin:0px;\n}"},
-      {HTML::cssList("x"), "body {\nbackground-color:transparent;\npadding-top:2px;\n}"},
+      {html.cssList("x"), "body {\nbackground-color:transparent;\npadding-top:2px;\n}"},
   };
   for (const auto& f : frames) {
     Xml xml(f.page);
@@ -248,20 +253,20 @@ TEST_F(PageTest, BuildingBlocksWriteTheirTemplates) {
     std::string got;
     std::string want;
   } cases[] = {
-      {HTML::text("plain", false, false), "\n\t<div class='_text'>plain</div>"},
-      {HTML::text("ERROR_DIV_0", true, false),
+      {html.text("plain", false, false), "\n\t<div class='_text'>plain</div>"},
+      {html.text("ERROR_DIV_0", true, false),
        "\n\t<div class='_text'>You cannot divide by zero.</div>"},
-      {HTML::text("ERROR_SQRT_UNDEF", true, false),
+      {html.text("ERROR_SQRT_UNDEF", true, false),
        "\n\t<div class='_text'>The square root of a negative number is not defined.</div>"},
-      {HTML::text("ERROR_SQRT_UNDEF", true, true),
+      {html.text("ERROR_SQRT_UNDEF", true, true),
        "\n\t<div class='_text'>The <a class='_inlineLink' href='D__DEF_SQUARE_ROOT'>square "
        "root</a> of a negative number is not defined.</div>"},
-      {HTML::text("t", "#FF4826", false, false),
+      {html.text("t", "#FF4826", false, false),
        "\n\t<div class='_text' style='color:#FF4826'>t</div>"},
-      {HTML::buttonAlignedText("t", "#1878C0", false, false),
+      {html.buttonAlignedText("t", "#1878C0", false, false),
        "\n\t<div class='_text' "
        "style='color:#1878C0;margin-top:3px;vertical-align:middle;'>t</div>"},
-      {HTML::indent(2),
+      {html.indent(2),
        "\n\n<div style='display:inline-block;vertical-align:middle;margin-left:24px;'/>"},
       {HTML::h1("H"), "\n\n<div class='_h1'>H</div>"},
       {HTML::inlineLink("DEF_X", "x"), "<a class='_inlineLink' href='D__DEF_X'>x</a>"},
@@ -273,17 +278,17 @@ TEST_F(PageTest, BuildingBlocksWriteTheirTemplates) {
        "\n\t<a class='_fixButton' style='color:#888888' href='L'>A</a> "},
       {HTML::fixButton("#888888", std::nullopt, "A"),
        "\n\t<div class='_fixButton' style='color:#888888'>A</div> "},
-      {HTML::line("c", 2, 1), "\n\n<div style='margin-top:12px;margin-left:12px;'>c\n</div>"},
-      {HTML::line("c", 2, 0), "\n\n<div style='margin-top:12px;'>c\n</div>"},
-      {HTML::line("c", 0, 1), "\n\n<div style='margin-left:12px;'>c\n</div>"},
-      {HTML::line(std::vector<std::string>{"a", "b"}, 0, 0), "\n\n<div>ab\n</div>"},
-      {HTML::indentAll("c", 4), "\n\n<div style='margin-left:48px;'>c</div>"},
-      {HTML::textLine("in %@ s", false, "0.5", false, 2, 0),
+      {html.line("c", 2, 1), "\n\n<div style='margin-top:12px;margin-left:12px;'>c\n</div>"},
+      {html.line("c", 2, 0), "\n\n<div style='margin-top:12px;'>c\n</div>"},
+      {html.line("c", 0, 1), "\n\n<div style='margin-left:12px;'>c\n</div>"},
+      {html.line(std::vector<std::string>{"a", "b"}, 0, 0), "\n\n<div>ab\n</div>"},
+      {html.indentAll("c", 4), "\n\n<div style='margin-left:48px;'>c</div>"},
+      {html.textLine("in %@ s", false, "0.5", false, 2, 0),
        "\n\n<div style='margin-top:12px;'>\n\t<div class='_text'>in 0.5 s</div>\n</div>"},
-      {HTML::textLine("t", "#FF4826", false, "", false, 0, 0),
+      {html.textLine("t", "#FF4826", false, "", false, 0, 0),
        "\n\n<div>\n\t<div class='_text' style='color:#FF4826'>t</div>\n</div>"},
-      {HTML::buttons({"A", "B"}, 1, 0),
-       "\n\n<div style='margin-top:6px;'>A" + HTML::indent(1) + "B" + HTML::indent(1) + "\n</div>"},
+      {html.buttons({"A", "B"}, 1, 0),
+       "\n\n<div style='margin-top:6px;'>A" + html.indent(1) + "B" + html.indent(1) + "\n</div>"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.got, c.want);
@@ -293,7 +298,7 @@ TEST_F(PageTest, BuildingBlocksWriteTheirTemplates) {
 
 TEST_F(PageTest, TutorChoiceLineLinksLetterAndFormula) {
   TermPtr term = read("b");
-  const std::string line = HTML::tutorChoiceLine(*term, "A", "TC__1", "#FF4826", 2, 0);
+  const std::string line = html.tutorChoiceLine(*term, "A", "TC__1", "#FF4826", 2, 0);
   Xml xml("<div xmlns='http://www.w3.org/1999/xhtml'>" + line + "</div>");
   ASSERT_TRUE(xml.ok()) << line;
   EXPECT_EQ(xml.values("/h:div/h:div[@style='margin-top:12px;']/h:div[1]/h:a[@class='_fixButton']"
@@ -340,34 +345,34 @@ TEST_F(PageTest, ResultColourAndHexColours) {
 // --- Step headers --------------------------------------------------------------
 
 TEST_F(PageTest, StepHeaderHasArrowLabelsAndCross) {
-  World::setTempUnknown("z");
+  rctx.unknown = "z";
   const std::string aux = Text::getText("AUX_CALCULATION", true);
   const struct {
     std::string header;
     std::vector<std::string> links, titles, texts;
   } cases[] = {
-      {HTML::step("NORMALIZE", "17", true, true, false, true, 3, 0, std::nullopt),
+      {html.step("NORMALIZE", "17", true, true, false, true, 3, 0, std::nullopt),
        {"SF__17", "SX__17"},
        {"fold", "delete"},
        {Text::getText("NORMALIZE")}},
-      {HTML::step("NORMALIZE", "17", true, false, true, false, 0, 0, std::nullopt),
+      {html.step("NORMALIZE", "17", true, false, true, false, 0, 0, std::nullopt),
        {"SF__17"},
        {"unfold"},
        {Text::getText("AUX_CALCULATION"), Text::getText("NORMALIZE")}},
-      {HTML::step("N_MERGE", "5", false, false, false, false, 0, 0, std::nullopt),
+      {html.step("N_MERGE", "5", false, false, false, false, 0, 0, std::nullopt),
        {},
        {},
        {Text::getText("N_MERGE")}},
       // The label of solving names the step's unknown, else the current one.
-      {HTML::step("SOLVE_EQ", "5", false, false, false, false, 0, 0, "a"),
+      {html.step("SOLVE_EQ", "5", false, false, false, false, 0, 0, "a"),
        {},
        {},
        {HTML::fill(Text::getText("SOLVE_EQ"), {"a"})}},
-      {HTML::step("SOLVE_EQ", "5", false, false, false, false, 0, 0, std::nullopt),
+      {html.step("SOLVE_EQ", "5", false, false, false, false, 0, 0, std::nullopt),
        {},
        {},
        {HTML::fill(Text::getText("SOLVE_EQ"), {"z"})}},
-      {HTML::stepEmail("NORMALIZE", true, 0, 0),
+      {html.stepEmail("NORMALIZE", true, 0, 0),
        {},
        {},
        {Text::getText("AUX_CALCULATION"), Text::getText("NORMALIZE")}},
@@ -379,14 +384,14 @@ TEST_F(PageTest, StepHeaderHasArrowLabelsAndCross) {
     EXPECT_EQ(xml.values("//h:a[@class='_pfeilDelete']/@title"), c.titles) << c.header;
     EXPECT_EQ(xml.values("//h:div[@class='_text']"), c.texts) << c.header;
   }
-  const std::string shown = HTML::step("N", "17", true, true, false, true, 3, 0, std::nullopt);
+  const std::string shown = html.step("N", "17", true, true, false, true, 3, 0, std::nullopt);
   EXPECT_NE(shown.find("title='fold'>&#9660;</a>"), std::string::npos);
   EXPECT_NE(shown.find("title='delete'>&#10005;</a>"), std::string::npos);
   EXPECT_TRUE(shown.starts_with("\n\n<div style='margin-top:18px;'>")) << shown;
   // The cross keeps its distance from the label.
-  EXPECT_NE(shown.find("</div>" + HTML::indent(1) + "\n\t<a class='_pfeilDelete' href='SX__17'"),
+  EXPECT_NE(shown.find("</div>" + html.indent(1) + "\n\t<a class='_pfeilDelete' href='SX__17'"),
             std::string::npos);
-  const std::string folded = HTML::step("N", "17", true, false, false, false, 0, 0, std::nullopt);
+  const std::string folded = html.step("N", "17", true, false, false, false, 0, 0, std::nullopt);
   EXPECT_NE(folded.find("title='unfold'>&#9654;</a>"), std::string::npos);
 }
 
@@ -433,7 +438,7 @@ TEST_F(PageTest, SingleEquationOffersSolvingAndAChangeOfUnknown) {
   std::string other;
   for (int i = 0; i < 5 && other.empty(); ++i) {
     const std::vector<std::string> again =
-        Xml(model->modelToHTML()).values("//h:a[starts-with(@href,'CU__')]/@id");
+        Xml(page(*model)).values("//h:a[starts-with(@href,'CU__')]/@id");
     ASSERT_EQ(again.size(), 1u);
     if (again[0] != m[1].str()) other = again[0];
   }
@@ -484,7 +489,8 @@ TEST_F(PageTest, ProblemsOfTheInputReplaceTheButtons) {
     ModelPtr model = document("x+y=3_x-y=1", {{"SOLVE_LIN_EQ_SYS", {}}});
     model->errors = makeRef<ErrorSet>();
     model->errors->codes.insert(c.codes.begin(), c.codes.end());
-    const std::string recommendations = model->recommendationsToHTML(model->getInitialSystem());
+    const std::string recommendations =
+        recommendationsToHTML(*model, model->getInitialSystem(), pageContext());
     Xml xml("<div xmlns='http://www.w3.org/1999/xhtml'>" + recommendations + "</div>");
     ASSERT_TRUE(xml.ok()) << recommendations;
     EXPECT_EQ(xml.count("//h:a[@class='_button']"), 0u) << c.codes[0];
@@ -533,12 +539,12 @@ TEST_F(PageTest, NewDocumentShowsNoProblem) {
   Xml xml(page(*model));
   EXPECT_EQ(xml.count("//h:div[@class='_formula']"), 0u);
   EXPECT_EQ(xml.count("//h:a"), 0u);
-  EXPECT_EQ(model->problemToHTML(model->getInitialSystem()), "");
+  EXPECT_EQ(problemToHTML(*model, model->getInitialSystem(), pageContext()), "");
 }
 
 TEST_F(PageTest, InputWithoutStepsEndsWithPlaceholderOrAddButton) {
   ModelPtr model = document("x+1", {});
-  World::setTermIndex(0);
+  selected = 0;
   Xml editing(page(*model));
   EXPECT_EQ(editing.values("//h:a[@class='_button']/@href"), std::vector<std::string>{"TS__1"});
   EXPECT_EQ(editing.values("//h:a[@href='TS__1']"),
@@ -546,7 +552,7 @@ TEST_F(PageTest, InputWithoutStepsEndsWithPlaceholderOrAddButton) {
   EXPECT_EQ(editing.count("//h:div[@style='margin-top:6px;']/h:a[@href='TS__1']"), 1u);
 
   // The member behind the last one is being typed: its placeholder instead.
-  World::setTermIndex(1);
+  selected = 1;
   Xml typing(page(*model));
   EXPECT_EQ(typing.count("//h:a[@class='_button']"), 0u);
   EXPECT_EQ(typing.values("//h:div[@class='_text' and starts-with(@style,'color:#1878C0;')]"),
@@ -554,7 +560,7 @@ TEST_F(PageTest, InputWithoutStepsEndsWithPlaceholderOrAddButton) {
 
   // A wildcard at the end is drawn by the formulas themselves.
   model->term->_operands.push_back(Term::initWildcard());
-  World::setTermIndex(0);
+  selected = 0;
   Xml wildcard(page(*model));
   EXPECT_EQ(wildcard.count("//h:a[@class='_button']"), 0u);
 }
@@ -832,7 +838,7 @@ TEST_F(PageTest, EnginePagesAreWellFormedAndSpeakTheLinkVocabulary) {
     for (const char* rule : d.rules) model->prop(rule);
     World::setTempUnknown(model->unknown);
     for (int index : {0, 1}) {
-      World::setTermIndex(index);
+      selected = index;
       Xml xml(page(*model));
       ASSERT_TRUE(xml.ok()) << d.text;
       std::vector<std::string> links = xml.values("//@href");

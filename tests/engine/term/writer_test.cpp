@@ -90,7 +90,8 @@ TEST(Writer, LayoutModeBracketsLess) {
   };
   for (const Case& c : cases) {
     const Term& child = *c.parent->op(c.child);
-    EXPECT_EQ(child.genBrackets(c.parent.get(), c.child == 0, false).outer, c.outer) << c.parent->termToText() << " operand " << c.child;
+    EXPECT_EQ(child.genBrackets(c.parent.get(), c.child == 0, false).outer, c.outer)
+        << c.parent->termToText() << " operand " << c.child;
   }
 }
 
