@@ -17,6 +17,7 @@ class Term;
 // parts that depend on neither are class-level.
 class HTML {
  public:
+  // Keeps a copy of the context; its display and texts must outlive it.
   explicit HTML(const RenderContext& ctx) : ctx_(ctx) {}
 
   const RenderContext& context() const { return ctx_; }
@@ -102,7 +103,7 @@ class HTML {
   static std::string fill(std::string_view format, const std::vector<std::string_view>& values);
 
  private:
-  const RenderContext& ctx_;
+  RenderContext ctx_;
 };
 
 }  // namespace quillo

@@ -346,33 +346,34 @@ TEST_F(PageTest, ResultColourAndHexColours) {
 
 TEST_F(PageTest, StepHeaderHasArrowLabelsAndCross) {
   rctx.unknown = "z";
+  const HTML h(rctx);
   const std::string aux = Text::getText("AUX_CALCULATION", true);
   const struct {
     std::string header;
     std::vector<std::string> links, titles, texts;
   } cases[] = {
-      {html.step("NORMALIZE", "17", true, true, false, true, 3, 0, std::nullopt),
+      {h.step("NORMALIZE", "17", true, true, false, true, 3, 0, std::nullopt),
        {"SF__17", "SX__17"},
        {"fold", "delete"},
        {Text::getText("NORMALIZE")}},
-      {html.step("NORMALIZE", "17", true, false, true, false, 0, 0, std::nullopt),
+      {h.step("NORMALIZE", "17", true, false, true, false, 0, 0, std::nullopt),
        {"SF__17"},
        {"unfold"},
        {Text::getText("AUX_CALCULATION"), Text::getText("NORMALIZE")}},
-      {html.step("N_MERGE", "5", false, false, false, false, 0, 0, std::nullopt),
+      {h.step("N_MERGE", "5", false, false, false, false, 0, 0, std::nullopt),
        {},
        {},
        {Text::getText("N_MERGE")}},
       // The label of solving names the step's unknown, else the current one.
-      {html.step("SOLVE_EQ", "5", false, false, false, false, 0, 0, "a"),
+      {h.step("SOLVE_EQ", "5", false, false, false, false, 0, 0, "a"),
        {},
        {},
        {HTML::fill(Text::getText("SOLVE_EQ"), {"a"})}},
-      {html.step("SOLVE_EQ", "5", false, false, false, false, 0, 0, std::nullopt),
+      {h.step("SOLVE_EQ", "5", false, false, false, false, 0, 0, std::nullopt),
        {},
        {},
        {HTML::fill(Text::getText("SOLVE_EQ"), {"z"})}},
-      {html.stepEmail("NORMALIZE", true, 0, 0),
+      {h.stepEmail("NORMALIZE", true, 0, 0),
        {},
        {},
        {Text::getText("AUX_CALCULATION"), Text::getText("NORMALIZE")}},
@@ -384,14 +385,14 @@ TEST_F(PageTest, StepHeaderHasArrowLabelsAndCross) {
     EXPECT_EQ(xml.values("//h:a[@class='_pfeilDelete']/@title"), c.titles) << c.header;
     EXPECT_EQ(xml.values("//h:div[@class='_text']"), c.texts) << c.header;
   }
-  const std::string shown = html.step("N", "17", true, true, false, true, 3, 0, std::nullopt);
+  const std::string shown = h.step("N", "17", true, true, false, true, 3, 0, std::nullopt);
   EXPECT_NE(shown.find("title='fold'>&#9660;</a>"), std::string::npos);
   EXPECT_NE(shown.find("title='delete'>&#10005;</a>"), std::string::npos);
   EXPECT_TRUE(shown.starts_with("\n\n<div style='margin-top:18px;'>")) << shown;
   // The cross keeps its distance from the label.
-  EXPECT_NE(shown.find("</div>" + html.indent(1) + "\n\t<a class='_pfeilDelete' href='SX__17'"),
+  EXPECT_NE(shown.find("</div>" + h.indent(1) + "\n\t<a class='_pfeilDelete' href='SX__17'"),
             std::string::npos);
-  const std::string folded = html.step("N", "17", true, false, false, false, 0, 0, std::nullopt);
+  const std::string folded = h.step("N", "17", true, false, false, false, 0, 0, std::nullopt);
   EXPECT_NE(folded.find("title='unfold'>&#9654;</a>"), std::string::npos);
 }
 
