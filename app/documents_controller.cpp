@@ -19,12 +19,13 @@ constexpr int kMinRowHeight = 44;
 constexpr int kFormulaLeft = 10;
 
 DocumentRow drawRow(Model& model, int modelIndex) {
-  Term& term = model.getInitialSystem();
+  const Term& term = model.getInitialSystem();
   DocumentRow row;
   row.modelIndex = modelIndex;
   // The formula blocks alone: the browser puts them into the row, no page around each.
-  row.formula = drawFormula(term);
-  const float height = term.getHeight();
+  const FormulaBlocks blocks = drawFormula(term);
+  row.formula = blocks.html;
+  const float height = blocks.getHeight();
   row.height = std::max(kMinRowHeight, static_cast<int>(std::lround(height)));
   row.left = kFormulaLeft;
   // Short formulas are centred in the row, taller ones hang from its top.

@@ -1,30 +1,41 @@
-// The app's calls into the render layer. Until render takes the display sizes and the texts
-// as arguments (World::display(), World::texts()) it reads the same state through World.
+// The app's calls into the render layer, with the app's display sizes, texts and engine.
 #include "app/drawing.h"
 
+#include "app/world.h"
 #include "engine/rules/model.h"
 #include "render/html.h"
+#include "render/page.h"
 
 namespace quillo {
 
+namespace {
+
+// Formulas outside a page (the documents list) show the current document's unknown.
+RenderContext renderContext() {
+  return RenderContext{World::display(), World::texts(), World::getUnknown(), World::getDecimals()};
+}
+
+}  // namespace
+
 std::string drawPage(const Model& model) {
-  return model.modelToHTML();
+  return modelToHTML(
+      model, PageContext{World::display(), World::texts(), World::engine(), World::getTermIndex()});
 }
 
-std::string drawFormula(Term& term) {
-  return term.toSVG(std::nullopt, false, true, "#000000", "#000000", std::nullopt, false,
-                    std::nullopt);
+FormulaBlocks drawFormula(const Term& term) {
+  return toSVG(term, std::nullopt, false, true, LayoutStyle{"#000000", "#000000"}, renderContext());
 }
 
-Term::SVGLine drawInputLine(Term& expression, int32_t cursor, float cursorTouchX,
-                            bool chooseTouchCursor, int32_t vorne, int32_t equalLinks,
-                            int32_t equalRechts, int32_t hinten) {
-  return Term::toSVGLine(expression, cursor, cursorTouchX, chooseTouchCursor, vorne, equalLinks,
-                         equalRechts, hinten);
+SVGLine drawInputLine(const Term& expression, int32_t cursor, float cursorTouchX,
+                      bool chooseTouchCursor, int32_t vorne, int32_t equalLinks,
+                      int32_t equalRechts, int32_t hinten) {
+  return toSVGLine(expression, cursor, cursorTouchX, chooseTouchCursor, vorne, equalLinks,
+                   equalRechts, hinten, RenderContext{World::display(), World::texts()});
 }
 
 std::string drawDefinitionPage(std::string_view headline, std::string_view body) {
-  return HTML::css(HTML::h1(headline) + HTML::textLine(body, false, "", true, 0, 0));
+  const HTML html(renderContext());
+  return html.css(HTML::h1(headline) + html.textLine(body, false, "", true, 0, 0));
 }
 
 }  // namespace quillo

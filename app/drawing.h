@@ -1,6 +1,6 @@
 // What the app draws with the render layer: the page of a document, a formula alone, the
 // input line and the definitions page. Here and only here the app hands render its display
-// sizes and texts.
+// sizes, texts and engine.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/term/term.h"
+#include "render/formula.h"
 
 namespace quillo {
 
@@ -16,12 +17,12 @@ class Model;
 // The complete solution page of the document.
 std::string drawPage(const Model& model);
 // The formula block of a term without a page around it, in black (a documents row).
-std::string drawFormula(Term& term);
+FormulaBlocks drawFormula(const Term& term);
 // The input line of the expression with the cursor, its brackets depths as the keyboard
 // counted them.
-Term::SVGLine drawInputLine(Term& expression, int32_t cursor, float cursorTouchX,
-                            bool chooseTouchCursor, int32_t vorne, int32_t equalLinks,
-                            int32_t equalRechts, int32_t hinten);
+SVGLine drawInputLine(const Term& expression, int32_t cursor, float cursorTouchX,
+                      bool chooseTouchCursor, int32_t vorne, int32_t equalLinks,
+                      int32_t equalRechts, int32_t hinten);
 // A page of the definitions browser: the headline and a text with links.
 std::string drawDefinitionPage(std::string_view headline, std::string_view body);
 

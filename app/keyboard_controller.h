@@ -9,6 +9,7 @@
 
 #include "app/key.h"
 #include "engine/term/term.h"
+#include "render/formula.h"
 
 namespace quillo {
 
@@ -57,7 +58,7 @@ class KeyboardController {
   int32_t equalLinks = 0;
   int32_t equalRechts = 0;
   int32_t hinten = 0;
-  Term::SVGLine data;
+  SVGLine data;
   float termWidth = 0;
   float _cursorTouchX = -1;
   bool _chooseTouchCursor = false;

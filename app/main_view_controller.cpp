@@ -142,7 +142,7 @@ ViewAction MainViewController::finish() {
 
 InputLineLook MainViewController::lineLook() const {
   InputLineLook look;
-  const Term::SVGLine& line = keyboard_.data;
+  const SVGLine& line = keyboard_.data;
   look.html = line.html;
   look.cursor = keyboard_.cursor;
   look.cursorX = line.cursorX;

@@ -13,7 +13,6 @@
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
 #include "engine/term/term.h"
-#include "render/form.h"
 #include "render/html.h"
 #include "storage/io.h"
 #include "storage/save_retry.h"
@@ -101,7 +100,6 @@ void World::setScreens(Screens screens) {
 void World::initWorld() {
   initDeviceSizes();
   loadPreferences();
-  Form::initFonts();
   initRules();
   Text::loadTexts(World::getLanguageCode().value_or(""));
   setAppModus(1);

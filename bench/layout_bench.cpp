@@ -6,9 +6,10 @@
 #include <string>
 
 #include "engine/term/term.h"
-#include "render/form.h"
 #include "render/geometry.h"
+#include "render/layout.h"
 #include "storage/paths.h"
+#include "storage/texts.h"
 
 namespace {
 
@@ -35,21 +36,17 @@ size_t countGlyphs(const std::string& svg) {
 
 void BM_LayoutAndDraw(benchmark::State& state) {
   quillo::Paths::setResourceDirectory(QUILLO_BENCH_RESOURCES);
-  if (!quillo::Form::initFonts()) {
-    state.SkipWithError("no glyph table");
-    return;
-  }
   const TermPtr t = Term::textToTerm(formulaText());
-  const std::string color = "#000000";
-  const std::string high = "#FF4826";
+  const quillo::Display display;
+  const quillo::Texts texts;
+  const quillo::RenderContext ctx{display, texts};
   std::string svg;
   size_t glyphs = 0;
   for (auto _ : state) {
     svg.clear();
-    t->drawTerm(nullptr, quillo::Pkt(), 24, nullptr, true, false, color, high, std::nullopt, false,
-                std::nullopt);
-    t->drawTerm(&svg, quillo::Pkt(4, 30, 0, 0), 24, nullptr, true, false, color, high, std::nullopt,
-                false, std::nullopt);
+    quillo::FormulaLayout layout = quillo::measureFormula(*t, 24, quillo::LayoutStyle{}, ctx);
+    quillo::placeFormula(layout, quillo::Pkt(4, 30, 0, 0), ctx);
+    quillo::appendSvg(svg, layout);
     benchmark::DoNotOptimize(svg.data());
     glyphs = countGlyphs(svg);
   }

@@ -14,6 +14,8 @@
 #include "bench/bench_workspace.h"
 #include "engine/rules/model.h"
 #include "engine/term/term.h"
+#include "render/page.h"
+#include "storage/texts.h"
 
 namespace {
 

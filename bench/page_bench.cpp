@@ -7,8 +7,9 @@
 #include "app/world.h"
 #include "engine/rules/model.h"
 #include "engine/rules/step.h"
-#include "render/form.h"
+#include "render/page.h"
 #include "storage/paths.h"
+#include "storage/texts.h"
 
 namespace {
 
@@ -43,14 +44,14 @@ ModelPtr twentySteps() {
 
 void BM_PageOfTwentySteps(benchmark::State& state) {
   quillo::Paths::setResourceDirectory(QUILLO_BENCH_RESOURCES);
-  if (!quillo::Form::initFonts()) {
-    state.SkipWithError("no glyph table among the resources");
-    return;
-  }
   ModelPtr model = twentySteps();
+  const quillo::Display display;
+  const quillo::Texts texts;
+  quillo::Engine engine;
+  const quillo::PageContext ctx{display, texts, engine};
   size_t bytes = 0;
   for (auto _ : state) {
-    std::string page = model->modelToHTML();
+    std::string page = quillo::modelToHTML(*model, ctx);
     bytes = page.size();
     benchmark::DoNotOptimize(page);
   }

@@ -14,7 +14,9 @@
 #include "engine/rules/catalogue.h"
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
+#include "render/formula.h"
 #include "render/html.h"
+#include "render/page.h"
 #include "storage/paths.h"
 
 namespace quillo::cli {
@@ -307,9 +309,8 @@ int pageCommand(const std::vector<std::string>& args, Io& io) {
   if (!term) return 1;
   ModelPtr model = Model::initModel(World::engine(), term);
   for (const std::string& rule : rules) model->prop(World::engine(), rule);
-  World::setTempUnknown(model->unknown);
-  const std::string page = model->modelToHTML();
-  World::setTempUnknown(std::nullopt);
+  const std::string page = modelToHTML(*model, PageContext{World::display(), World::texts(),
+                                                           World::engine(), World::getTermIndex()});
   if (out && !writePage(page, *out, io)) return 1;
   io.out << page << "\n";
   return 0;
@@ -319,8 +320,9 @@ int svgCommand(const std::vector<std::string>& args, Io& io) {
   if (args.size() != 1) return usageError(io, "svg takes exactly one term");
   TermPtr term = readOrReport(args[0], io);
   if (!term) return 1;
-  io.out << term->toSVG(std::nullopt, false, true, "#000000", "#FF4826", std::nullopt, false,
-                        std::nullopt)
+  const RenderContext ctx{World::display(), World::texts(), World::getUnknown(),
+                          World::getDecimals()};
+  io.out << toSVG(*term, std::nullopt, false, true, LayoutStyle{"#000000", "#FF4826"}, ctx).html
          << "\n";
   return 0;
 }

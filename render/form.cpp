@@ -1,33 +1,13 @@
-// The glyph table: parsing the resource and looking glyphs up.
+// The glyph table: parsing its lines and looking glyphs up.
 #include "render/form.h"
 
 #include <cstdlib>
 #include <string>
-#include <unordered_map>
 #include <vector>
-
-#include "storage/io.h"
 
 namespace quillo {
 
 namespace {
-
-struct KeyHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-
-std::unordered_map<std::string, Form, KeyHash, std::equal_to<>>& table() {
-  static std::unordered_map<std::string, Form, KeyHash, std::equal_to<>> forms;
-  return forms;
-}
-
-// Set once a table was built; the first look-up before that loads the
-// resource, so that tools and tests need no launch sequence.
-bool& loaded() {
-  static bool done = false;
-  return done;
-}
 
 std::vector<std::string_view> splitFields(std::string_view line) {
   std::vector<std::string_view> fields;
@@ -38,18 +18,6 @@ std::vector<std::string_view> splitFields(std::string_view line) {
   }
   fields.push_back(line.substr(start));
   return fields;
-}
-
-void addLine(std::string_view line) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  const std::vector<std::string_view> f = splitFields(line);
-  if (f.size() != 5) return;
-  const float versatz = std::strtof(std::string(f[3]).c_str(), nullptr);
-  const float width = std::strtof(std::string(f[4]).c_str(), nullptr);
-  Form form = Form::gen(std::string(f[0]), std::string(f[1]), std::string(f[2]), Form::kDesignSize,
-                        versatz, Box::gen(Pkt(0, 0, 0, 0), Pkt(0, width, Form::kBoxHeight, 0)));
-  table()[form.name] = form;
-  table()[form.text] = form;
 }
 
 }  // namespace
@@ -66,39 +34,42 @@ Form Form::gen(std::string name, std::string text, std::string style, float size
   return f;
 }
 
-bool Form::initFonts() {
-  const std::vector<std::string> lines = IO::readParts("DATA_FONTS", "txt", "\n");
-  if (lines.empty()) return false;
-  table().clear();
-  loaded() = true;
-  for (const std::string& line : lines) addLine(line);
-  return true;
-}
-
-void Form::initFontsFromText(std::string_view text) {
-  table().clear();
-  loaded() = true;
-  size_t start = 0;
-  for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', start)) {
-    addLine(text.substr(start, at - start));
-    start = at + 1;
-  }
-  addLine(text.substr(start));
-}
-
-const Form* Form::getForm(std::string_view key) {
-  if (!loaded()) {
-    loaded() = true;
-    initFonts();
-  }
-  const auto& forms = table();
-  const auto it = forms.find(key);
-  return it == forms.end() ? nullptr : &it->second;
-}
-
 BoxPtr Form::getScaledBox(float k) const {
   const double half = box->height() / 2.0 * k;
   return Box::gen(Pkt(0, 0, -half, 0), Pkt(0, box->width() * k, half, 0));
+}
+
+void GlyphTable::addLine(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const std::vector<std::string_view> f = splitFields(line);
+  if (f.size() != 5) return;
+  const float versatz = std::strtof(std::string(f[3]).c_str(), nullptr);
+  const float width = std::strtof(std::string(f[4]).c_str(), nullptr);
+  Form form = Form::gen(std::string(f[0]), std::string(f[1]), std::string(f[2]), Form::kDesignSize,
+                        versatz, Box::gen(Pkt(0, 0, 0, 0), Pkt(0, width, Form::kBoxHeight, 0)));
+  forms_[form.name] = form;
+  forms_[form.text] = form;
+}
+
+GlyphTable GlyphTable::fromText(std::string_view text) {
+  GlyphTable table;
+  size_t start = 0;
+  for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', start)) {
+    table.addLine(text.substr(start, at - start));
+    start = at + 1;
+  }
+  table.addLine(text.substr(start));
+  return table;
+}
+
+const GlyphTable& GlyphTable::shipped() {
+  static const GlyphTable table = fromText(shippedGlyphText());
+  return table;
+}
+
+const Form* GlyphTable::getForm(std::string_view key) const {
+  const auto it = forms_.find(key);
+  return it == forms_.end() ? nullptr : &it->second;
 }
 
 }  // namespace quillo

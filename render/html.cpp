@@ -6,17 +6,11 @@
 
 #include <charconv>
 
-#include "app/world.h"
 #include "render/svg.h"
-#include "storage/texts.h"
 
 namespace quillo {
 
 namespace {
-
-float f() {
-  return World::getFTextSize();
-}
 
 void appendInt(std::string& out, int value) {
   char buffer[16];
@@ -26,9 +20,9 @@ void appendInt(std::string& out, int value) {
 }
 
 // "\n\n<div style='...'>" for a line, or a bare "<div>" when it has no offsets.
-void openLine(std::string& out, int space, int indent) {
-  const int top = space * HTML::getVSpace();
-  const int left = indent * HTML::getHSpace();
+void openLine(const HTML& html, std::string& out, int space, int indent) {
+  const int top = space * html.getVSpace();
+  const int left = indent * html.getHSpace();
   if (top == 0 && left == 0) {
     out += "\n\n<div>";
     return;
@@ -89,10 +83,10 @@ std::string px(int value) {
 
 // The style sheet with the given body rule; the classes are the same on
 // every page.
-std::string styleSheet(std::string_view bodyRule) {
-  const std::string textSize = px(HTML::getTextSize());
-  const std::string tbPadding = px(HTML::getButtonTbPadding() - 2);
-  const std::string radius = px(HTML::getButtonRadius());
+std::string styleSheet(const HTML& html, std::string_view bodyRule) {
+  const std::string textSize = px(html.getTextSize());
+  const std::string tbPadding = px(html.getButtonTbPadding() - 2);
+  const std::string radius = px(html.getButtonRadius());
   const std::string& family = kTextFamily;
   std::string out;
   out.reserve(3000);
@@ -121,7 +115,7 @@ std::string styleSheet(std::string_view bodyRule) {
         {"font-style", "normal"},
         {"display", "inline-block"},
         {"vertical-align", "middle"},
-        {"font-size", px(static_cast<int>(f()))},
+        {"font-size", px(static_cast<int>(html.context().display.getFTextSize()))},
         {"fill", "#000000"}});
   rule(out, "._text",
        {{"font-family", family},
@@ -148,14 +142,14 @@ std::string styleSheet(std::string_view bodyRule) {
         {"background-color", "#FFFFFF"},
         {"font-size", textSize},
         {"color", "#888888"},
-        {"width", px(3 * HTML::getHSpace())},
+        {"width", px(3 * html.getHSpace())},
         {"padding-top", tbPadding},
         {"padding-bottom", tbPadding},
         {"border-style", "solid"},
         {"border-radius", radius},
         {"border-width", "1px"},
         {"border-color", "#BBBBBB"},
-        {"margin-top", px(HTML::getFixButtonCorrection())}});
+        {"margin-top", px(html.getFixButtonCorrection())}});
   rule(out, "._button",
        {{"font-family", family},
         {"font-weight", "500"},
@@ -165,8 +159,8 @@ std::string styleSheet(std::string_view bodyRule) {
         {"background-color", "#FFFFFF"},
         {"font-size", textSize},
         {"color", "#888888"},
-        {"padding-left", px(HTML::getButtonLrPadding())},
-        {"padding-right", px(HTML::getButtonLrPadding())},
+        {"padding-left", px(html.getButtonLrPadding())},
+        {"padding-right", px(html.getButtonLrPadding())},
         {"padding-top", tbPadding},
         {"padding-bottom", tbPadding},
         {"border-style", "solid"},
@@ -182,8 +176,8 @@ constexpr std::string_view kOnload =
     "document.body.style.webkitTouchCallout='none'; "
     "document.body.style.KhtmlUserSelect='none';";
 
-std::string frame(std::string_view bodyRule, std::string_view content) {
-  std::string out = styleSheet(bodyRule);
+std::string frame(const HTML& html, std::string_view bodyRule, std::string_view content) {
+  std::string out = styleSheet(html, bodyRule);
   std::string page;
   page.reserve(out.size() + content.size() + 400);
   page += "<html xmlns='http://www.w3.org/1999/xhtml'>\n<head>\n";
@@ -206,32 +200,32 @@ std::string bodyRule(std::initializer_list<std::pair<std::string_view, std::stri
 
 // --- Page metrics -------------------------------------------------------------
 
-int HTML::getTextSize() {
-  return static_cast<int>(f() * World::get_HEADLINE_FACTOR());
+int HTML::getTextSize() const {
+  return static_cast<int>(ctx_.display.getFTextSize() * Display::kHeadlineFactor);
 }
-int HTML::getBorder() {
-  return World::isIPad() ? 16 : 8;
+int HTML::getBorder() const {
+  return ctx_.display.isIPad() ? 16 : 8;
 }
-int HTML::getVSpace() {
-  return static_cast<int>(f() * 0.25f);
+int HTML::getVSpace() const {
+  return static_cast<int>(ctx_.display.getFTextSize() * 0.25f);
 }
-int HTML::getHSpace() {
-  return static_cast<int>(f() * 0.5f);
+int HTML::getHSpace() const {
+  return static_cast<int>(ctx_.display.getFTextSize() * 0.5f);
 }
-int HTML::getButtonRadius() {
-  return static_cast<int>(f() / 6.0f);
+int HTML::getButtonRadius() const {
+  return static_cast<int>(ctx_.display.getFTextSize() / 6.0f);
 }
-int HTML::getAbsButtonRadius() {
-  return World::isIPad() ? 4 : 3;
+int HTML::getAbsButtonRadius() const {
+  return ctx_.display.isIPad() ? 4 : 3;
 }
-int HTML::getButtonLrPadding() {
-  return static_cast<int>(f() * 0.5f);
+int HTML::getButtonLrPadding() const {
+  return static_cast<int>(ctx_.display.getFTextSize() * 0.5f);
 }
-int HTML::getButtonTbPadding() {
-  return static_cast<int>(f() * 0.125f);
+int HTML::getButtonTbPadding() const {
+  return static_cast<int>(ctx_.display.getFTextSize() * 0.125f);
 }
-int HTML::getFixButtonCorrection() {
-  return static_cast<int>(f() / -2.5f);
+int HTML::getFixButtonCorrection() const {
+  return static_cast<int>(ctx_.display.getFTextSize() / -2.5f);
 }
 
 // --- Colours --------------------------------------------------------------------
@@ -268,30 +262,33 @@ HTML::Color HTML::colorFromHex(std::string_view hex) {
 
 // --- Frames -------------------------------------------------------------------
 
-std::string HTML::css(std::string_view content) {
+std::string HTML::css(std::string_view content) const {
   const std::string border = px(getBorder());
-  return frame(bodyRule({{"background-color", "#FFFFFF"},
+  return frame(*this,
+               bodyRule({{"background-color", "#FFFFFF"},
                          {"color", "#888888"},
                          {"margin-left", border},
                          {"margin-right", border}}),
                content);
 }
 
-std::string HTML::cssNoMargin(std::string_view content) {
+std::string HTML::cssNoMargin(std::string_view content) const {
   return frame(
-      bodyRule({{"background-color", "transparent"}, {"padding", "0px"}, {"margin", "0px"}}),
+      *this, bodyRule({{"background-color", "transparent"}, {"padding", "0px"}, {"margin", "0px"}}),
       content);
 }
 
-std::string HTML::cssCentered(std::string_view content) {
+std::string HTML::cssCentered(std::string_view content) const {
   return frame(
+      *this,
       bodyRule(
           {{"background-color", "transparent"}, {"padding", "4px 0px 2px 3px"}, {"margin", "0px"}}),
       content);
 }
 
-std::string HTML::cssList(std::string_view content) {
-  return frame(bodyRule({{"background-color", "transparent"}, {"padding-top", "2px"}}), content);
+std::string HTML::cssList(std::string_view content) const {
+  return frame(*this, bodyRule({{"background-color", "transparent"}, {"padding-top", "2px"}}),
+               content);
 }
 
 // --- Texts --------------------------------------------------------------------
@@ -313,51 +310,52 @@ std::string HTML::fill(std::string_view format, const std::vector<std::string_vi
 }
 
 std::string HTML::ruleText(std::string_view key, bool withLinks,
-                           std::optional<std::string_view> unknown) {
-  std::string label = links(Text::getText(key, withLinks));
+                           std::optional<std::string_view> unknown) const {
+  std::string label = links(ctx_.texts.getText(key, withLinks));
   if (key == "CS_DERIVATION" || key == "SOLVE_EQ") {
-    label = fill(label, {unknown ? *unknown : std::string_view(World::getUnknown())});
+    label = fill(label, {unknown ? *unknown : std::string_view(ctx_.unknown)});
   }
   return label;
 }
 
 namespace {
 
-std::string resolve(std::string_view text, bool byRef, bool withLinks) {
-  return byRef ? HTML::links(Text::getText(text, withLinks)) : std::string(text);
+std::string resolve(const Texts& texts, std::string_view text, bool byRef, bool withLinks) {
+  return byRef ? HTML::links(texts.getText(text, withLinks)) : std::string(text);
 }
 
 }  // namespace
 
-std::string HTML::text(std::string_view text, bool byRef, bool withLinks) {
+std::string HTML::text(std::string_view text, bool byRef, bool withLinks) const {
   std::string out = "\n\t<div class='_text'>";
-  out += resolve(text, byRef, withLinks);
+  out += resolve(ctx_.texts, text, byRef, withLinks);
   out += "</div>";
   return out;
 }
 
-std::string HTML::text(std::string_view text, std::string_view color, bool byRef, bool withLinks) {
+std::string HTML::text(std::string_view text, std::string_view color, bool byRef,
+                       bool withLinks) const {
   std::string out = "\n\t<div class='_text' style='color:";
   out += color;
   out += "'>";
-  out += resolve(text, byRef, withLinks);
+  out += resolve(ctx_.texts, text, byRef, withLinks);
   out += "</div>";
   return out;
 }
 
 std::string HTML::buttonAlignedText(std::string_view text, std::string_view color, bool byRef,
-                                    bool withLinks) {
+                                    bool withLinks) const {
   std::string out = "\n\t<div class='_text' style='color:";
   out += color;
   out += ";margin-top:";
   appendInt(out, getButtonTbPadding());
   out += "px;vertical-align:middle;'>";
-  out += resolve(text, byRef, withLinks);
+  out += resolve(ctx_.texts, text, byRef, withLinks);
   out += "</div>";
   return out;
 }
 
-std::string HTML::indent(int n) {
+std::string HTML::indent(int n) const {
   std::string out = "\n\n<div style='display:inline-block;vertical-align:middle;margin-left:";
   appendInt(out, n * getHSpace());
   out += "px;'/>";
@@ -434,29 +432,29 @@ std::string HTML::fixButton(std::string_view color, std::optional<std::string_vi
 
 // --- Lines --------------------------------------------------------------------
 
-std::string HTML::line(const std::vector<std::string>& parts, int space, int indent) {
+std::string HTML::line(const std::vector<std::string>& parts, int space, int indent) const {
   size_t size = 64;
   for (const std::string& part : parts) size += part.size();
   std::string out;
   out.reserve(size);
-  openLine(out, space, indent);
+  openLine(*this, out, space, indent);
   for (const std::string& part : parts) out += part;
   out += "\n</div>";
   return out;
 }
 
-std::string HTML::line(std::string_view content, int space, int indent) {
+std::string HTML::line(std::string_view content, int space, int indent) const {
   std::string out;
   out.reserve(content.size() + 64);
-  openLine(out, space, indent);
+  openLine(*this, out, space, indent);
   out += content;
   out += "\n</div>";
   return out;
 }
 
-std::string HTML::buttons(const std::vector<std::string>& buttons, int space, int indent) {
+std::string HTML::buttons(const std::vector<std::string>& buttons, int space, int indent) const {
   std::string content;
-  const std::string gap = HTML::indent(1);
+  const std::string gap = this->indent(1);
   for (const std::string& button : buttons) {
     content += button;
     content += gap;
@@ -464,7 +462,7 @@ std::string HTML::buttons(const std::vector<std::string>& buttons, int space, in
   return line(content, space, indent);
 }
 
-std::string HTML::indentAll(std::string_view content, int indentFactor) {
+std::string HTML::indentAll(std::string_view content, int indentFactor) const {
   std::string out;
   out.reserve(content.size() + 48);
   out += "\n\n<div style='margin-left:";
@@ -476,17 +474,19 @@ std::string HTML::indentAll(std::string_view content, int indentFactor) {
 }
 
 std::string HTML::textLine(std::string_view text, bool byRef, std::string_view parameterText,
-                           bool withLinks, int space, int indent) {
-  return line(fill(HTML::text(text, byRef, withLinks), {parameterText}), space, indent);
+                           bool withLinks, int space, int indent) const {
+  return line(fill(this->text(text, byRef, withLinks), {parameterText}), space, indent);
 }
 
 std::string HTML::textLine(std::string_view text, std::string_view color, bool byRef,
-                           std::string_view parameterText, bool withLinks, int space, int indent) {
-  return line(fill(HTML::text(text, color, byRef, withLinks), {parameterText}), space, indent);
+                           std::string_view parameterText, bool withLinks, int space,
+                           int indent) const {
+  return line(fill(this->text(text, color, byRef, withLinks), {parameterText}), space, indent);
 }
 
 std::string HTML::buttonLine(std::string_view link, std::string_view text, std::string_view color,
-                             int space, int indent, std::optional<std::string_view> stepUnknown) {
+                             int space, int indent,
+                             std::optional<std::string_view> stepUnknown) const {
   // A button is a link: its label carries no definition links of its own.
   return line(button(color, link, ruleText(text, false, stepUnknown)), space, indent);
 }
@@ -495,7 +495,7 @@ std::string HTML::buttonLine(std::string_view link, std::string_view text, std::
 
 std::string HTML::step(std::string_view choice, std::string_view stepID, bool showAufklapper,
                        bool showAufgeklappt, bool auxCalculation, bool canBeDeleted, int space,
-                       int indent, std::optional<std::string_view> stepUnknown) {
+                       int indent, std::optional<std::string_view> stepUnknown) const {
   std::vector<std::string> parts;
   if (showAufklapper) {
     std::string arrow = "\n\t<a class='_pfeilDelete' href='SF__";
@@ -506,7 +506,7 @@ std::string HTML::step(std::string_view choice, std::string_view stepID, bool sh
   if (auxCalculation) parts.push_back(text("AUX_CALCULATION", true, true));
   parts.push_back(text(ruleText(choice, true, stepUnknown), false, true));
   if (canBeDeleted) {
-    parts.push_back(HTML::indent(1));
+    parts.push_back(this->indent(1));
     std::string cross = "\n\t<a class='_pfeilDelete' href='SX__";
     cross += stepID;
     cross += "' title='delete'>&#10005;</a> ";
@@ -515,7 +515,8 @@ std::string HTML::step(std::string_view choice, std::string_view stepID, bool sh
   return line(parts, space, indent);
 }
 
-std::string HTML::stepEmail(std::string_view choice, bool auxCalculation, int space, int indent) {
+std::string HTML::stepEmail(std::string_view choice, bool auxCalculation, int space,
+                            int indent) const {
   std::vector<std::string> parts;
   if (auxCalculation) parts.push_back(text("AUX_CALCULATION", true, true));
   parts.push_back(text(ruleText(choice, true, std::nullopt), false, true));

@@ -7,24 +7,31 @@
 #include <string_view>
 #include <vector>
 
+#include "render/context.h"
+
 namespace quillo {
 
 class Term;
 
+// The building blocks at the sizes and in the language of one context; the
+// parts that depend on neither are class-level.
 class HTML {
  public:
-  HTML() = delete;
+  // Keeps a copy of the context; its display and texts must outlive it.
+  explicit HTML(const RenderContext& ctx) : ctx_(ctx) {}
+
+  const RenderContext& context() const { return ctx_; }
 
   // --- Page metrics (pixels, from the formula size and the device) ---------
-  static int getTextSize();
-  static int getBorder();
-  static int getVSpace();
-  static int getHSpace();
-  static int getButtonRadius();
-  static int getAbsButtonRadius();
-  static int getButtonLrPadding();
-  static int getButtonTbPadding();
-  static int getFixButtonCorrection();
+  int getTextSize() const;
+  int getBorder() const;
+  int getVSpace() const;
+  int getHSpace() const;
+  int getButtonRadius() const;
+  int getAbsButtonRadius() const;
+  int getButtonLrPadding() const;
+  int getButtonTbPadding() const;
+  int getFixButtonCorrection() const;
 
   // --- Colours ---------------------------------------------------------------
   struct Color {
@@ -37,20 +44,19 @@ class HTML {
   static std::string_view getResultColor(double score);
 
   // --- Frames: each returns a complete page around the body content ---------
-  static std::string css(std::string_view content);
-  static std::string cssNoMargin(std::string_view content);
-  static std::string cssCentered(std::string_view content);
-  static std::string cssList(std::string_view content);
+  std::string css(std::string_view content) const;
+  std::string cssNoMargin(std::string_view content) const;
+  std::string cssCentered(std::string_view content) const;
+  std::string cssList(std::string_view content) const;
 
   // --- Building blocks -------------------------------------------------------
   // With byRef `text` is a key of the localised texts; otherwise it is
   // written as given and must already be markup.
-  static std::string text(std::string_view text, bool byRef, bool withLinks);
-  static std::string text(std::string_view text, std::string_view color, bool byRef,
-                          bool withLinks);
-  static std::string buttonAlignedText(std::string_view text, std::string_view color, bool byRef,
-                                       bool withLinks);
-  static std::string indent(int n);
+  std::string text(std::string_view text, bool byRef, bool withLinks) const;
+  std::string text(std::string_view text, std::string_view color, bool byRef, bool withLinks) const;
+  std::string buttonAlignedText(std::string_view text, std::string_view color, bool byRef,
+                                bool withLinks) const;
+  std::string indent(int n) const;
   static std::string h1(std::string_view text);
   // A link to the definition `target` showing `linkText`; the page acts on
   // its address "D__<target>".
@@ -64,41 +70,42 @@ class HTML {
                                std::string_view text);
   // A block of the parts, s vertical units below the previous one and
   // indented by n units.
-  static std::string line(const std::vector<std::string>& parts, int space, int indent);
-  static std::string line(std::string_view content, int space, int indent);
-  static std::string buttons(const std::vector<std::string>& buttons, int space, int indent);
-  static std::string indentAll(std::string_view content, int indentFactor);
+  std::string line(const std::vector<std::string>& parts, int space, int indent) const;
+  std::string line(std::string_view content, int space, int indent) const;
+  std::string buttons(const std::vector<std::string>& buttons, int space, int indent) const;
+  std::string indentAll(std::string_view content, int indentFactor) const;
   // The text's "%@" is filled with parameterText.
-  static std::string textLine(std::string_view text, bool byRef, std::string_view parameterText,
-                              bool withLinks, int space, int indent);
-  static std::string textLine(std::string_view text, std::string_view color, bool byRef,
-                              std::string_view parameterText, bool withLinks, int space,
-                              int indent);
+  std::string textLine(std::string_view text, bool byRef, std::string_view parameterText,
+                       bool withLinks, int space, int indent) const;
+  std::string textLine(std::string_view text, std::string_view color, bool byRef,
+                       std::string_view parameterText, bool withLinks, int space, int indent) const;
   // The term's formula blocks as a line.
-  static std::string formulaLine(Term& term, const std::optional<std::string>& link, int space,
-                                 int indent, const std::string& color, const std::string& highColor,
-                                 const std::optional<std::string>& preText, bool isPreSpace,
-                                 const std::optional<std::string>& postText);
+  std::string formulaLine(const Term& term, const std::optional<std::string>& link, int space,
+                          int indent, const std::string& color, const std::string& highColor,
+                          const std::optional<std::string>& preText, bool isPreSpace,
+                          const std::optional<std::string>& postText) const;
   // One recommendation button; `text` is a rule key.
-  static std::string buttonLine(std::string_view link, std::string_view text,
-                                std::string_view color, int space, int indent,
-                                std::optional<std::string_view> stepUnknown);
+  std::string buttonLine(std::string_view link, std::string_view text, std::string_view color,
+                         int space, int indent, std::optional<std::string_view> stepUnknown) const;
   // The header line of a step: fold arrow, labels and delete cross.
-  static std::string step(std::string_view choice, std::string_view stepID, bool showAufklapper,
-                          bool showAufgeklappt, bool auxCalculation, bool canBeDeleted, int space,
-                          int indent, std::optional<std::string_view> stepUnknown);
+  std::string step(std::string_view choice, std::string_view stepID, bool showAufklapper,
+                   bool showAufgeklappt, bool auxCalculation, bool canBeDeleted, int space,
+                   int indent, std::optional<std::string_view> stepUnknown) const;
   // A step header without controls.
-  static std::string stepEmail(std::string_view choice, bool auxCalculation, int space, int indent);
+  std::string stepEmail(std::string_view choice, bool auxCalculation, int space, int indent) const;
   // A tutor's answer: a letter button and the term.
-  static std::string tutorChoiceLine(Term& term, std::string_view letter, std::string_view link,
-                                     const std::string& color, int space, int indent);
+  std::string tutorChoiceLine(const Term& term, std::string_view letter, std::string_view link,
+                              const std::string& color, int space, int indent) const;
 
   // The rule's label; the labels of "CS_DERIVATION" and "SOLVE_EQ" name the
-  // unknown (the current one when none is given).
-  static std::string ruleText(std::string_view key, bool withLinks,
-                              std::optional<std::string_view> unknown);
+  // unknown (the context's when none is given).
+  std::string ruleText(std::string_view key, bool withLinks,
+                       std::optional<std::string_view> unknown) const;
   // Each "%@" of the format in turn is replaced by the next value.
   static std::string fill(std::string_view format, const std::vector<std::string_view>& values);
+
+ private:
+  RenderContext ctx_;
 };
 
 }  // namespace quillo

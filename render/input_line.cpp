@@ -3,14 +3,13 @@
 #include <cmath>
 #include <vector>
 
-#include "app/world.h"
 #include "base/utf8.h"
 #include "engine/term/term.h"
 #include "render/form.h"
+#include "render/formula.h"
 #include "render/geometry.h"
 #include "render/layout_internal.h"
 #include "render/svg.h"
-#include "storage/texts.h"
 
 namespace quillo {
 
@@ -63,81 +62,84 @@ std::string_view tokenGlyph(const Term& t) {
   return {};
 }
 
-void repeat(std::string& svg, int count, std::string_view glyph, float size, Pkt& p) {
-  for (int i = 0; i < count; ++i) Term::drawSVGSymbol(svg, glyph, size, kAuto, p);
-}
+// The row's glyphs at one size: each advances the position by its width.
+class Row {
+ public:
+  Row(const GlyphTable& glyphs, std::string& svg, float size)
+      : glyphs_(glyphs), svg_(svg), size_(size) {}
+
+  void drawSVGSymbol(std::string_view name, const std::string& color, Pkt& delta) {
+    const Form* f = glyphs_.getForm(name);
+    if (!f) {
+      const std::vector<std::string_view> chars = layout::characters(name);
+      if (chars.size() > 1) {
+        for (std::string_view c : chars) drawSVGSymbol(c, color, delta);
+      }
+      return;
+    }
+    const double k = size_ / Form::kDesignSize;
+    if (f->text != " ") {
+      SVG::appendGlyph(svg_, name == "(" || name == ")", f->text, delta.x, delta.y + k * f->versatz,
+                       f->style, size_, color);
+    }
+    delta.x += k * f->box->width();
+  }
+  void drawSVGText(std::string_view text, const std::string& color, Pkt& delta) {
+    for (std::string_view c : layout::characters(text)) drawSVGSymbol(c, color, delta);
+  }
+  void drawSVGOperation(std::string_view opName, const std::string& color, Pkt& delta) {
+    layout::addSpace(layout::kSpaceOp, delta, size_);
+    drawSVGSymbol(opName, color, delta);
+    layout::addSpace(layout::kSpaceOp, delta, size_);
+  }
+  void repeat(int count, std::string_view glyph, Pkt& p) {
+    for (int i = 0; i < count; ++i) drawSVGSymbol(glyph, kAuto, p);
+  }
+
+ private:
+  const GlyphTable& glyphs_;
+  std::string& svg_;
+  const float size_;
+};
 
 }  // namespace
 
-void Term::drawSVGSymbol(std::string& svg, std::string_view name, float size,
-                         const std::string& color, Pkt& delta) {
-  const Form* f = Form::getForm(name);
-  if (!f) {
-    const std::vector<std::string_view> chars = layout::characters(name);
-    if (chars.size() > 1) {
-      for (std::string_view c : chars) drawSVGSymbol(svg, c, size, color, delta);
-    }
-    return;
-  }
-  const double k = size / Form::kDesignSize;
-  if (f->text != " ") {
-    SVG::appendGlyph(svg, name == "(" || name == ")", f->text, delta.x, delta.y + k * f->versatz,
-                     f->style, size, color);
-  }
-  delta.x += k * f->box->width();
-}
-
-void Term::drawSVGText(std::string& svg, std::string_view text, float size,
-                       const std::string& color, Pkt& delta) {
-  for (std::string_view c : layout::characters(text)) drawSVGSymbol(svg, c, size, color, delta);
-}
-
-void Term::drawSVGOperation(std::string& svg, std::string_view opName, float size,
-                            const std::string& color, Pkt& delta) {
-  addSpace(layout::kSpaceOp, delta, size);
-  drawSVGSymbol(svg, opName, size, color, delta);
-  addSpace(layout::kSpaceOp, delta, size);
-}
-
-void Term::drawSVGCursor(std::string& svg, float position, float /*size*/) {
-  svg += SVG::svgLine(position, 0, position, World::isIPad() ? 27 : 20, "#20A0FF", 2);
-}
-
-Term::SVGLine Term::toSVGLine(Term& expression, int32_t cursor, float cursorTouchX,
-                              bool chooseTouchCursor, int32_t vorne, int32_t equalLinks,
-                              int32_t equalRechts, int32_t hinten) {
-  const float F = World::getFontM();
+SVGLine toSVGLine(const Term& expression, int32_t cursor, float cursorTouchX,
+                  bool chooseTouchCursor, int32_t vorne, int32_t equalLinks, int32_t equalRechts,
+                  int32_t hinten, const RenderContext& ctx) {
+  const float F = ctx.display.getFontM();
   Pkt p(0, F * 145.0 / 288, F / 2.3 + 2, 0);
   SVGLine result;
   std::string svg;
+  Row row(ctx.glyphs, svg, F);
   if (!expression.containsPrimitive() || expression.isWildcard()) {
     p.y -= 2;
-    const std::string text = Text::getText("NEW_TERM_FIRST");
+    const std::string text = ctx.texts.getText("NEW_TERM_FIRST");
     svg += SVG::svgText(text, p.x - 2, F * 0.33 + p.y, F * 0.85, "#BBBBBB");
     result.cursor = 0;
     result.cursorX = static_cast<float>(p.x);
     p.x += static_cast<double>(utf8::length(text)) * F * 0.5;
   } else {
-    repeat(svg, vorne, "(", F, p);
+    row.repeat(vorne, "(", p);
     result.startX = p.x;
     std::vector<double> gapEnds;
     gapEnds.reserve(expression._operands.size());
     for (const TermPtr& token : expression._operands) {
       const Term& t = *token;
       if (t.isEquation()) {
-        repeat(svg, equalLinks, ")", F, p);
-        drawSVGOperation(svg, "=", F, kBlack, p);
-        repeat(svg, equalRechts, "(", F, p);
+        row.repeat(equalLinks, ")", p);
+        row.drawSVGOperation("=", kBlack, p);
+        row.repeat(equalRechts, "(", p);
       } else if (t.isNumber()) {
-        drawSVGText(svg, t._variable, F, kBlack, p);
+        row.drawSVGText(t._variable, kBlack, p);
       } else if (t.isVariable()) {
-        drawSVGSymbol(svg, t.isWildcard() ? "\u25AF" : t._variable, F, kBlack, p);
-        if (!t.isEmpty()) drawSVGText(svg, t.first()->_variable, F, kBlack, p);
-        for (int i = 0; i < t._derivation; ++i) drawSVGSymbol(svg, "'", F, kBlack, p);
+        row.drawSVGSymbol(t.isWildcard() ? "\u25AF" : t._variable, kBlack, p);
+        if (!t.isEmpty()) row.drawSVGText(t.first()->_variable, kBlack, p);
+        for (int i = 0; i < t._derivation; ++i) row.drawSVGSymbol("'", kBlack, p);
       } else if (const std::string_view g = tokenGlyph(t); !g.empty()) {
-        drawSVGSymbol(svg, g, F, kBlack, p);
+        row.drawSVGSymbol(g, kBlack, p);
       }
-      addSpace(layout::kSpaceFunc, p, F);
+      layout::addSpace(layout::kSpaceFunc, p, F);
       gapEnds.push_back(p.x);
     }
     const int n = static_cast<int>(gapEnds.size());
@@ -162,9 +164,11 @@ Term::SVGLine Term::toSVGLine(Term& expression, int32_t cursor, float cursorTouc
         }
       }
     }
-    repeat(svg, hinten, ")", F, p);
+    row.repeat(hinten, ")", p);
   }
-  drawSVGCursor(svg, result.cursorX, F);
+  // The cursor line.
+  svg +=
+      SVG::svgLine(result.cursorX, 0, result.cursorX, ctx.display.isIPad() ? 27 : 20, "#20A0FF", 2);
   result.width = static_cast<float>(p.x);
   result.html = SVG::cssInputLine(
       SVG::cssSVG(svg, static_cast<int>(p.x + 3), static_cast<int>(F), std::nullopt, 0));

@@ -1,168 +1,164 @@
-// Placement of each node type's glyphs and operands, shared by both passes.
+// Placement of each node type's glyphs and operands, shared by both walks.
 #include <algorithm>
 
-#include "app/world.h"
 #include "engine/term/term.h"
-#include "render/geometry.h"
 #include "render/layout_internal.h"
 
-namespace quillo {
+namespace quillo::layout {
 
-using layout::kSmallFactor;
-using layout::kSpaceOp;
+namespace {
 
-void Term::handleNumber(std::string* svg, const std::string& color, const std::string& highColor) {
-  const std::string text = genNumberText();
-  for (char c : text) computeDraw(std::string_view(&c, 1), svg, true, color, highColor);
+bool startsWithNumber(const Term& t) {
+  if (t.isNumber()) return true;
+  if ((t.isProduct() || t.isPower()) && !t.isEmpty()) return startsWithNumber(*t.first());
+  return false;
 }
 
-void Term::handleVariable(std::string* svg, const std::string& color,
-                          const std::string& highColor) {
-  computeDraw(_variable, svg, true, color, highColor);
-  if (isEmpty()) return;
-  Term& index = *first();
-  Pkt at(0, _delta->x, _delta->y + 0.5 * _size, 0);
-  index.subComputeDraw(svg, at, _size * kSmallFactor, this, true, color, highColor);
-  _delta->x += index._box->width();
+}  // namespace
+
+void Walker::handleNumber(Node& n, Paint color) {
+  const std::string text = genNumberText(n.term, ctx_.decimals);
+  for (char c : text) computeDraw(n, std::string_view(&c, 1), true, color);
 }
 
-void Term::handleSum(std::string* svg, const std::string& color, const std::string& highColor) {
-  for (int i = 0; i < opCount(); ++i) {
-    Term& o = *op(i);
+void Walker::handleVariable(Node& n, Paint color) {
+  computeDraw(n, n.term._variable, true, color);
+  if (n.term.isEmpty()) return;
+  Pkt at(0, n.delta.x, n.delta.y + 0.5 * n.size, 0);
+  subComputeDraw(n, 0, at, n.size * kSmallFactor, true, color);
+  n.delta.x += operandBox(n, 0).width();
+}
+
+void Walker::handleSum(Node& n, Paint color) {
+  for (int i = 0; i < n.term.opCount(); ++i) {
+    const Term& o = *n.term.op(i);
     if (i > 0) {
-      addSpace(kSpaceOp, *_delta, _size);
-      computeDraw(o.isPlus() ? "+" : "-", svg, true, color, highColor);
-      addSpace(kSpaceOp, *_delta, _size);
+      addSpace(kSpaceOp, n.delta, n.size);
+      computeDraw(n, o.isPlus() ? "+" : "-", true, color);
+      addSpace(kSpaceOp, n.delta, n.size);
     }
-    o.subComputeDraw(svg, *_delta, _size, this, i == 0, color, highColor);
+    subComputeDraw(n, i, n.delta, n.size, i == 0, color);
   }
 }
 
-void Term::handleProduct(std::string* svg, const std::string& color, const std::string& highColor) {
-  for (int i = 0; i < opCount(); ++i) {
-    Term& o = *op(i);
+void Walker::handleProduct(Node& n, Paint color) {
+  const Term& t = n.term;
+  for (int i = 0; i < t.opCount(); ++i) {
+    const Term& o = *t.op(i);
     if (i > 0) {
-      addSpace(kSpaceOp, *_delta, _size);
-      if (o.isMinus() || o.startsWithNumber() || op(i - 1)->isFraction() || o.isFraction()) {
-        computeDraw("\u2219", svg, true, color, highColor);
-        addSpace(kSpaceOp, *_delta, _size);
+      addSpace(kSpaceOp, n.delta, n.size);
+      if (o.isMinus() || startsWithNumber(o) || t.op(i - 1)->isFraction() || o.isFraction()) {
+        computeDraw(n, "\u2219", true, color);
+        addSpace(kSpaceOp, n.delta, n.size);
       }
     }
-    o.subComputeDraw(svg, *_delta, _size, this, i == 0, color, highColor);
+    subComputeDraw(n, i, n.delta, n.size, i == 0, color);
   }
 }
 
-void Term::handleFraction(std::string* svg, const std::string& color,
-                          const std::string& highColor) {
-  if (opCount() < 2) return;
-  Term& z = *zaehler();
-  Term& n = *nenner();
-  Pkt zd = genZaehlerDelta(*z._box, *n._box);
-  zd.addPkt(*_delta);
-  Pkt nd = genNennerDelta(*z._box, *n._box);
-  nd.addPkt(*_delta);
-  z.subComputeDraw(svg, zd, _size, this, false, color, highColor);
-  n.subComputeDraw(svg, nd, _size, this, false, color, highColor);
-  const double bar = std::max(z._box->nach->x, n._box->nach->x);
-  drawLine(svg, Pkt(), Pkt(0, bar, 0, 0), 1, *_delta, _highlight, color, highColor);
-  _delta->x += std::max(z._box->width(), n._box->width());
+void Walker::handleFraction(Node& n, Paint color) {
+  if (n.term.opCount() < 2) return;
+  const LayoutBox& z = operandBox(n, 0);
+  const LayoutBox& nn = operandBox(n, 1);
+  Pkt zd = genZaehlerDelta(z, nn);
+  zd.addPkt(n.delta);
+  Pkt nd = genNennerDelta(z, nn);
+  nd.addPkt(n.delta);
+  subComputeDraw(n, 0, zd, n.size, false, color);
+  subComputeDraw(n, 1, nd, n.size, false, color);
+  const double bar = std::max(z.nach.x, nn.nach.x);
+  drawLine(n, Pkt(), Pkt(0, bar, 0, 0), 1, n.delta, color);
+  n.delta.x += std::max(z.width(), nn.width());
 }
 
-void Term::handlePower(std::string* svg, const std::string& color, const std::string& highColor) {
-  if (opCount() < 2) return;
-  Term& b = *basis();
-  Term& e = *exponent();
-  b.subComputeDraw(svg, *_delta, _size, this, false, color, highColor);
-  Pkt ed = genExponentDelta(*b._box, *e._box);
-  ed.addPkt(*_delta);
-  e.subComputeDraw(svg, ed, _size * kSmallFactor, this, false, color, highColor);
-  _delta->x += e._box->width();
+void Walker::handlePower(Node& n, Paint color) {
+  if (n.term.opCount() < 2) return;
+  subComputeDraw(n, 0, n.delta, n.size, false, color);
+  Pkt ed = genExponentDelta(operandBox(n, 0), operandBox(n, 1));
+  ed.addPkt(n.delta);
+  subComputeDraw(n, 1, ed, n.size * kSmallFactor, false, color);
+  n.delta.x += operandBox(n, 1).width();
 }
 
-void Term::handleSqrt(std::string* svg, const std::string& color, const std::string& highColor) {
-  if (isEmpty()) return;
-  Term& r = *first();
-  const double h = r._box->height() / 100.0;
-  const double t = r._box->von->y;
-  const double w = r._box->width();
-  const Pkt& p = *_delta;
-  drawLine(svg, Pkt(0, 0, t + 35 * h, 0), Pkt(0, 15 * h, t + 35 * h, 0), 1, p, _highlight, color,
-           highColor);
-  drawLine(svg, Pkt(0, 15 * h, t + 35 * h, 0), Pkt(0, 30 * h, t + 90 * h, 0), 2, p, _highlight,
-           color, highColor);
-  drawLine(svg, Pkt(0, 30 * h, t + 90 * h, 0), Pkt(0, 40 * h, t + 4 * h, 0), 1, p, _highlight,
-           color, highColor);
-  drawLine(svg, Pkt(0, 40 * h, t + 4 * h, 0), Pkt(0, 55 * h + w, t + 4 * h, 0), 1, p, _highlight,
-           color, highColor);
-  _delta->x += 55 * h;
-  r.subComputeDraw(svg, *_delta, _size, this, true, color, highColor);
+void Walker::handleSqrt(Node& n, Paint color) {
+  if (n.term.isEmpty()) return;
+  const LayoutBox& r = operandBox(n, 0);
+  const double h = r.height() / 100.0;
+  const double t = r.von.y;
+  const double w = r.width();
+  const Pkt p = n.delta;
+  drawLine(n, Pkt(0, 0, t + 35 * h, 0), Pkt(0, 15 * h, t + 35 * h, 0), 1, p, color);
+  drawLine(n, Pkt(0, 15 * h, t + 35 * h, 0), Pkt(0, 30 * h, t + 90 * h, 0), 2, p, color);
+  drawLine(n, Pkt(0, 30 * h, t + 90 * h, 0), Pkt(0, 40 * h, t + 4 * h, 0), 1, p, color);
+  drawLine(n, Pkt(0, 40 * h, t + 4 * h, 0), Pkt(0, 55 * h + w, t + 4 * h, 0), 1, p, color);
+  n.delta.x += 55 * h;
+  subComputeDraw(n, 0, n.delta, n.size, true, color);
 }
 
-void Term::handleFunc(std::string* svg, const std::string& color, const std::string& highColor) {
+void Walker::handleFunc(Node& n, Paint color) {
+  const Term& t = n.term;
   std::string_view name = "ln";
-  if (isLg()) name = "lg";
-  if (isSin()) name = "sin";
-  if (isCos()) name = "cos";
-  if (isTan()) name = "tan";
-  computeDraw(name, svg, true, color, highColor);
-  addSpace(layout::kSpaceFunc, *_delta, _size);
-  computeDraw("(", svg, false, color, highColor);
-  if (!isEmpty()) first()->subComputeDraw(svg, *_delta, _size, this, true, color, highColor);
-  computeDraw(")", svg, false, color, highColor);
+  if (t.isLg()) name = "lg";
+  if (t.isSin()) name = "sin";
+  if (t.isCos()) name = "cos";
+  if (t.isTan()) name = "tan";
+  computeDraw(n, name, true, color);
+  addSpace(kSpaceFunc, n.delta, n.size);
+  computeDraw(n, "(", false, color);
+  if (!t.isEmpty()) subComputeDraw(n, 0, n.delta, n.size, true, color);
+  computeDraw(n, ")", false, color);
 }
 
-void Term::handleFunction(std::string* svg, const std::string& color,
-                          const std::string& highColor) {
-  computeDraw("y", svg, true, color, highColor);
-  for (int i = 0; i < _derivation; ++i) computeDraw("'", svg, true, color, highColor);
-  addSpace(layout::kSpaceFunc, *_delta, _size);
-  if (_variable != "y") {
-    computeDraw("(", svg, true, color, highColor);
-    computeDraw(World::getUnknown(), svg, true, color, highColor);
-    computeDraw(")", svg, true, color, highColor);
+void Walker::handleFunction(Node& n, Paint color) {
+  const Term& t = n.term;
+  computeDraw(n, "y", true, color);
+  for (int i = 0; i < t._derivation; ++i) computeDraw(n, "'", true, color);
+  addSpace(kSpaceFunc, n.delta, n.size);
+  if (t._variable != "y") {
+    computeDraw(n, "(", true, color);
+    computeDraw(n, ctx_.unknown, true, color);
+    computeDraw(n, ")", true, color);
   }
-  addSpace(layout::kSpaceEqual, *_delta, _size);
-  computeDraw("=", svg, true, color, highColor);
-  addSpace(layout::kSpaceEqual, *_delta, _size);
-  if (!isEmpty()) first()->subComputeDraw(svg, *_delta, _size, this, true, color, highColor);
+  addSpace(kSpaceEqual, n.delta, n.size);
+  computeDraw(n, "=", true, color);
+  addSpace(kSpaceEqual, n.delta, n.size);
+  if (!t.isEmpty()) subComputeDraw(n, 0, n.delta, n.size, true, color);
 }
 
-void Term::handleDerivation(std::string* svg, const std::string& color,
-                            const std::string& highColor) {
-  if (!isEmpty()) first()->subComputeDraw(svg, *_delta, _size, this, true, color, highColor);
-  computeDraw("'", svg, true, color, highColor);
+void Walker::handleDerivation(Node& n, Paint color) {
+  if (!n.term.isEmpty()) subComputeDraw(n, 0, n.delta, n.size, true, color);
+  computeDraw(n, "'", true, color);
 }
 
-void Term::handleMeta(std::string* svg, const std::string& color, const std::string& highColor) {
-  static const std::string kGrey = "#BBBBBB";
-  static const std::string kRed = "#FF4826";
-  const bool calc = isCalcSequence();
+void Walker::handleMeta(Node& n, Paint color) {
+  const Term& t = n.term;
+  const bool calc = t.isCalcSequence();
   std::string_view sep = "=";
-  float before = layout::kSpaceEqual;
-  float after = layout::kSpaceEqual;
-  if (calc) before = layout::kSpaceCalcBefore;
-  if (isListing()) {
+  float before = kSpaceEqual;
+  float after = kSpaceEqual;
+  if (calc) before = kSpaceCalcBefore;
+  if (t.isListing()) {
     sep = ",";
-    before = layout::kSpaceListBefore;
-    after = layout::kSpaceListAfter;
+    before = kSpaceListBefore;
+    after = kSpaceListAfter;
   }
-  if (isSequence()) {
+  if (t.isSequence()) {
     sep = "\u2794";
-    before = after = layout::kSpaceSequence;
+    before = after = kSpaceSequence;
   }
   bool drawn = false;
-  for (int i = 0; i < opCount(); ++i) {
-    Term& o = *op(i);
+  for (int i = 0; i < t.opCount(); ++i) {
+    const Term& o = *t.op(i);
     if (calc && o.isWildcard()) continue;
     if (drawn) {
-      addSpace(before, *_delta, _size);
-      computeDraw(sep, svg, true, calc ? kGrey : color, highColor);
-      addSpace(after, *_delta, _size);
+      addSpace(before, n.delta, n.size);
+      computeDraw(n, sep, true, calc ? Paint::Grey : color);
+      addSpace(after, n.delta, n.size);
     }
-    const std::string& c = !calc ? color : i == 1 ? kGrey : i == 2 ? kRed : color;
-    o.subComputeDraw(svg, *_delta, _size, this, true, c, highColor);
+    const Paint c = !calc ? color : i == 1 ? Paint::Grey : i == 2 ? Paint::Red : color;
+    subComputeDraw(n, i, n.delta, n.size, true, c);
     drawn = true;
   }
 }
 
-}  // namespace quillo
+}  // namespace quillo::layout

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/world.h"
 #include "engine/term/term.h"
+#include "render/layout.h"
 
 namespace quillo {
 
@@ -24,15 +24,16 @@ bool isNonZeroDigit(char c) {
 
 }  // namespace
 
-std::string Term::genNumberText() const {
-  if (isInteger()) {
-    const unsigned long long magnitude = _integer < 0
-                                             ? 0ULL - static_cast<unsigned long long>(_integer)
-                                             : static_cast<unsigned long long>(_integer);
+std::string genNumberText(const Term& number, int32_t decimals) {
+  if (number.isInteger()) {
+    const int64_t integer = number._integer;
+    const unsigned long long magnitude = integer < 0
+                                             ? 0ULL - static_cast<unsigned long long>(integer)
+                                             : static_cast<unsigned long long>(integer);
     return std::to_string(magnitude);
   }
-  const double v = std::fabs(getDecimal());
-  const int d = std::max(0, static_cast<int>(World::getDecimals()));
+  const double v = std::fabs(number.getDecimal());
+  const int d = std::max(0, static_cast<int>(decimals));
   std::string text = fixed(v, d);
   // Without a point (no decimals) there is nothing to trim.
   for (size_t i = text.find('.') == std::string::npos ? 0 : text.size(); i-- > 0;) {

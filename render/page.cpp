@@ -1,10 +1,11 @@
 // The solution page of a document: its problem, the step tree and the
 // recommendation buttons, assembled from the building blocks of HTML.
-#include "app/world.h"
+#include "render/page.h"
+
 #include "engine/rules/model.h"
 #include "engine/rules/step.h"
+#include "render/formula.h"
 #include "render/html.h"
-#include "storage/texts.h"
 
 namespace quillo {
 
@@ -27,103 +28,118 @@ std::string code(std::string_view action, std::string_view field) {
 
 // A fresh element id for every page, so that the web view never anchors at a
 // button of an earlier page.
-std::string randomElementId() {
-  return std::to_string(1000000 + World::engine().random.below(8999997));
+std::string randomElementId(Random& random) {
+  return std::to_string(1000000 + random.below(8999997));
 }
 
 // The label of a recommendation; those that name the unknown get the
-// current one.
-std::string recommendationText(std::string_view name) {
-  std::string label = Text::getText(name);
+// document's.
+std::string recommendationText(std::string_view name, const RenderContext& ctx) {
+  std::string label = ctx.texts.getText(name);
   if (name == "CURVE_SKETCHING" || name == "SOLVE_EQ") {
-    label = HTML::fill(label, {World::getUnknown()});
+    label = HTML::fill(label, {ctx.unknown});
   }
   return label;
+}
+
+LayoutStyle styleOf(const std::string& color, const std::string& highColor,
+                    const std::optional<std::string>& preText, bool isPreSpace,
+                    const std::optional<std::string>& postText) {
+  return LayoutStyle{color, highColor, preText, isPreSpace, postText};
 }
 
 }  // namespace
 
 // --- Formula lines ----------------------------------------------------------------
 
-std::string HTML::formulaLine(Term& term, const std::optional<std::string>& link, int space,
+std::string HTML::formulaLine(const Term& term, const std::optional<std::string>& link, int space,
                               int indent, const std::string& color, const std::string& highColor,
                               const std::optional<std::string>& preText, bool isPreSpace,
-                              const std::optional<std::string>& postText) {
-  return line(term.toSVG(link, false, true, color, highColor, preText, isPreSpace, postText), space,
-              indent);
+                              const std::optional<std::string>& postText) const {
+  const LayoutStyle style = styleOf(color, highColor, preText, isPreSpace, postText);
+  return line(toSVG(term, link, false, true, style, ctx_).html, space, indent);
 }
 
-std::string HTML::tutorChoiceLine(Term& term, std::string_view letter, std::string_view link,
-                                  const std::string& color, int space, int indent) {
+std::string HTML::tutorChoiceLine(const Term& term, std::string_view letter, std::string_view link,
+                                  const std::string& color, int space, int indent) const {
   std::string choice = "<div style='display:inline-block'>";
   choice += fixButton(color, link, letter);
   choice += "</div>";
   std::string formula = "<div style='display:inline-block;vertical-align:middle;'>";
-  formula +=
-      term.toSVG(std::string(link), true, true, color, color, std::nullopt, false, std::nullopt);
+  const LayoutStyle style = styleOf(color, color, std::nullopt, false, std::nullopt);
+  formula += toSVG(term, std::string(link), true, true, style, ctx_).html;
   formula += "</div>";
-  return line(std::vector<std::string>{std::move(choice), HTML::indent(1), std::move(formula)},
+  return line(std::vector<std::string>{std::move(choice), this->indent(1), std::move(formula)},
               space, indent);
 }
 
 // --- Document -------------------------------------------------------------------
 
-std::string Model::modelToHTML() const {
-  const Term& system = getInitialSystem();
+std::string modelToHTML(const Model& model, const PageContext& ctx) {
+  const RenderContext render = ctx.render(model.unknown);
+  const HTML html(render);
+  const Term& system = model.getInitialSystem();
   std::string content;
-  TermPtr problem = system.copyTerm();
-  content += problemToHTML(*problem);
-  const bool hasSteps = modelHasSteps();
+  content += problemToHTML(model, system, ctx);
+  const bool hasSteps = model.modelHasSteps();
   if (!hasSteps && (system.isEmpty() || !system.op(system.opCount() - 1)->isWildcard())) {
-    if (World::getTermIndex() == system.opCount()) {
+    if (ctx.selectedMember == system.opCount()) {
       // A new member is being typed in the input line.
-      content += HTML::buttonAlignedText("NEW_TERM_FIRST", kPlaceholderColor, true, false);
+      content += html.buttonAlignedText("NEW_TERM_FIRST", kPlaceholderColor, true, false);
     } else {
-      content += changeUnknownToHTML(system);
+      content += changeUnknownToHTML(system, html);
     }
   }
-  content += step->stepToHTML(0, false, step->subSteps.size() > 1, false);
-  content += recommendationsToHTML(system);
-  return HTML::css(content);
+  const Step& root = *model.step;
+  content += stepToHTML(root, 0, false, root.subSteps.size() > 1, false, html);
+  content += recommendationsToHTML(model, system, ctx);
+  return html.css(content);
 }
 
-std::string Model::problemToHTML(Term& problem) const {
+std::string problemToHTML(const Model& model, const Term& problem, const PageContext& ctx) {
   // A new document shows nothing until its first member is typed.
   if (problem.isEmpty() || problem.isSystemIsWildcard()) return "";
+  const RenderContext render = ctx.render(model.unknown);
+  const HTML html(render);
   std::string formula;
-  if (modelHasSteps()) {
-    formula = problem.toSVG(std::nullopt, true, true, kFormulaColor, kHighColor, kEqualPre, true,
-                            std::nullopt);
+  if (model.modelHasSteps()) {
+    formula = toSVG(problem, std::nullopt, true, true,
+                    styleOf(kFormulaColor, kHighColor, kEqualPre, true, std::nullopt), render)
+                  .html;
   } else {
     // The page is rebuilt while the input is typed, and nobody asked for its
     // values: they get a short budget, the input stays as typed after it.
     bool timedOut = false;
     TermPtr sequence;
     {
-      const World::Budget budget(World::getPageBudget());
-      EngineContext cx = context(World::engine());
+      const TimeLimit::Budget budget(ctx.engine.time, ctx.engine.time.pageBudget);
+      EngineContext cx = model.context(ctx.engine);
       sequence = genCalcSequence(problem, true, cx, &timedOut);
     }
     // While the input is edited its members keep their own links and the
     // selected one is marked, so the formulas are drawn as without steps.
-    formula = sequence->toSVG(std::nullopt, true, false, kFormulaColor, kHighColor, std::nullopt,
-                              true, std::nullopt);
+    formula = toSVG(*sequence, std::nullopt, true, false,
+                    styleOf(kFormulaColor, kHighColor, std::nullopt, true, std::nullopt), render)
+                  .html;
     if (timedOut) {
-      return HTML::line(formula, 3, 0) + HTML::textLine("INFO_PAGE_TIMEOUT", true, "", false, 1, 0);
+      return html.line(formula, 3, 0) + html.textLine("INFO_PAGE_TIMEOUT", true, "", false, 1, 0);
     }
   }
-  return HTML::line(formula, 3, 0);
+  return html.line(formula, 3, 0);
 }
 
-std::string Model::changeUnknownToHTML(const Term& system) const {
+std::string changeUnknownToHTML(const Term& system, const HTML& html) {
   std::string link = "TS__";
   link += std::to_string(system.opCount());
-  return HTML::line(HTML::button(kSecondaryColor, link, Text::getText("NEW_TERM_SECOND")), 1, 0);
+  return html.line(
+      HTML::button(kSecondaryColor, link, html.context().texts.getText("NEW_TERM_SECOND")), 1, 0);
 }
 
-std::string Model::recommendationsToHTML(const Term& system) const {
+std::string recommendationsToHTML(const Model& model, const Term& system, const PageContext& ctx) {
+  const RenderContext render = ctx.render(model.unknown);
+  const HTML html(render);
   std::string out;
-  if (errors) {
+  if (const Ref<ErrorSet>& errors = model.errors) {
     static constexpr std::pair<std::string_view, std::string_view> kProblems[] = {
         {"PROBLEM_NO_LGS", "ERROR_NO_RECOMMENDATIONS_NO_LGS"},
         {"PROBLEM_LGS_UNDER_DETERMINED", "PROBLEM_LGS_UNDER_DETERMINED"},
@@ -131,23 +147,24 @@ std::string Model::recommendationsToHTML(const Term& system) const {
     };
     for (const auto& [problemKey, textKey] : kProblems) {
       if (errors->codes.count(std::string(problemKey)) > 0) {
-        out += HTML::textLine(textKey, true, "", true, 1, 0);
+        out += html.textLine(textKey, true, "", true, 1, 0);
       }
     }
     return out;
   }
+  const RulePtr& recommendations = model.recommendations;
   if (!recommendations) return out;
   const bool firstIsEquation = !system.isEmpty() && system.first()->isEquation();
   for (const RulePtr& rule : recommendations->subRules) {
     const bool solve = rule->name == "SOLVE_EQ";
     if (solve && !firstIsEquation) continue;
-    std::vector<std::string> row{
-        HTML::button(kRecommendationColor, code("P", rule->name), recommendationText(rule->name))};
+    std::vector<std::string> row{HTML::button(kRecommendationColor, code("P", rule->name),
+                                              recommendationText(rule->name, render))};
     if (solve && system.opCount() == 1) {
       const std::vector<std::string> variables =
-          system.first()->getAllVarsSorted(true, false, false, unknown);
+          system.first()->getAllVarsSorted(true, false, false, model.unknown);
       if (!variables.empty()) {
-        const std::string id = randomElementId();
+        const std::string id = randomElementId(ctx.engine.random);
         std::string link = "CU_";
         for (const std::string& variable : variables) {
           link += '_';
@@ -155,14 +172,15 @@ std::string Model::recommendationsToHTML(const Term& system) const {
         }
         link += "__";
         link += id;
-        row.push_back(HTML::indent(1));
-        row.push_back(HTML::button(kSecondaryColor, id, link, Text::getText("CHANGE_UNKNOWN")));
+        row.push_back(html.indent(1));
+        row.push_back(
+            HTML::button(kSecondaryColor, id, link, render.texts.getText("CHANGE_UNKNOWN")));
       }
     }
-    out += HTML::line(row, 2, 0);
+    out += html.line(row, 2, 0);
     for (const RulePtr& sub : rule->subRules) {
-      out += HTML::buttonLine(code("P", sub->name), sub->name, kRecommendationColor, 2, 2,
-                              std::nullopt);
+      out += html.buttonLine(code("P", sub->name), sub->name, kRecommendationColor, 2, 2,
+                             std::nullopt);
     }
   }
   return out;
@@ -170,54 +188,57 @@ std::string Model::recommendationsToHTML(const Term& system) const {
 
 // --- Step tree ------------------------------------------------------------------
 
-std::string Step::stepToHTML(int level, bool forEmail, bool hasSteps, bool isNebenrechnung) const {
+std::string stepToHTML(const Step& step, int level, bool forEmail, bool hasSteps,
+                       bool isNebenrechnung, const HTML& html) {
+  const bool contextChange = step.contextChange;
+  const bool show = step.show;
   const bool aux = level >= 2 && (isNebenrechnung || contextChange);
-  const size_t count = subSteps.size();
+  const size_t count = step.subSteps.size();
   const bool foldable = contextChange ? count > 0 : count > 2;
   std::string out;
   if (level >= 1) {
     if (forEmail) {
-      out += HTML::stepEmail(choice, contextChange, 0, 0);
+      out += html.stepEmail(step.choice, contextChange, 0, 0);
     } else {
-      const bool deletable = level == 1 && startTermNr == 0;
+      const bool deletable = level == 1 && step.startTermNr == 0;
       const std::optional<std::string_view> stepUnknown =
-          unknown ? std::optional<std::string_view>(*unknown) : std::nullopt;
-      out += HTML::step(choice, stepId, foldable, show, contextChange, deletable,
-                        level <= 2 ? 3 : 0, 0, stepUnknown);
+          step.unknown ? std::optional<std::string_view>(*step.unknown) : std::nullopt;
+      out += html.step(step.choice, step.stepId, foldable, show, contextChange, deletable,
+                       level <= 2 ? 3 : 0, 0, stepUnknown);
     }
   }
   if (level != 0 && !(show && foldable)) return out;
 
-  const int terms = countTerms();
+  const int terms = step.countTerms();
   const std::string& color = aux ? kAuxColor : kFormulaColor;
   std::string body;
   int termNr = 0;
-  for (const Element& element : subSteps) {
+  for (const Step::Element& element : step.subSteps) {
     if (const TermPtr* term = std::get_if<TermPtr>(&element)) {
       ++termNr;
       const bool drawn =
           contextChange ? !(level == 0 && termNr == 1) : termNr >= 2 && termNr <= terms - 1;
       if (!drawn) continue;
       const int space = level == 0 ? (termNr == 1 ? 2 : 3) : 0;
-      body += HTML::formulaLine(**term, std::nullopt, space, 0, color, kHighColor, kEqualPre,
-                                termNr == 1, std::nullopt);
+      body += html.formulaLine(**term, std::nullopt, space, 0, color, kHighColor, kEqualPre,
+                               termNr == 1, std::nullopt);
     } else if (const StepPtr* sub = std::get_if<StepPtr>(&element)) {
-      body += (*sub)->stepToHTML(level + 1, forEmail, hasSteps, aux);
+      body += stepToHTML(**sub, level + 1, forEmail, hasSteps, aux, html);
     } else if (const std::string* info = std::get_if<std::string>(&element)) {
       const size_t split = info->find("__");
       if (split == std::string::npos) {
-        body += HTML::textLine(*info, true, "", true, 2, 0);
+        body += html.textLine(*info, true, "", true, 2, 0);
       } else {
         const std::string_view key = std::string_view(*info).substr(0, split);
         if (key == "INFO_TIME" || key == "INFO_TIMEOUT") {
           std::string_view parameter = std::string_view(*info).substr(split + 2);
           parameter = parameter.substr(0, parameter.find("__"));
-          body += HTML::textLine(key, true, parameter, true, 2, 0);
+          body += html.textLine(key, true, parameter, true, 2, 0);
         }
       }
     }
   }
-  out += level == 0 ? body : HTML::indentAll(body, 4);
+  out += level == 0 ? body : html.indentAll(body, 4);
   return out;
 }
 

@@ -3,8 +3,6 @@
 
 #include <charconv>
 
-#include "render/html.h"
-
 namespace quillo {
 
 namespace {
@@ -181,7 +179,7 @@ std::string SVG::svgRect(double x, double y, double width, double height, std::s
 }
 
 std::string SVG::cssSVG(std::string_view content, int width, int height,
-                        const std::optional<std::string>& link, int space) {
+                        const std::optional<std::string>& link, int marginTop) {
   std::string out =
       "\n\t<div class='_formula'>\n\t\t<svg xmlns='http://www.w3.org/2000/svg' "
       "xmlns:xlink='http://www.w3.org/1999/xlink' width='";
@@ -199,9 +197,9 @@ std::string SVG::cssSVG(std::string_view content, int width, int height,
     out += content;
   }
   out += "\n\t\t</svg>\n\t</div>";
-  if (space == 0) return out;
+  if (marginTop == 0) return out;
   std::string wrapped = "\n\n<div style='margin-top:";
-  appendInt(wrapped, static_cast<double>(space) * HTML::getVSpace());
+  appendInt(wrapped, marginTop);
   wrapped += "px;'>";
   wrapped += out;
   wrapped += "</div>";

@@ -42,8 +42,9 @@ class SVG {
                          std::string_view color, int strokeWidth);
 
   // A formula block of the given size; with a link the content is one link.
+  // A block with a top margin (pixels) is wrapped in a spacer.
   static std::string cssSVG(std::string_view content, int width, int height,
-                            const std::optional<std::string>& link, int space);
+                            const std::optional<std::string>& link, int marginTop);
   // The input line's complete document, with a blinking cursor line.
   static std::string cssInputLine(std::string_view content);
 

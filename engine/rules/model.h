@@ -53,17 +53,6 @@ class Model {
   void deleteAllSteps(Engine& engine);
   void fold(std::string_view stepId);
 
-  // --- The solution page (defined in render/page.cpp) ----------------------
-  // The complete page: problem, steps and recommendations.
-  std::string modelToHTML() const;
-  // The problem block; empty for a document without input.
-  std::string problemToHTML(Term& problem) const;
-  // The button that adds a member to the system.
-  std::string changeUnknownToHTML(const Term& system) const;
-  // The recommendation buttons, or the reasons why there are none.
-  std::string recommendationsToHTML(const Term& system) const;
-  // --- End of the solution page ---------------------------------------------
-
   std::string modelToXML() const;
   static ModelPtr modelFromXML(Engine& engine, std::string_view content,
                                std::unordered_set<std::string>* duplicates);

@@ -56,12 +56,6 @@ class Step {
   int countSteps() const;
   std::string stepToString(int depth) const;
   std::string description() const { return stepToString(0); }
-
-  // --- The solution page (defined in render/page.cpp) ----------------------
-  // The step's header and, when it is unfolded, its body; level 0 is the
-  // root step.
-  std::string stepToHTML(int level, bool forEmail, bool hasSteps, bool isNebenrechnung) const;
-  // --- End of the solution page ---------------------------------------------
 };
 
 }  // namespace quillo

@@ -19,8 +19,6 @@
 
 namespace quillo {
 
-class Box;
-class Pkt;
 class Random;
 class Step;
 class Term;
@@ -50,8 +48,7 @@ struct ReadResult {
 
 class Term : public RefCounted {
  public:
-  // Fields, in the record's order. Layout fields (box, delta, size) and the
-  // output scratch fields belong to the walk that sets them.
+  // Fields, in the record's order. The layout keeps its own boxes (render/).
   int32_t _sign = 1;
   TermType _type = TermType::Expression;
   int32_t _derivation = 0;
@@ -65,13 +62,6 @@ class Term : public RefCounted {
   mutable std::unique_ptr<FktMap> _vars;       // absent until built
   mutable std::unique_ptr<std::string> _sort;  // absent until built
   mutable int32_t _depth = 0;                  // levels of the subtree; 0 until counted
-  std::shared_ptr<Box> _box;
-  bool _innerBrackets = false;
-  bool _outerBrackets = false;
-  std::shared_ptr<Pkt> _delta;
-  Term* _superTerm = nullptr;  // never owning; valid only during a walk
-  float _size = 0;
-  bool _first = false;
   bool _highlight = false;
   Ref<ErrorSet> _errors;  // absent means OK
   std::string _eqProblem;
@@ -431,7 +421,13 @@ class Term : public RefCounted {
   static TermPtr extractPrimitive(std::string_view text);
 
   // --- Writing text -------------------------------------------------------
-  void genBrackets(bool textMode);
+  // Brackets around this node as operand of `parent` (the first one when
+  // `first`): in text mode for text and tokens, else for the layout.
+  struct Brackets {
+    bool inner = false;  // around the content, inside the sign
+    bool outer = false;  // around the node and its sign
+  };
+  Brackets genBrackets(const Term* parent, bool first, bool textMode) const;
   std::string termToText(Term* parent, bool first, bool showFlags);
   std::string termToText();
   // The hash of termToText(nullptr, true, showFlags), without building the
@@ -442,81 +438,13 @@ class Term : public RefCounted {
   std::string description();
   TermPtr termToExpression(Term* parent);
 
-  // --- Layout and SVG (render/) ---------------------------------------------
-  // Formula layout: without `svg` the measuring pass (sets every box), with
-  // it the drawing pass (writes the glyphs). Colours are "#RRGGBB".
-  void drawTerm(std::string* svg, const Pkt& delta, float size, Term* superTerm, bool first,
-                bool superHighlight, const std::string& color, const std::string& highColor,
-                const std::optional<std::string>& preText, bool isPreSpace,
-                const std::optional<std::string>& postText);
-  void computeVerticalBox(const std::string& color, const std::string& highColor);
-  // One glyph at `delta`; useNormHeight off stretches it to the box.
-  void computeDraw(std::string_view glyph, std::string* svg, bool useNormHeight,
-                   const std::string& color, const std::string& highColor);
-  // This operand of superTerm at `delta`, which advances by its width.
-  void subComputeDraw(std::string* svg, Pkt& delta, float size, Term* superTerm, bool first,
-                      const std::string& color, const std::string& highColor);
-  static void addSpace(float units, Pkt& delta, float size);
-  static Pkt genZaehlerDelta(const Box& zaehlerBox, const Box& nennerBox);
-  static Pkt genNennerDelta(const Box& zaehlerBox, const Box& nennerBox);
-  static Pkt genExponentDelta(const Box& basisBox, const Box& exponentBox);
-  void handleVariable(std::string* svg, const std::string& color, const std::string& highColor);
-  void handleNumber(std::string* svg, const std::string& color, const std::string& highColor);
-  void handleSum(std::string* svg, const std::string& color, const std::string& highColor);
-  void handleProduct(std::string* svg, const std::string& color, const std::string& highColor);
-  void handleFraction(std::string* svg, const std::string& color, const std::string& highColor);
-  void handlePower(std::string* svg, const std::string& color, const std::string& highColor);
-  void handleSqrt(std::string* svg, const std::string& color, const std::string& highColor);
-  void handleFunc(std::string* svg, const std::string& color, const std::string& highColor);
-  void handleFunction(std::string* svg, const std::string& color, const std::string& highColor);
-  void handleDerivation(std::string* svg, const std::string& color, const std::string& highColor);
-  void handleMeta(std::string* svg, const std::string& color, const std::string& highColor);
-  bool startsWithNumber() const;
-  // The shown text of a number, without its sign.
-  std::string genNumberText() const;
-  // The box's size after a layout; 0 before.
-  float getWidth() const;
-  float getHeight() const;
-
-  // Formula blocks of a document (one per system member) as page lines.
-  std::string toSVG(const std::optional<std::string>& link, bool withSingleLinks, bool hasSteps,
-                    const std::string& color, const std::string& highColor,
-                    const std::optional<std::string>& preText, bool isPreSpace,
-                    const std::optional<std::string>& postText);
-  void singleTermToSVG(std::string& svg, const std::string& color, const std::string& highColor,
-                       const std::optional<std::string>& preText, bool isPreSpace,
-                       const std::optional<std::string>& postText);
-  void addText(std::string& svg, std::string_view text, const std::string& color);
-  void drawLine(std::string* svg, const Pkt& von, const Pkt& bis, float width, const Pkt& delta,
-                bool highlight, const std::string& color, const std::string& highColor);
-
-  // The input line: the HTML document, the cursor and the row's extent.
-  struct SVGLine {
-    std::string html;
-    int32_t cursor = 0;
-    float cursorX = 0;
-    float width = 0;
-    std::optional<double> startX;  // absent when the placeholder is shown
-  };
-  static SVGLine toSVGLine(Term& expression, int32_t cursor, float cursorTouchX,
-                           bool chooseTouchCursor, int32_t vorne, int32_t equalLinks,
-                           int32_t equalRechts, int32_t hinten);
-  static void drawSVGSymbol(std::string& svg, std::string_view name, float size,
-                            const std::string& color, Pkt& delta);
-  static void drawSVGText(std::string& svg, std::string_view text, float size,
-                          const std::string& color, Pkt& delta);
-  static void drawSVGOperation(std::string& svg, std::string_view opName, float size,
-                               const std::string& color, Pkt& delta);
-  static void drawSVGCursor(std::string& svg, float position, float size);
-  // --- End of layout and SVG ------------------------------------------------
-
  private:
   void boundOperands();
   // One level of expressionToTerm: resolves this node's own token list.
   void resolveLevel();
   template <class Out>
   void writeText(Out& out, Term* parent, bool first, bool showFlags);
-  void writeTokens(Term& list, Term* parent);
+  void writeTokens(Term& list, Term* parent, bool first);
 };
 
 // The check number of a term text: a decimal number derived from its UTF-8

@@ -49,11 +49,11 @@ const char* separator(TermType type) {
 
 // Brackets of a node inside a power: always in text; in the layout only
 // around the basis.
-bool bracketInPower(const Term& n, bool textMode) {
-  return textMode || n._first;
+bool bracketInPower(bool first, bool textMode) {
+  return textMode || first;
 }
 
-bool typeBrackets(const Term& n, const Term& p, bool textMode) {
+bool typeBrackets(const Term& n, const Term& p, bool first, bool textMode) {
   switch (n._type) {
     case TermType::Sum:
       if (p.isProduct()) return true;
@@ -61,14 +61,14 @@ bool typeBrackets(const Term& n, const Term& p, bool textMode) {
     case TermType::Product:
       if (p.isDerivation()) return true;
       if (p.isFraction()) return textMode;
-      if (p.isPower()) return bracketInPower(n, textMode);
+      if (p.isPower()) return bracketInPower(first, textMode);
       return false;
     case TermType::Fraction:
       if (p.isFraction()) return true;
       [[fallthrough]];
     case TermType::Power:
       if (p.isDerivation()) return true;
-      if (p.isPower()) return bracketInPower(n, textMode);
+      if (p.isPower()) return bracketInPower(first, textMode);
       return false;
     case TermType::Sqrt:
     case TermType::Ln:
@@ -115,31 +115,29 @@ class HashSink {
 
 }  // namespace
 
-void Term::genBrackets(bool textMode) {
+Term::Brackets Term::genBrackets(const Term* parent, bool first, bool textMode) const {
+  Brackets b;
   // -(a+b)
-  _innerBrackets = isMinus() && isSum();
-  _outerBrackets = false;
-  const Term* p = _superTerm;
-  if (!p) return;
+  b.inner = isMinus() && isSum();
+  if (!parent) return b;
   if (isMinus()) {
     // a*(-b), (-x)^2, a/(-b)
-    if (p->isProduct()) _outerBrackets = true;
-    if (p->isPower()) _outerBrackets = bracketInPower(*this, textMode);
-    if (p->isFraction()) _outerBrackets = textMode;
-    if (_outerBrackets) return;
+    if (parent->isProduct()) b.outer = true;
+    if (parent->isPower()) b.outer = bracketInPower(first, textMode);
+    if (parent->isFraction()) b.outer = textMode;
+    if (b.outer) return b;
   }
-  _outerBrackets = typeBrackets(*this, *p, textMode);
+  b.outer = typeBrackets(*this, *parent, first, textMode);
+  return b;
 }
 
 template <class Out>
 void Term::writeText(Out& out, Term* parent, bool first, bool showFlags) {
   if (showFlags && isError()) out += " " + errorToDebugString() + " ";
-  _superTerm = parent;
-  _first = first;
-  genBrackets(true);
-  if (_outerBrackets) out += '(';
+  const Brackets brackets = genBrackets(parent, first, true);
+  if (brackets.outer) out += '(';
   if (isMinus()) out += '-';
-  if (_innerBrackets) out += '(';
+  if (brackets.inner) out += '(';
   switch (_type) {
     case TermType::Integer:
     case TermType::Decimal:
@@ -192,8 +190,8 @@ void Term::writeText(Out& out, Term* parent, bool first, bool showFlags) {
     case TermType::Subtraction:
       break;
   }
-  if (_innerBrackets) out += ')';
-  if (_outerBrackets) out += ')';
+  if (brackets.inner) out += ')';
+  if (brackets.outer) out += ')';
 }
 
 std::string Term::termToText(Term* parent, bool first, bool showFlags) {
@@ -239,13 +237,12 @@ std::string Term::description() {
   return out;
 }
 
-void Term::writeTokens(Term& list, Term* parent) {
+void Term::writeTokens(Term& list, Term* parent, bool first) {
   auto token = [&list](TermType type) { list._operands.push_back(initEmpty(type)); };
-  _superTerm = parent;
-  genBrackets(true);
-  if (_outerBrackets) token(TermType::BracketOpen);
+  const Brackets brackets = genBrackets(parent, first, true);
+  if (brackets.outer) token(TermType::BracketOpen);
   if (isMinus()) token(TermType::Subtraction);
-  if (_innerBrackets) token(TermType::BracketOpen);
+  if (brackets.inner) token(TermType::BracketOpen);
   switch (_type) {
     case TermType::Integer:
     case TermType::Decimal:
@@ -259,9 +256,8 @@ void Term::writeTokens(Term& list, Term* parent) {
     case TermType::Equation:
       for (size_t i = 0; i < _operands.size(); ++i) {
         Term& o = *_operands[i];
-        o._first = i == 0;
         if (i > 0 && !(isSum() && o.isMinus())) token(_type);
-        o.writeTokens(list, this);
+        o.writeTokens(list, this, i == 0);
       }
       break;
     case TermType::Sqrt:
@@ -272,14 +268,14 @@ void Term::writeTokens(Term& list, Term* parent) {
     case TermType::Tan:
       token(_type);
       token(TermType::BracketOpen);
-      if (!isEmpty()) op(0)->writeTokens(list, this);
+      if (!isEmpty()) op(0)->writeTokens(list, this, true);
       token(TermType::BracketClose);
       break;
     case TermType::Function: {
       TermPtr f = initEmpty(TermType::Function);
       f->_derivation = _derivation;
       list._operands.push_back(std::move(f));
-      if (!isEmpty()) op(0)->writeTokens(list, this);
+      if (!isEmpty()) op(0)->writeTokens(list, this, true);
       break;
     }
     case TermType::Derivation:
@@ -295,13 +291,13 @@ void Term::writeTokens(Term& list, Term* parent) {
     case TermType::Subtraction:
       break;
   }
-  if (_innerBrackets) token(TermType::BracketClose);
-  if (_outerBrackets) token(TermType::BracketClose);
+  if (brackets.inner) token(TermType::BracketClose);
+  if (brackets.outer) token(TermType::BracketClose);
 }
 
 TermPtr Term::termToExpression(Term* parent) {
   TermPtr list = initEmpty(TermType::Expression);
-  writeTokens(*list, parent);
+  writeTokens(*list, parent, true);
   return list;
 }
 

@@ -5,10 +5,16 @@
 #include <cstdlib>
 
 #include "app/hinweis_controller.h"
+#include "app/drawing.h"
 #include "tests/app/app_fixture.h"
 
 namespace quillo {
 namespace {
+
+// The current document's page as the controller draws it.
+std::string currentPage() {
+  return drawPage(World::getModel());
+}
 
 using AppMainViewTest = AppTest;
 
@@ -20,7 +26,7 @@ TEST_F(AppMainViewTest, RecommendationLinkAppliesTheRuleAndScrollsToTheEnd) {
   EXPECT_TRUE(World::getModel().modelHasSteps());
   EXPECT_EQ(text(*World::getModel().getLastCleanSystem()), "7");
   ASSERT_TRUE(a.page);
-  EXPECT_EQ(*a.page, World::getModel().modelToHTML());
+  EXPECT_EQ(*a.page, currentPage());
   EXPECT_EQ(a.scrollTo, -1);
   EXPECT_EQ(a.spinner, Text::getText("SPINNER_CALCULATING"));
   EXPECT_EQ(a.keyboardVisible, false) << "a document with steps hides the keyboard";
@@ -171,7 +177,7 @@ TEST_F(AppMainViewTest, OtherLinksChangeNothing) {
 TEST_F(AppMainViewTest, LoadShowsThePageAndTheKeyboardRule) {
   open("2+3");
   ViewAction a = main_->load();
-  EXPECT_EQ(a.page, World::getModel().modelToHTML());
+  EXPECT_EQ(a.page, currentPage());
   EXPECT_EQ(a.keyboardVisible, true);
   ASSERT_TRUE(a.inputLine && a.keyboard);
   EXPECT_EQ(a.inputLine->term, "2+3");

@@ -4,6 +4,7 @@
 
 #include "app/documents_controller.h"
 #include "app/settings_controller.h"
+#include "app/drawing.h"
 #include "tests/app/app_fixture.h"
 
 namespace quillo {
@@ -115,9 +116,10 @@ TEST_F(AppPanelsTest, RowsFitTheirFormula) {
   const DocumentRow& flat = list.rows[1];
   EXPECT_GT(tall.height, 44);
   EXPECT_EQ(tall.top, 1) << "a tall formula hangs from the top";
-  EXPECT_EQ(tall.height, std::lround(World::getModel().getInitialSystem().getHeight()));
+  auto height = [](const Model& m) { return drawFormula(m.getInitialSystem()).getHeight(); };
+  EXPECT_EQ(tall.height, std::lround(height(World::getModel())));
   EXPECT_EQ(flat.height, 44);
-  const float h = World::getModels()[0]->getInitialSystem().getHeight();
+  const float h = height(*World::getModels()[0]);
   ASSERT_LT(h, 44);
   EXPECT_EQ(flat.top, std::lround(22 - h / 2)) << "a flat one is centred";
   EXPECT_GT(flat.top, 1);

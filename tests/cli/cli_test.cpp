@@ -12,7 +12,6 @@
 #include "app/world.h"
 #include "cli/commands.h"
 #include "engine/term/term.h"
-#include "render/form.h"
 #include "storage/paths.h"
 #include "storage/texts.h"
 #include "tests/cli/cli_run.h"
@@ -343,9 +342,6 @@ TEST_F(Cli, EngineCommands) {
 
 TEST_F(Cli, SvgWritesTheFormulaBlock) {
   Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
-  // The glyph table is loaded once per process; a test before this one may
-  // have measured without the resources.
-  ASSERT_TRUE(Form::initFonts());
   CliRun svg = invoke({"svg", "x^2-1/2"});
   EXPECT_EQ(svg.status, 0) << svg.err;
   EXPECT_EQ(svg.err, "");

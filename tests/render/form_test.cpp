@@ -8,33 +8,31 @@
 #include <fstream>
 #include <sstream>
 
-#include "storage/paths.h"
-
 namespace quillo {
 namespace {
 
 TEST(RenderForm, LinesAreEnteredUnderNameAndText) {
-  Form::initFontsFromText(
+  const GlyphTable table = GlyphTable::fromText(
       "a_a_italic_72.5_120\n"
       "-_\u2212_normal_70_160\n"
       "broken_line\n"
       "b_a_normal_0_99\n"  // a later entry wins for the key "a"
       "x_x_italic_72_130");
-  const Form* minus = Form::getForm("\u2212");
+  const Form* minus = table.getForm("\u2212");
   ASSERT_NE(minus, nullptr);
-  ASSERT_NE(Form::getForm("-"), nullptr);
-  EXPECT_EQ(Form::getForm("-")->text, "\u2212");
+  ASSERT_NE(table.getForm("-"), nullptr);
+  EXPECT_EQ(table.getForm("-")->text, "\u2212");
   EXPECT_EQ(minus->name, "-");
   EXPECT_EQ(minus->style, "normal");
   EXPECT_FLOAT_EQ(minus->versatz, 70);
   EXPECT_FLOAT_EQ(minus->size, 288);
   EXPECT_FLOAT_EQ(minus->box->width(), 160);
   EXPECT_FLOAT_EQ(minus->box->height(), 330);
-  EXPECT_EQ(Form::getForm("a")->name, "b");
-  EXPECT_EQ(Form::getForm("x")->text, "x");  // the last line needs no newline
-  EXPECT_EQ(Form::getForm("broken"), nullptr);
+  EXPECT_EQ(table.getForm("a")->name, "b");
+  EXPECT_EQ(table.getForm("x")->text, "x");  // the last line needs no newline
+  EXPECT_EQ(table.getForm("broken"), nullptr);
 
-  const BoxPtr scaled = Form::getForm("x")->getScaledBox(0.5f);
+  const BoxPtr scaled = table.getForm("x")->getScaledBox(0.5f);
   EXPECT_DOUBLE_EQ(scaled->von->x, 0);
   EXPECT_DOUBLE_EQ(scaled->von->y, -82.5);
   EXPECT_DOUBLE_EQ(scaled->nach->x, 65);
@@ -61,23 +59,26 @@ TEST(RenderForm, ShippedTableMatchesTheGenerator) {
       << "regenerate with: gen_glyph_table resources/fonts > resources/DATA_FONTS.txt";
 }
 
+TEST(RenderForm, CompiledTableIsTheShippedResource) {
+  EXPECT_EQ(shippedGlyphText(), readFile(std::string(QUILLO_SOURCE_RESOURCES) + "/DATA_FONTS.txt"));
+  EXPECT_NE(GlyphTable::shipped().getForm("x"), nullptr);
+}
+
 TEST(RenderForm, ShippedTableHasEveryKeyTheLayoutUses) {
-  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
-  ASSERT_TRUE(Form::initFonts());
+  const GlyphTable& table = GlyphTable::shipped();
   std::vector<std::string> keys = {".", "π", "▯", "+", "-",  "∙",  "(",   ")",   "'",   "=", ",",
                                    "➔", "/", "^", "√", "ln", "lg", "sin", "cos", "tan", " "};
   for (char c = '0'; c <= '9'; ++c) keys.emplace_back(1, c);
   for (char c = 'a'; c <= 'z'; ++c) keys.emplace_back(1, c);
   for (char c = 'A'; c <= 'Z'; ++c) keys.emplace_back(1, c);
   for (const std::string& k : keys) {
-    const Form* f = Form::getForm(k);
+    const Form* f = table.getForm(k);
     ASSERT_NE(f, nullptr) << k;
     EXPECT_GT(f->box->width(), 0) << k;
     EXPECT_FLOAT_EQ(f->box->height(), 330) << k;
   }
-  EXPECT_EQ(Form::getForm("x")->style, "italic");
-  EXPECT_EQ(Form::getForm("2")->style, "normal");
-  Paths::reset();
+  EXPECT_EQ(table.getForm("x")->style, "italic");
+  EXPECT_EQ(table.getForm("2")->style, "normal");
 }
 
 }  // namespace

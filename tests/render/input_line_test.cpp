@@ -2,13 +2,14 @@
 // from a touch, and the placeholder of an empty row.
 #include <gtest/gtest.h>
 
+#include "render/formula.h"
 #include "tests/render/layout_fixture.h"
 
 namespace quillo {
 namespace {
 
-using test::RenderLayout;
 using test::Parsed;
+using test::RenderLayout;
 
 class RenderInputLine : public RenderLayout {
  protected:
@@ -17,17 +18,16 @@ class RenderInputLine : public RenderLayout {
   static constexpr double kStart = 20.0 * 145 / 288;
 
   // The row of the tokens of the pieces, in order.
-  static Term::SVGLine line(const std::vector<const char*>& pieces, int cursor, float touch,
-                            bool byTouch, int vorne = 0, int links = 0, int rechts = 0,
-                            int hinten = 0) {
+  SVGLine line(const std::vector<const char*>& pieces, int cursor, float touch, bool byTouch,
+               int vorne = 0, int links = 0, int rechts = 0, int hinten = 0) const {
     TermPtr row = Term::initEmpty(TermType::Expression);
     for (const char* piece : pieces) {
       const TermPtr tokens = Term::textToExpression(piece);
       for (const TermPtr& token : tokens->_operands) row->insert(token);
     }
-    return Term::toSVGLine(*row, cursor, touch, byTouch, vorne, links, rechts, hinten);
+    return toSVGLine(*row, cursor, touch, byTouch, vorne, links, rechts, hinten, ctx());
   }
-  static Parsed body(const Term::SVGLine& l) {
+  static Parsed body(const SVGLine& l) {
     Parsed p = test::parseXml(l.html, false);
     EXPECT_TRUE(p.ok) << l.html;
     return p;
@@ -44,7 +44,7 @@ TEST_F(RenderInputLine, CursorFromIndex) {
     double x;
   } cases[] = {{1, 1, gap1 - 20.0 / 18}, {2, 2, gap2 - 20.0 / 18}, {0, 0, kStart}, {3, 0, kStart}};
   for (const auto& c : cases) {
-    const Term::SVGLine l = line({"2", "x"}, c.cursor, 0, false);
+    const SVGLine l = line({"2", "x"}, c.cursor, 0, false);
     EXPECT_EQ(l.cursor, c.index) << c.cursor;
     EXPECT_NEAR(l.cursorX, c.x, 1e-3) << c.cursor;
     ASSERT_TRUE(l.startX);
@@ -58,6 +58,15 @@ TEST_F(RenderInputLine, CursorFromIndex) {
     EXPECT_EQ(cursorLine[0].intAttr("y2"), 20);
     EXPECT_EQ(cursorLine[0].intAttr("x1"), static_cast<int>(static_cast<float>(c.x)));
   }
+}
+
+TEST_F(RenderInputLine, TheTabletDrawsLargerWithALongerCursor) {
+  display.tablet = true;
+  const SVGLine l = line({"2"}, 1, 0, false);
+  const Parsed p = body(l);
+  EXPECT_EQ(p.named("line")[0].intAttr("y2"), 27);
+  EXPECT_EQ(p.named("svg")[0].intAttr("height"), 26);  // 20 * 1.3
+  EXPECT_EQ(p.named("text")[0].style("font-size"), "26");
 }
 
 TEST_F(RenderInputLine, CursorFromTouch) {
@@ -75,14 +84,14 @@ TEST_F(RenderInputLine, CursorFromTouch) {
       {-3000.0f, 0, kStart},
   };
   for (const auto& c : cases) {
-    const Term::SVGLine l = line({"2", "x"}, 0, c.touch, true);
+    const SVGLine l = line({"2", "x"}, 0, c.touch, true);
     EXPECT_EQ(l.cursor, c.index) << c.touch;
     EXPECT_NEAR(l.cursorX, c.x, 1e-3) << c.touch;
   }
 }
 
 TEST_F(RenderInputLine, AutomaticBracketsAndOperators) {
-  const Term::SVGLine l = line({"x=2"}, 0, 0, false, 1, 1, 2, 1);
+  const SVGLine l = line({"x=2"}, 0, 0, false, 1, 1, 2, 1);
   const Parsed p = body(l);
   EXPECT_EQ(p.texts(), (std::vector<std::string>{"(", "x", ")", "=", "(", "(", "2", ")"}));
   std::vector<std::string> fills;
@@ -109,7 +118,7 @@ TEST_F(RenderInputLine, VariablesWithIndexAndPrimes) {
 
 TEST_F(RenderInputLine, EmptyRowShowsThePlaceholder) {
   TermPtr empty = Term::initEmpty(TermType::Expression);
-  const Term::SVGLine l = Term::toSVGLine(*empty, 3, 0, false, 0, 0, 0, 0);
+  const SVGLine l = toSVGLine(*empty, 3, 0, false, 0, 0, 0, 0, ctx());
   EXPECT_EQ(l.cursor, 0);
   EXPECT_NEAR(l.cursorX, kStart, 1e-4);
   EXPECT_FALSE(l.startX);  // four values only

@@ -1,15 +1,17 @@
 // Test fixture: a glyph table of round numbers (every glyph 100 units wide
-// unless listed, baseline on the axis) and helpers that lay a term out.
+// unless listed, baseline on the axis), a context of its own per case and
+// helpers that lay a term out.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "app/world.h"
 #include "engine/term/term.h"
+#include "render/context.h"
 #include "render/form.h"
 #include "render/geometry.h"
+#include "render/layout.h"
 #include "storage/texts.h"
 #include "tests/render/svg_parse.h"
 
@@ -31,24 +33,36 @@ inline std::string roundGlyphTable() {
 
 class RenderLayout : public ::testing::Test {
  protected:
-  // No dictionary, whatever a suite before loaded: texts drawn here are their keys.
-  void SetUp() override {
-    Text::reset();
-    Form::initFontsFromText(roundGlyphTable());
+  RenderContext ctx() const {
+    return RenderContext{display, texts_, unknown, decimals, selected, glyphs};
   }
-  void TearDown() override { World::reset(); }
 
-  // Both passes at the origin; the parsed drawing.
-  static Parsed lay(Term& t, float size, const std::string& color = "#000000") {
-    t.drawTerm(nullptr, Pkt(), size, nullptr, true, false, color, "#FF4826", std::nullopt, false,
-               std::nullopt);
+  // Measured and placed at the origin, kept in `laid`; the parsed drawing.
+  Parsed lay(const Term& t, float size, const std::string& color = "#000000") {
+    return lay(t, size, LayoutStyle{color, "#FF4826"});
+  }
+  Parsed lay(const Term& t, float size, LayoutStyle style) {
+    laid = layoutFormula(t, size, std::move(style), ctx());
     std::string svg;
-    t.drawTerm(&svg, Pkt(), size, nullptr, true, false, color, "#FF4826", std::nullopt, false,
-               std::nullopt);
+    appendSvg(svg, laid);
     Parsed p = parseXml(svg);
     EXPECT_TRUE(p.ok) << svg;
     return p;
   }
+  // The box of operand i of the root, of operand j of that, ...
+  const LayoutBox& box(std::initializer_list<int> path = {}) const {
+    const LayoutBox* b = &laid.root();
+    for (int i : path) b = &laid.operand(*b, i);
+    return *b;
+  }
+
+  Display display;
+  Texts texts_;  // no dictionary: texts drawn here are their keys
+  std::string unknown = "x";
+  int32_t decimals = 2;
+  int32_t selected = -1;
+  GlyphTable glyphs = GlyphTable::fromText(roundGlyphTable());
+  FormulaLayout laid;
 };
 
 }  // namespace quillo::test

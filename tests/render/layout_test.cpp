@@ -10,8 +10,8 @@
 namespace quillo {
 namespace {
 
-using test::RenderLayout;
 using test::Parsed;
+using test::RenderLayout;
 
 constexpr double kHalfRow = 331.0 / 576;  // half row height per pixel of size
 
@@ -24,25 +24,25 @@ TermPtr read(const char* text) {
 TEST_F(RenderLayout, ExponentSizeAndRaise) {
   TermPtr t = read("x^2");
   lay(*t, 20);
-  const Term& base = *t->basis();
-  const Term& e = *t->exponent();
-  EXPECT_FLOAT_EQ(e._size, 15);
+  const LayoutBox& base = box({0});
+  const LayoutBox& e = box({1});
+  EXPECT_FLOAT_EQ(e.size, 15);
   // 0.75 of the base's top equals the exponent's lower half: bottom on the axis.
-  const Pkt d = Term::genExponentDelta(*base._box, *e._box);
+  const Pkt d = genExponentDelta(base, e);
   EXPECT_NEAR(d.y, -0.75 * 20 * kHalfRow, 1e-9);
-  EXPECT_NEAR(d.y + e._box->nach->y, 0, 1e-9);
-  EXPECT_NEAR(t->_box->von->y, d.y + e._box->von->y, 1e-9);
-  EXPECT_NEAR(t->_box->nach->y, base._box->nach->y, 1e-9);
+  EXPECT_NEAR(d.y + e.nach.y, 0, 1e-9);
+  EXPECT_NEAR(box().von.y, d.y + e.von.y, 1e-9);
+  EXPECT_NEAR(box().nach.y, base.nach.y, 1e-9);
   // x at 0, the exponent right after it, 15 px at 100 units = 5.2 px wide.
-  EXPECT_NEAR(t->getWidth(), 20 * 100 / 288.0 + 15 * 100 / 288.0, 1e-4);
+  EXPECT_NEAR(box().width(), 20 * 100 / 288.0 + 15 * 100 / 288.0, 1e-4);
 
   // A fraction in the exponent is lifted until its bottom is on the axis.
   TermPtr tall = read("x^(1/2)");
   lay(*tall, 20);
-  const Term& te = *tall->exponent();
-  ASSERT_TRUE(te.isFraction());
-  const Pkt td = Term::genExponentDelta(*tall->basis()->_box, *te._box);
-  EXPECT_NEAR(td.y, -te._box->nach->y, 1e-9);
+  const LayoutBox& te = box({1});
+  ASSERT_TRUE(te.term->isFraction());
+  const Pkt td = genExponentDelta(box({0}), te);
+  EXPECT_NEAR(td.y, -te.nach.y, 1e-9);
   EXPECT_LT(td.y, -0.75 * 20 * kHalfRow);
 }
 
@@ -50,16 +50,16 @@ TEST_F(RenderLayout, FractionCentresTheNarrowerPartAndTheBarSpansTheWider) {
   TermPtr t = read("1/(x+2)");
   const Parsed p = lay(*t, 288);
   // Denominator x + 2: 100 + 52 + 100 + 52 + 100 units.
-  const Term& z = *t->zaehler();
-  const Term& n = *t->nenner();
-  EXPECT_NEAR(n.getWidth(), 404, 1e-3);
-  const Pkt zd = Term::genZaehlerDelta(*z._box, *n._box);
+  const LayoutBox& z = box({0});
+  const LayoutBox& n = box({1});
+  EXPECT_NEAR(n.width(), 404, 1e-3);
+  const Pkt zd = genZaehlerDelta(z, n);
   EXPECT_NEAR(zd.x, 152, 1e-3);
-  EXPECT_NEAR(zd.y, -z._box->nach->y, 1e-9);
-  const Pkt nd = Term::genNennerDelta(*z._box, *n._box);
+  EXPECT_NEAR(zd.y, -z.nach.y, 1e-9);
+  const Pkt nd = genNennerDelta(z, n);
   EXPECT_EQ(nd.x, 0);
-  EXPECT_NEAR(nd.y, -n._box->von->y, 1e-9);
-  EXPECT_NEAR(t->getWidth(), 404, 1e-3);
+  EXPECT_NEAR(nd.y, -n.von.y, 1e-9);
+  EXPECT_NEAR(box().width(), 404, 1e-3);
 
   const auto texts = p.named("text");
   ASSERT_EQ(p.texts(), (std::vector<std::string>{"1", "x", "+", "2"}));
@@ -92,7 +92,7 @@ TEST_F(RenderLayout, ProductDots) {
     const Parsed p = lay(*t, 288);
     EXPECT_EQ(p.texts(), c.glyphs) << c.text;
     if (c.width > 0) {
-      EXPECT_NEAR(t->getWidth(), c.width, 1e-3) << c.text;
+      EXPECT_NEAR(box().width(), c.width, 1e-3) << c.text;
     }
   }
 }
@@ -133,7 +133,7 @@ TEST_F(RenderLayout, Primes) {
   // A function term named otherwise shows its unknown.
   TermPtr g = Term::initOp1(TermType::Function, 1, read("2"));
   g->setVariableName("f");
-  World::setTempUnknown("t");
+  unknown = "t";
   EXPECT_EQ(lay(*g, 288).texts(), (std::vector<std::string>{"y", "(", "t", ")", "=", "2"}));
 }
 
@@ -194,7 +194,7 @@ TEST_F(RenderLayout, FunctionsAndBracketsStretchToTheBox) {
   EXPECT_EQ(p.texts(), (std::vector<std::string>{"sin", "(", "1", "x", ")"}));
   const auto texts = p.named("text");
   // Both brackets have the size of the whole box.
-  const double expected = t->getHeight() * 288 / 331;
+  const double expected = box().height() * 288 / 331;
   EXPECT_EQ(texts[1].style("font-size"), std::to_string(static_cast<int>(expected)));
   EXPECT_EQ(texts[4].style("font-size"), texts[1].style("font-size"));
   EXPECT_NE(texts[1].style("font-family"), "");
@@ -222,17 +222,12 @@ TEST_F(RenderLayout, VariableIndexAndPreText) {
   ASSERT_EQ(p.texts(), (std::vector<std::string>{"x", "1"}));
   EXPECT_EQ(p.named("text")[1].intAttr("y"), 144);
   EXPECT_EQ(p.named("text")[1].style("font-size"), "216");
-  EXPECT_NEAR(x->getWidth(), 175, 1e-3);
+  EXPECT_NEAR(box().width(), 175, 1e-3);
 
   // A reserved pre text moves the formula without drawing; a drawn one draws.
   TermPtr y = read("y");
   for (bool reserve : {true, false}) {
-    y->drawTerm(nullptr, Pkt(), 288, nullptr, true, false, "#000000", "#FF4826", std::string("= "),
-                reserve, std::nullopt);
-    std::string svg;
-    y->drawTerm(&svg, Pkt(), 288, nullptr, true, false, "#000000", "#FF4826", std::string("= "),
-                reserve, std::string("?"));
-    const Parsed q = test::parseXml(svg);
+    const Parsed q = lay(*y, 288, LayoutStyle{"#000000", "#FF4826", "= ", reserve, "?"});
     const std::vector<std::string> want =
         reserve ? std::vector<std::string>{"y", "?"} : std::vector<std::string>{"=", "y", "?"};
     EXPECT_EQ(q.texts(), want);
@@ -243,11 +238,19 @@ TEST_F(RenderLayout, VariableIndexAndPreText) {
 TEST_F(RenderLayout, HighlightColoursTheSubtree) {
   TermPtr t = read("a+b*c");
   t->op(1)->_highlight = true;
+  const std::string before = t->description();
   const Parsed p = lay(*t, 288);
   std::vector<std::string> fills;
   for (const auto& e : p.named("text")) fills.push_back(e.style("fill"));
   EXPECT_EQ(fills, (std::vector<std::string>{"#000000", "#000000", "#FF4826", "#FF4826"}));
-  EXPECT_TRUE(t->op(1)->op(1)->_highlight);  // stays set
+  EXPECT_TRUE(box({1, 1}).highlight) << "the box below a highlighted node is highlighted";
+  EXPECT_FALSE(box({0}).highlight);
+  // A box's items are its own glyphs and its operands', in drawing order.
+  EXPECT_EQ(box({1}).itemBegin, 2u);
+  EXPECT_EQ(box({1}).itemEnd, 4u);
+  EXPECT_EQ(box().itemEnd, laid.items.size());
+  EXPECT_FALSE(t->op(1)->op(1)->_highlight) << "the term is only read";
+  EXPECT_EQ(t->description(), before);
 }
 
 TEST_F(RenderLayout, NumberTexts) {
@@ -261,16 +264,19 @@ TEST_F(RenderLayout, NumberTexts) {
       {2.5, 0, "2.5"},     {7.25, 1, "7.2"},      {100.5, 3, "100.5"},
   };
   for (const auto& c : cases) {
-    World::setDecimals(c.decimals);
     TermPtr t = Term::initDecimal(c.value);
     ASSERT_TRUE(t->isDecimal()) << c.value;
-    EXPECT_EQ(t->genNumberText(), c.text) << c.value << " with " << c.decimals;
+    EXPECT_EQ(genNumberText(*t, c.decimals), c.text) << c.value << " with " << c.decimals;
   }
   TermPtr big = Term::initInteger(9007199254740993);
-  EXPECT_EQ(big->genNumberText(), "9007199254740993");
+  EXPECT_EQ(genNumberText(*big, 2), "9007199254740993");
   TermPtr neg = Term::initInteger(42, -1);
-  EXPECT_EQ(neg->genNumberText(), "42");
+  EXPECT_EQ(genNumberText(*neg, 2), "42");
   EXPECT_EQ(lay(*neg, 288).texts(), (std::vector<std::string>{"\u2212", "4", "2"}));
+  // The layout shows the decimals of its context.
+  TermPtr d = Term::initDecimal(1.23456);
+  decimals = 3;
+  EXPECT_EQ(lay(*d, 288).texts(), (std::vector<std::string>{"1", ".", "2", "3", "5"}));
 }
 
 TEST_F(RenderLayout, BothPassesRunOnTheDeepestTrees) {
@@ -280,7 +286,7 @@ TEST_F(RenderLayout, BothPassesRunOnTheDeepestTrees) {
       TermPtr t = testing::buildChain(chain, levels);
       const Parsed p = lay(*t, 20);
       EXPECT_FALSE(p.named("text").empty());
-      EXPECT_GT(t->getWidth(), 0);
+      EXPECT_GT(box().width(), 0);
     }
   }
 }

@@ -14,13 +14,12 @@
 #include <variant>
 #include <vector>
 
-#include "app/world.h"
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"
 #include "engine/term/depth.h"
-#include "render/form.h"
 #include "render/html.h"
+#include "render/page.h"
 #include "storage/paths.h"
 #include "storage/texts.h"
 #include "tests/engine/term/deep_terms.h"
@@ -90,27 +89,22 @@ StepPtr makeStep(std::string choice, std::string id, bool show, bool contextChan
 
 class PageTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    World::reset();
-    Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
-    // The shipped glyphs, whatever table a suite before built.
-    ASSERT_TRUE(Form::initFonts());
-    World::setLanguage(1);
-    World::setFTextSize(25);
-  }
-  void TearDown() override {
-    World::reset();
-    Paths::reset();
-    // The loaded texts would stay for the suites that run next.
-    Text::reset();
+  void SetUp() override { setLanguage(1); }
+
+  // 0 German, 1 English, 2 French, 4 Spanish, as the settings number them.
+  void setLanguage(int32_t code) {
+    const char* codes[] = {"de", "en", "fr", "", "es"};
+    std::optional<Texts> loaded = Texts::load(codes[code], QUILLO_BUILD_RESOURCES);
+    ASSERT_TRUE(loaded) << codes[code];
+    texts_ = std::move(*loaded);
   }
 
   // A document of the text with its own recommendations instead of the
   // engine's: rule name -> sub-rule names.
-  static ModelPtr document(
+  ModelPtr document(
       const char* text,
       const std::vector<std::pair<std::string, std::vector<std::string>>>& recommendations) {
-    ModelPtr model = Model::initModel(World::engine(), read(text));
+    ModelPtr model = Model::initModel(engine_, read(text));
     model->errors = nullptr;
     model->recommendations = Rule::initRule("");
     for (const auto& [name, subs] : recommendations) {
@@ -120,11 +114,19 @@ class PageTest : public ::testing::Test {
     return model;
   }
 
-  static std::string page(const Model& model) {
-    const std::string out = model.modelToHTML();
+  PageContext pageContext() const { return PageContext{display, texts_, engine_, selected}; }
+  std::string page(const Model& model) const {
+    const std::string out = modelToHTML(model, pageContext());
     EXPECT_TRUE(Xml(out).ok()) << out;
     return out;
   }
+
+  mutable Engine engine_;
+  Display display{false, 25};
+  Texts texts_;
+  int32_t selected = 0;
+  RenderContext rctx{display, texts_};
+  HTML html{rctx};
 };
 
 // --- Metrics, frames, building blocks -------------------------------------------
@@ -133,11 +135,11 @@ TEST_F(PageTest, MetricsFollowTheFormulaSizeAndTheDevice) {
   struct Metrics {
     int text, border, vSpace, hSpace, radius, absRadius, lrPadding, tbPadding, fixCorrection;
   };
-  auto measure = [] {
+  auto measure = [this] {
     return Metrics{
-        HTML::getTextSize(),        HTML::getBorder(),          HTML::getVSpace(),
-        HTML::getHSpace(),          HTML::getButtonRadius(),    HTML::getAbsButtonRadius(),
-        HTML::getButtonLrPadding(), HTML::getButtonTbPadding(), HTML::getFixButtonCorrection()};
+        html.getTextSize(),        html.getBorder(),          html.getVSpace(),
+        html.getHSpace(),          html.getButtonRadius(),    html.getAbsButtonRadius(),
+        html.getButtonLrPadding(), html.getButtonTbPadding(), html.getFixButtonCorrection()};
   };
   auto expectMetrics = [](const Metrics& got, const Metrics& want, const char* device) {
     EXPECT_EQ(got.text, want.text) << device;
@@ -154,15 +156,13 @@ TEST_F(PageTest, MetricsFollowTheFormulaSizeAndTheDevice) {
   expectMetrics(measure(), {21, 8, 6, 12, 4, 3, 12, 3, -10}, "phone");
   // Tablet at 20 draws at 26: 22.1, 6.5, 13, 4.33, 3.25; -10.4 truncates
   // towards zero.
-  setenv("QUILLO_TABLET", "1", 1);
-  World::initDeviceSizes();
-  unsetenv("QUILLO_TABLET");
-  World::setFTextSize(20);
+  display.tablet = true;
+  display.textSize = 20;
   expectMetrics(measure(), {22, 16, 6, 13, 4, 4, 13, 3, -10}, "tablet");
 }
 
 TEST_F(PageTest, PageFrameHoldsTheStyleSheetAndTheContent) {
-  const std::string out = HTML::css(HTML::h1("Title"));
+  const std::string out = html.css(HTML::h1("Title"));
   Xml xml(out);
   ASSERT_TRUE(xml.ok()) << out;
   EXPECT_EQ(xml.values("/h:html/h:body/h:div[@class='_h1']"), std::vector<std::string>{"Title"});
@@ -228,11 +228,11 @@ TEST_F(PageTest, OtherFramesDifferInTheirBody) {
     std::string page;
     const char* body;
   } frames[] = {
-      {HTML::cssNoMargin("x"),
+      {html.cssNoMargin("x"),
        "body {\nbackground-color:transparent;\npadding:0px;\nmargin:0px;\n}"},
-      {HTML::cssCentered("x"),
+      {html.cssCentered("x"),
        "body {\nbackground-color:transparent;\npadding:4px 0px 2px 3px;\nmargin:0px;\n}"},
-      {HTML::cssList("x"), "body {\nbackground-color:transparent;\npadding-top:2px;\n}"},
+      {html.cssList("x"), "body {\nbackground-color:transparent;\npadding-top:2px;\n}"},
   };
   for (const auto& f : frames) {
     Xml xml(f.page);
@@ -248,20 +248,20 @@ TEST_F(PageTest, BuildingBlocksWriteTheirTemplates) {
     std::string got;
     std::string want;
   } cases[] = {
-      {HTML::text("plain", false, false), "\n\t<div class='_text'>plain</div>"},
-      {HTML::text("ERROR_DIV_0", true, false),
+      {html.text("plain", false, false), "\n\t<div class='_text'>plain</div>"},
+      {html.text("ERROR_DIV_0", true, false),
        "\n\t<div class='_text'>You cannot divide by zero.</div>"},
-      {HTML::text("ERROR_SQRT_UNDEF", true, false),
+      {html.text("ERROR_SQRT_UNDEF", true, false),
        "\n\t<div class='_text'>The square root of a negative number is not defined.</div>"},
-      {HTML::text("ERROR_SQRT_UNDEF", true, true),
+      {html.text("ERROR_SQRT_UNDEF", true, true),
        "\n\t<div class='_text'>The <a class='_inlineLink' href='D__DEF_SQUARE_ROOT'>square "
        "root</a> of a negative number is not defined.</div>"},
-      {HTML::text("t", "#FF4826", false, false),
+      {html.text("t", "#FF4826", false, false),
        "\n\t<div class='_text' style='color:#FF4826'>t</div>"},
-      {HTML::buttonAlignedText("t", "#1878C0", false, false),
+      {html.buttonAlignedText("t", "#1878C0", false, false),
        "\n\t<div class='_text' "
        "style='color:#1878C0;margin-top:3px;vertical-align:middle;'>t</div>"},
-      {HTML::indent(2),
+      {html.indent(2),
        "\n\n<div style='display:inline-block;vertical-align:middle;margin-left:24px;'/>"},
       {HTML::h1("H"), "\n\n<div class='_h1'>H</div>"},
       {HTML::inlineLink("DEF_X", "x"), "<a class='_inlineLink' href='D__DEF_X'>x</a>"},
@@ -273,17 +273,17 @@ TEST_F(PageTest, BuildingBlocksWriteTheirTemplates) {
        "\n\t<a class='_fixButton' style='color:#888888' href='L'>A</a> "},
       {HTML::fixButton("#888888", std::nullopt, "A"),
        "\n\t<div class='_fixButton' style='color:#888888'>A</div> "},
-      {HTML::line("c", 2, 1), "\n\n<div style='margin-top:12px;margin-left:12px;'>c\n</div>"},
-      {HTML::line("c", 2, 0), "\n\n<div style='margin-top:12px;'>c\n</div>"},
-      {HTML::line("c", 0, 1), "\n\n<div style='margin-left:12px;'>c\n</div>"},
-      {HTML::line(std::vector<std::string>{"a", "b"}, 0, 0), "\n\n<div>ab\n</div>"},
-      {HTML::indentAll("c", 4), "\n\n<div style='margin-left:48px;'>c</div>"},
-      {HTML::textLine("in %@ s", false, "0.5", false, 2, 0),
+      {html.line("c", 2, 1), "\n\n<div style='margin-top:12px;margin-left:12px;'>c\n</div>"},
+      {html.line("c", 2, 0), "\n\n<div style='margin-top:12px;'>c\n</div>"},
+      {html.line("c", 0, 1), "\n\n<div style='margin-left:12px;'>c\n</div>"},
+      {html.line(std::vector<std::string>{"a", "b"}, 0, 0), "\n\n<div>ab\n</div>"},
+      {html.indentAll("c", 4), "\n\n<div style='margin-left:48px;'>c</div>"},
+      {html.textLine("in %@ s", false, "0.5", false, 2, 0),
        "\n\n<div style='margin-top:12px;'>\n\t<div class='_text'>in 0.5 s</div>\n</div>"},
-      {HTML::textLine("t", "#FF4826", false, "", false, 0, 0),
+      {html.textLine("t", "#FF4826", false, "", false, 0, 0),
        "\n\n<div>\n\t<div class='_text' style='color:#FF4826'>t</div>\n</div>"},
-      {HTML::buttons({"A", "B"}, 1, 0),
-       "\n\n<div style='margin-top:6px;'>A" + HTML::indent(1) + "B" + HTML::indent(1) + "\n</div>"},
+      {html.buttons({"A", "B"}, 1, 0),
+       "\n\n<div style='margin-top:6px;'>A" + html.indent(1) + "B" + html.indent(1) + "\n</div>"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(c.got, c.want);
@@ -293,7 +293,7 @@ TEST_F(PageTest, BuildingBlocksWriteTheirTemplates) {
 
 TEST_F(PageTest, TutorChoiceLineLinksLetterAndFormula) {
   TermPtr term = read("b");
-  const std::string line = HTML::tutorChoiceLine(*term, "A", "TC__1", "#FF4826", 2, 0);
+  const std::string line = html.tutorChoiceLine(*term, "A", "TC__1", "#FF4826", 2, 0);
   Xml xml("<div xmlns='http://www.w3.org/1999/xhtml'>" + line + "</div>");
   ASSERT_TRUE(xml.ok()) << line;
   EXPECT_EQ(xml.values("/h:div/h:div[@style='margin-top:12px;']/h:div[1]/h:a[@class='_fixButton']"
@@ -340,37 +340,38 @@ TEST_F(PageTest, ResultColourAndHexColours) {
 // --- Step headers --------------------------------------------------------------
 
 TEST_F(PageTest, StepHeaderHasArrowLabelsAndCross) {
-  World::setTempUnknown("z");
-  const std::string aux = Text::getText("AUX_CALCULATION", true);
+  rctx.unknown = "z";
+  const HTML h(rctx);
+  const std::string aux = texts_.getText("AUX_CALCULATION", true);
   const struct {
     std::string header;
     std::vector<std::string> links, titles, texts;
   } cases[] = {
-      {HTML::step("NORMALIZE", "17", true, true, false, true, 3, 0, std::nullopt),
+      {h.step("NORMALIZE", "17", true, true, false, true, 3, 0, std::nullopt),
        {"SF__17", "SX__17"},
        {"fold", "delete"},
-       {Text::getText("NORMALIZE")}},
-      {HTML::step("NORMALIZE", "17", true, false, true, false, 0, 0, std::nullopt),
+       {texts_.getText("NORMALIZE")}},
+      {h.step("NORMALIZE", "17", true, false, true, false, 0, 0, std::nullopt),
        {"SF__17"},
        {"unfold"},
-       {Text::getText("AUX_CALCULATION"), Text::getText("NORMALIZE")}},
-      {HTML::step("N_MERGE", "5", false, false, false, false, 0, 0, std::nullopt),
+       {texts_.getText("AUX_CALCULATION"), texts_.getText("NORMALIZE")}},
+      {h.step("N_MERGE", "5", false, false, false, false, 0, 0, std::nullopt),
        {},
        {},
-       {Text::getText("N_MERGE")}},
+       {texts_.getText("N_MERGE")}},
       // The label of solving names the step's unknown, else the current one.
-      {HTML::step("SOLVE_EQ", "5", false, false, false, false, 0, 0, "a"),
+      {h.step("SOLVE_EQ", "5", false, false, false, false, 0, 0, "a"),
        {},
        {},
-       {HTML::fill(Text::getText("SOLVE_EQ"), {"a"})}},
-      {HTML::step("SOLVE_EQ", "5", false, false, false, false, 0, 0, std::nullopt),
+       {HTML::fill(texts_.getText("SOLVE_EQ"), {"a"})}},
+      {h.step("SOLVE_EQ", "5", false, false, false, false, 0, 0, std::nullopt),
        {},
        {},
-       {HTML::fill(Text::getText("SOLVE_EQ"), {"z"})}},
-      {HTML::stepEmail("NORMALIZE", true, 0, 0),
+       {HTML::fill(texts_.getText("SOLVE_EQ"), {"z"})}},
+      {h.stepEmail("NORMALIZE", true, 0, 0),
        {},
        {},
-       {Text::getText("AUX_CALCULATION"), Text::getText("NORMALIZE")}},
+       {texts_.getText("AUX_CALCULATION"), texts_.getText("NORMALIZE")}},
   };
   for (const auto& c : cases) {
     Xml xml("<div xmlns='http://www.w3.org/1999/xhtml'>" + c.header + "</div>");
@@ -379,14 +380,14 @@ TEST_F(PageTest, StepHeaderHasArrowLabelsAndCross) {
     EXPECT_EQ(xml.values("//h:a[@class='_pfeilDelete']/@title"), c.titles) << c.header;
     EXPECT_EQ(xml.values("//h:div[@class='_text']"), c.texts) << c.header;
   }
-  const std::string shown = HTML::step("N", "17", true, true, false, true, 3, 0, std::nullopt);
+  const std::string shown = h.step("N", "17", true, true, false, true, 3, 0, std::nullopt);
   EXPECT_NE(shown.find("title='fold'>&#9660;</a>"), std::string::npos);
   EXPECT_NE(shown.find("title='delete'>&#10005;</a>"), std::string::npos);
   EXPECT_TRUE(shown.starts_with("\n\n<div style='margin-top:18px;'>")) << shown;
   // The cross keeps its distance from the label.
-  EXPECT_NE(shown.find("</div>" + HTML::indent(1) + "\n\t<a class='_pfeilDelete' href='SX__17'"),
+  EXPECT_NE(shown.find("</div>" + h.indent(1) + "\n\t<a class='_pfeilDelete' href='SX__17'"),
             std::string::npos);
-  const std::string folded = HTML::step("N", "17", true, false, false, false, 0, 0, std::nullopt);
+  const std::string folded = h.step("N", "17", true, false, false, false, 0, 0, std::nullopt);
   EXPECT_NE(folded.find("title='unfold'>&#9654;</a>"), std::string::npos);
 }
 
@@ -394,7 +395,6 @@ TEST_F(PageTest, StepHeaderHasArrowLabelsAndCross) {
 
 TEST_F(PageTest, SingleEquationOffersSolvingAndAChangeOfUnknown) {
   ModelPtr model = document("x+y+b=3", {{"NORMALIZE", {"N_MERGE"}}, {"SOLVE_EQ", {"N_SORT"}}});
-  World::setTempUnknown(model->unknown);
   Xml xml(page(*model));
   ASSERT_TRUE(xml.ok());
   const std::vector<std::string> links = xml.values("//h:a[@class='_button']/@href");
@@ -412,7 +412,7 @@ TEST_F(PageTest, SingleEquationOffersSolvingAndAChangeOfUnknown) {
   EXPECT_LE(id, 9999996);
   EXPECT_EQ(xml.values("//h:a[starts-with(@href,'CU__')]/@id"), std::vector<std::string>{m[1]});
   EXPECT_EQ(xml.values("//h:a[starts-with(@href,'CU__')]"),
-            std::vector<std::string>{Text::getText("CHANGE_UNKNOWN")});
+            std::vector<std::string>{texts_.getText("CHANGE_UNKNOWN")});
   EXPECT_EQ(xml.values("//h:a[starts-with(@href,'CU__')]/@style"),
             std::vector<std::string>{"color:#888888"});
   // The solve button, one indent, the change-unknown button: one row.
@@ -422,7 +422,7 @@ TEST_F(PageTest, SingleEquationOffersSolvingAndAChangeOfUnknown) {
                       "/following-sibling::*[1][starts-with(@href,'CU__')]"),
             1u);
   EXPECT_EQ(xml.values("//h:a[@href='P__SOLVE_EQ']"),
-            std::vector<std::string>{HTML::fill(Text::getText("SOLVE_EQ"), {"x"})});
+            std::vector<std::string>{HTML::fill(texts_.getText("SOLVE_EQ"), {"x"})});
   EXPECT_EQ(xml.values("//h:a[@href='P__SOLVE_EQ']/@style"),
             std::vector<std::string>{"color:#20A0FF"});
   // Sub-recommendations are lines of their own, indented by two units.
@@ -433,7 +433,7 @@ TEST_F(PageTest, SingleEquationOffersSolvingAndAChangeOfUnknown) {
   std::string other;
   for (int i = 0; i < 5 && other.empty(); ++i) {
     const std::vector<std::string> again =
-        Xml(model->modelToHTML()).values("//h:a[starts-with(@href,'CU__')]/@id");
+        Xml(page(*model)).values("//h:a[starts-with(@href,'CU__')]/@id");
     ASSERT_EQ(again.size(), 1u);
     if (again[0] != m[1].str()) other = again[0];
   }
@@ -454,7 +454,6 @@ TEST_F(PageTest, ChangeOfUnknownOnlyForOneEquationWithOtherVariables) {
   };
   for (const auto& c : cases) {
     ModelPtr model = document(c.text, {{"SOLVE_EQ", {}}, {"CALCULATE", {}}});
-    World::setTempUnknown(model->unknown);
     Xml xml(page(*model));
     EXPECT_EQ(xml.count("//h:a[@href='P__SOLVE_EQ']"), c.solve ? 1u : 0u) << c.text;
     const std::vector<std::string> cu = xml.values("//h:a[starts-with(@href,'CU__')]/@href");
@@ -484,12 +483,13 @@ TEST_F(PageTest, ProblemsOfTheInputReplaceTheButtons) {
     ModelPtr model = document("x+y=3_x-y=1", {{"SOLVE_LIN_EQ_SYS", {}}});
     model->errors = makeRef<ErrorSet>();
     model->errors->codes.insert(c.codes.begin(), c.codes.end());
-    const std::string recommendations = model->recommendationsToHTML(model->getInitialSystem());
+    const std::string recommendations =
+        recommendationsToHTML(*model, model->getInitialSystem(), pageContext());
     Xml xml("<div xmlns='http://www.w3.org/1999/xhtml'>" + recommendations + "</div>");
     ASSERT_TRUE(xml.ok()) << recommendations;
     EXPECT_EQ(xml.count("//h:a[@class='_button']"), 0u) << c.codes[0];
     std::vector<std::string> texts;
-    for (const std::string& key : c.texts) texts.push_back(Text::getText(key));
+    for (const std::string& key : c.texts) texts.push_back(texts_.getText(key));
     EXPECT_EQ(xml.values("//h:div[@style='margin-top:6px;']/h:div[@class='_text']"), texts)
         << c.codes[0];
     EXPECT_TRUE(Xml(page(*model)).ok());
@@ -511,16 +511,16 @@ TEST_F(PageTest, AnInputInErrorShowsTheLocalisedErrorBelowIt) {
       {"2+#sq(-3)", read("2+#sq(-3)"), "ERROR_SQRT_UNDEF"},
   };
   for (const auto& c : cases) {
-    ModelPtr model = Model::initModel(World::engine(), c.input);
+    ModelPtr model = Model::initModel(engine_, c.input);
     ASSERT_TRUE(model->errors) << c.name;
     EXPECT_TRUE(model->recommendations->subRules.empty()) << c.name;
     for (int32_t language : {0, 1, 2, 4}) {
-      World::setLanguage(language);
-      const std::string text = Text::getText(c.code);
+      setLanguage(language);
+      const std::string text = texts_.getText(c.code);
       EXPECT_NE(text, c.code) << language;
       Xml xml(page(*model));
       const std::vector<std::string> shown = xml.values("//s:text");
-      EXPECT_NE(std::find(shown.begin(), shown.end(), Text::getText("ERROR_ERROR") + ": " + text),
+      EXPECT_NE(std::find(shown.begin(), shown.end(), texts_.getText("ERROR_ERROR") + ": " + text),
                 shown.end())
           << c.name << " in language " << language;
     }
@@ -528,33 +528,33 @@ TEST_F(PageTest, AnInputInErrorShowsTheLocalisedErrorBelowIt) {
 }
 
 TEST_F(PageTest, NewDocumentShowsNoProblem) {
-  ModelPtr model = Model::initModel(World::engine(), Term::initWildcard());
+  ModelPtr model = Model::initModel(engine_, Term::initWildcard());
   ASSERT_TRUE(model->isEmpty());
   Xml xml(page(*model));
   EXPECT_EQ(xml.count("//h:div[@class='_formula']"), 0u);
   EXPECT_EQ(xml.count("//h:a"), 0u);
-  EXPECT_EQ(model->problemToHTML(model->getInitialSystem()), "");
+  EXPECT_EQ(problemToHTML(*model, model->getInitialSystem(), pageContext()), "");
 }
 
 TEST_F(PageTest, InputWithoutStepsEndsWithPlaceholderOrAddButton) {
   ModelPtr model = document("x+1", {});
-  World::setTermIndex(0);
+  selected = 0;
   Xml editing(page(*model));
   EXPECT_EQ(editing.values("//h:a[@class='_button']/@href"), std::vector<std::string>{"TS__1"});
   EXPECT_EQ(editing.values("//h:a[@href='TS__1']"),
-            std::vector<std::string>{Text::getText("NEW_TERM_SECOND")});
+            std::vector<std::string>{texts_.getText("NEW_TERM_SECOND")});
   EXPECT_EQ(editing.count("//h:div[@style='margin-top:6px;']/h:a[@href='TS__1']"), 1u);
 
   // The member behind the last one is being typed: its placeholder instead.
-  World::setTermIndex(1);
+  selected = 1;
   Xml typing(page(*model));
   EXPECT_EQ(typing.count("//h:a[@class='_button']"), 0u);
   EXPECT_EQ(typing.values("//h:div[@class='_text' and starts-with(@style,'color:#1878C0;')]"),
-            std::vector<std::string>{Text::getText("NEW_TERM_FIRST")});
+            std::vector<std::string>{texts_.getText("NEW_TERM_FIRST")});
 
   // A wildcard at the end is drawn by the formulas themselves.
   model->term->_operands.push_back(Term::initWildcard());
-  World::setTermIndex(0);
+  selected = 0;
   Xml wildcard(page(*model));
   EXPECT_EQ(wildcard.count("//h:a[@class='_button']"), 0u);
 }
@@ -565,10 +565,10 @@ TEST_F(PageTest, InputWithoutStepsEndsWithPlaceholderOrAddButton) {
 TEST_F(PageTest, ValuesPastThePageBudgetLeaveTheInputAsTypedWithANotice) {
   // Every reading of this clock is 0.1 s after the one before.
   auto ticks = std::make_shared<int>(0);
-  World::setClock([ticks] {
+  engine_.time.setClock([ticks] {
     return std::chrono::steady_clock::time_point(std::chrono::milliseconds(100 * ++*ticks));
   });
-  const std::string notice = Text::getText("INFO_PAGE_TIMEOUT", false);
+  const std::string notice = texts_.getText("INFO_PAGE_TIMEOUT", false);
   const std::string formulas = "//h:div[@class='_formula']//s:text";
   const std::string values = formulas + "[contains(@style,'fill:#FF4826')]";
   const std::string shown = "//h:div[@class='_text']";
@@ -581,11 +581,9 @@ TEST_F(PageTest, ValuesPastThePageBudgetLeaveTheInputAsTypedWithANotice) {
       {60.0, {"5"}, {}},
   };
   for (const auto& c : cases) {
-    World::setPageBudget(c.budget);
-    ModelPtr model = Model::initModel(World::engine(), read("2+3=\u25AF"));
-    World::setTempUnknown(model->unknown);
+    engine_.time.pageBudget = c.budget;
+    ModelPtr model = Model::initModel(engine_, read("2+3=\u25AF"));
     Xml xml(page(*model));
-    World::setTempUnknown(std::nullopt);
     EXPECT_EQ(xml.values(values.c_str()), c.values) << c.budget;
     EXPECT_EQ(xml.values(shown.c_str()), c.notices) << c.budget;
     if (c.values.empty()) {
@@ -594,7 +592,7 @@ TEST_F(PageTest, ValuesPastThePageBudgetLeaveTheInputAsTypedWithANotice) {
       for (const std::string& text : xml.values(formulas.c_str())) typed += text;
       EXPECT_EQ(typed, "2+3=\u25AF");
       EXPECT_EQ(xml.values("//s:a/@*[local-name()='href']"), std::vector<std::string>{"TS__0"});
-      ASSERT_TRUE(model->prop(World::engine(), "CALCULATE"));
+      ASSERT_TRUE(model->prop(engine_, "CALCULATE"));
       EXPECT_TRUE(model->modelHasSteps());
       const Step::Element& last = model->step->subSteps.back();
       ASSERT_TRUE(std::holds_alternative<std::string>(last));
@@ -616,7 +614,7 @@ struct Formula {
 class PageSteps : public PageTest {
  protected:
   // A document of "a" with the given root step.
-  static ModelPtr withSteps(StepPtr root) {
+  ModelPtr withSteps(StepPtr root) {
     ModelPtr model = document("a", {});
     model->step = std::move(root);
     return model;
@@ -787,7 +785,7 @@ TEST_F(PageSteps, AuxiliaryCalculationsAreGrey) {
   EXPECT_EQ(xml.count("//h:div[@style='margin-top:18px;'][h:a[@href='SF__12']]"), 1u);
   EXPECT_EQ(xml.count("//h:div[not(@style)][h:a[@href='SF__13']]"), 1u);
   EXPECT_EQ(xml.values("//h:div[h:a[@href='SF__12']]/h:div[@class='_text'][1]"),
-            std::vector<std::string>{Text::getText("AUX_CALCULATION")});
+            std::vector<std::string>{texts_.getText("AUX_CALCULATION")});
 }
 
 TEST_F(PageSteps, NotificationsShowTheirTexts) {
@@ -803,9 +801,9 @@ TEST_F(PageSteps, NotificationsShowTheirTexts) {
   Xml xml(page(*withSteps(std::move(root))));
   ASSERT_TRUE(xml.ok());
   EXPECT_EQ(xml.values("/h:html/h:body/h:div[@style='margin-top:12px;']/h:div[@class='_text']"),
-            (std::vector<std::string>{HTML::fill(Text::getText("INFO_TIME"), {"0.125"}),
-                                      HTML::fill(Text::getText("INFO_TIMEOUT"), {"3"}),
-                                      Text::getText("ERROR_DIV_0")}));
+            (std::vector<std::string>{HTML::fill(texts_.getText("INFO_TIME"), {"0.125"}),
+                                      HTML::fill(texts_.getText("INFO_TIMEOUT"), {"3"}),
+                                      texts_.getText("ERROR_DIV_0")}));
 }
 
 // --- Pages of real documents -----------------------------------------------------
@@ -828,11 +826,10 @@ TEST_F(PageTest, EnginePagesAreWellFormedAndSpeakTheLinkVocabulary) {
   for (const auto& d : documents) {
     ReadResult r = Term::readText(d.text);
     if (!r) continue;  // a text the reader refuses has no page
-    ModelPtr model = Model::initModel(World::engine(), r.term);
-    for (const char* rule : d.rules) model->prop(World::engine(), rule);
-    World::setTempUnknown(model->unknown);
+    ModelPtr model = Model::initModel(engine_, r.term);
+    for (const char* rule : d.rules) model->prop(engine_, rule);
     for (int index : {0, 1}) {
-      World::setTermIndex(index);
+      selected = index;
       Xml xml(page(*model));
       ASSERT_TRUE(xml.ok()) << d.text;
       std::vector<std::string> links = xml.values("//@href");
@@ -844,7 +841,6 @@ TEST_F(PageTest, EnginePagesAreWellFormedAndSpeakTheLinkVocabulary) {
         EXPECT_TRUE(std::regex_match(link, code)) << d.text << ": " << link;
       }
     }
-    World::setTempUnknown(std::nullopt);
   }
 }
 

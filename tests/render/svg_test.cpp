@@ -6,6 +6,7 @@
 
 #include "engine/term/depth.h"
 #include "engine/term/errors.h"
+#include "render/formula.h"
 #include "render/html.h"
 #include "storage/texts.h"
 #include "tests/engine/term/deep_terms.h"
@@ -14,9 +15,9 @@
 namespace quillo {
 namespace {
 
-using test::RenderLayout;
 using test::Parsed;
 using test::parseXml;
+using test::RenderLayout;
 
 TEST(RenderSvg, ElementTemplates) {
   const struct {
@@ -66,11 +67,8 @@ TEST(RenderSvg, FormulaBlock) {
   const Parsed linked = parseXml(SVG::cssSVG("<line/>", 40, 20, std::string("TS__1"), 0));
   ASSERT_TRUE(linked.ok);
   EXPECT_EQ(linked.named("a")[0].attr("xlink:href"), "TS__1");
-  const std::string spaced = SVG::cssSVG("", 1, 1, std::nullopt, 3);
-  EXPECT_EQ(spaced.rfind("\n\n<div style='margin-top:" + std::to_string(3 * HTML::getVSpace()) +
-                             "px;'>\n\t<div class='_formula'>",
-                         0),
-            0u);
+  const std::string spaced = SVG::cssSVG("", 1, 1, std::nullopt, 15);
+  EXPECT_EQ(spaced.rfind("\n\n<div style='margin-top:15px;'>\n\t<div class='_formula'>", 0), 0u);
   EXPECT_TRUE(parseXml(spaced).ok);
 
   const Parsed doc = parseXml(SVG::cssInputLine(plain), false);
@@ -85,51 +83,54 @@ class RenderSvgTerm : public RenderLayout {
  protected:
   void SetUp() override {
     RenderLayout::SetUp();
-    World::setFTextSize(24);
+    display.textSize = 24;
+  }
+  FormulaPicture single(const Term& t) const {
+    return singleTermToSVG(t, LayoutStyle{"#000000", "#FF4826"}, ctx());
+  }
+  std::string blocks(const Term& t, const std::optional<std::string>& link, bool singleLinks,
+                     bool hasSteps,
+                     const std::optional<std::string>& preText = std::nullopt) const {
+    return toSVG(t, link, singleLinks, hasSteps, LayoutStyle{"#000000", "#FF4826", preText}, ctx())
+        .html;
   }
 };
 
 TEST_F(RenderSvgTerm, SingleFormulaMarginsAndOrigin) {
   TermPtr t = Term::textToTerm("x+1");
-  std::string svg;
-  t->singleTermToSVG(svg, "#000000", "#FF4826", std::nullopt, false, std::nullopt);
-  const Parsed p = parseXml(svg);
+  const FormulaPicture picture = single(*t);
+  const Parsed p = parseXml(picture.svg);
   ASSERT_TRUE(p.ok);
   const auto texts = p.named("text");
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0].intAttr("x"), 4);   // left margin
   EXPECT_EQ(texts[0].intAttr("y"), 13);  // the top at 0: 24 * 331 / 576
-  EXPECT_EQ(t->_box->von->x, 0);
-  EXPECT_EQ(t->_box->von->y, 0);
-  EXPECT_NEAR(t->getWidth(), 24.0 * 404 / 288 + 6, 1e-4);
-  EXPECT_NEAR(t->getHeight(), 24.0 * 331 / 288, 1e-4);
+  EXPECT_NEAR(picture.getWidth(), 24.0 * 404 / 288 + 6, 1e-4);
+  EXPECT_NEAR(picture.getHeight(), 24.0 * 331 / 288, 1e-4);
 }
 
 TEST_F(RenderSvgTerm, ErrorsAreGreyWithTheTextBelow) {
   TermPtr t = Term::textToTerm("1/0");
   t->addError("ERROR_DIV_0");
-  std::string svg;
-  t->singleTermToSVG(svg, "#000000", "#FF4826", std::nullopt, false, std::nullopt);
-  const Parsed p = parseXml(svg);
+  const FormulaPicture picture = single(*t);
+  const Parsed p = parseXml(picture.svg);
   ASSERT_TRUE(p.ok);
   const auto texts = p.named("text");
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0].style("fill"), "#888888");
   EXPECT_EQ(p.named("line")[0].style("stroke"), "#888888");
-  const std::string message = t->errorToString(Text::current());
+  const std::string message = t->errorToString(texts_);
   EXPECT_EQ(texts[2].text, message);
   EXPECT_EQ(texts[2].style("fill"), "#FF4826");
   EXPECT_EQ(texts[2].style("font-size"), "20");  // 24 * 0.85
   // One formula size higher, and wide enough for the text estimate.
   const double formulaHeight = 2 * 24.0 * 331 / 288;  // numerator and denominator rows
-  EXPECT_NEAR(t->getHeight(), formulaHeight + 24, 1e-3);
-  EXPECT_NEAR(t->getWidth(), 20.0 * static_cast<double>(message.size()) / 2.5, 1e-3);
+  EXPECT_NEAR(picture.getHeight(), formulaHeight + 24, 1e-3);
+  EXPECT_NEAR(picture.getWidth(), 20.0 * static_cast<double>(message.size()) / 2.5, 1e-3);
 
   TermPtr eq = Term::textToTerm("x=x+1");
   eq->_eqProblem = "PROBLEM_NO_LEGAL_SOLUTION";
-  std::string eqSvg;
-  eq->singleTermToSVG(eqSvg, "#000000", "#FF4826", std::nullopt, false, std::nullopt);
-  const auto eqTexts = parseXml(eqSvg).named("text");
+  const auto eqTexts = parseXml(single(*eq).svg).named("text");
   EXPECT_EQ(eqTexts.front().style("fill"), "#888888");
   EXPECT_EQ(eqTexts.back().text, "PROBLEM_NO_LEGAL_SOLUTION");
 }
@@ -139,25 +140,22 @@ TEST_F(RenderSvgTerm, ATermCutAtTheDepthBoundShowsItsError) {
     SCOPED_TRACE(chain.name);
     TermPtr system = Term::initOp1(TermType::System, 1, testing::buildChain(chain, 20000));
     system->checkMathDeep("x");
-    std::string svg = system->toSVG(std::nullopt, true, false, "#000000", "#FF4826", std::nullopt,
-                                    false, std::nullopt);
+    const std::string svg = blocks(*system, std::nullopt, true, false);
     const Parsed p = parseXml(svg);
     ASSERT_TRUE(p.ok);
     const auto texts = p.named("text");
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.front().style("fill"), "#888888");
-    EXPECT_EQ(texts.back().text, system->first()->errorToString(Text::current()));
-    EXPECT_NE(texts.back().text.find(Text::getText(errors::kTooDeep)), std::string::npos);
+    EXPECT_EQ(texts.back().text, system->first()->errorToString(texts_));
+    EXPECT_NE(texts.back().text.find(texts_.getText(errors::kTooDeep)), std::string::npos);
   }
 }
 
 TEST_F(RenderSvgTerm, FractionBarStrokeFollowsTheSize) {
   for (const auto& [size, stroke] : {std::pair{24.0f, "1.0"}, std::pair{40.0f, "2.0"}}) {
-    World::setFTextSize(size);
+    display.textSize = size;
     TermPtr t = Term::textToTerm("1/2");
-    std::string svg;
-    t->singleTermToSVG(svg, "#000000", "#FF4826", std::nullopt, false, std::nullopt);
-    EXPECT_EQ(parseXml(svg).named("line")[0].style("stroke-width"), stroke) << size;
+    EXPECT_EQ(parseXml(single(*t).svg).named("line")[0].style("stroke-width"), stroke) << size;
   }
 }
 
@@ -169,9 +167,10 @@ TermPtr system(const std::vector<TermPtr>& members) {
 
 TEST_F(RenderSvgTerm, SystemMembersAreSeparateBlocks) {
   TermPtr s = system({Term::textToTerm("x=1"), Term::textToTerm("y=2"), Term::textToTerm("z=3")});
-  World::setTermIndex(1);
-  const std::string html =
-      s->toSVG(std::nullopt, true, false, "#000000", "#FF4826", std::nullopt, false, std::nullopt);
+  selected = 1;
+  const FormulaBlocks drawn =
+      toSVG(*s, std::nullopt, true, false, LayoutStyle{"#000000", "#FF4826"}, ctx());
+  const std::string& html = drawn.html;
   const Parsed p = parseXml(html);
   ASSERT_TRUE(p.ok) << html;
   std::vector<std::string> links;
@@ -184,37 +183,34 @@ TEST_F(RenderSvgTerm, SystemMembersAreSeparateBlocks) {
   EXPECT_EQ(texts[3].style("fill"), "#1878C0");
   EXPECT_EQ(texts[6].style("fill"), "#000000");
   // The system's box stacks the members.
-  EXPECT_NEAR(s->getHeight(), 3 * s->op(0)->getHeight(), 1e-3);
-  EXPECT_EQ(svgs[0].intAttr("width"), static_cast<int>(s->op(0)->getWidth()));
+  ASSERT_EQ(drawn.members.size(), 3u);
+  EXPECT_NEAR(drawn.getHeight(), 3 * drawn.members[0].getHeight(), 1e-3);
+  EXPECT_EQ(svgs[0].intAttr("width"), static_cast<int>(drawn.members[0].getWidth()));
+  EXPECT_EQ(drawn.getWidth(), drawn.members[0].getWidth());
 
   // A given link wins over the single links; with steps nothing is selected.
-  const Parsed q = parseXml(s->toSVG(std::string("E"), true, true, "#000000", "#FF4826",
-                                     std::nullopt, false, std::nullopt));
+  const Parsed q = parseXml(blocks(*s, std::string("E"), true, true));
   for (const auto& a : q.named("a")) EXPECT_EQ(a.attr("xlink:href"), "E");
   for (const auto& t : q.named("text")) EXPECT_EQ(t.style("fill"), "#000000");
 }
 
 TEST_F(RenderSvgTerm, WildcardMembers) {
   TermPtr s = system({Term::textToTerm("x=1"), Term::initWildcard()});
-  const std::string editing =
-      s->toSVG(std::nullopt, true, false, "#000000", "#FF4826", std::nullopt, false, std::nullopt);
+  const std::string editing = blocks(*s, std::nullopt, true, false);
   ASSERT_TRUE(parseXml(editing).ok);
   EXPECT_NE(editing.find("NEW_TERM_FIRST"), std::string::npos);
   EXPECT_NE(editing.find("color:#1878C0"), std::string::npos);
-  const std::string steps =
-      s->toSVG(std::nullopt, true, true, "#000000", "#FF4826", std::nullopt, false, std::nullopt);
+  const std::string steps = blocks(*s, std::nullopt, true, true);
   EXPECT_EQ(steps.find("NEW_TERM_FIRST"), std::string::npos);
   EXPECT_EQ(parseXml(steps).named("svg").size(), 1u);
 }
 
 TEST_F(RenderSvgTerm, PreTextOnlyForASingleMember) {
   TermPtr t = Term::textToTerm("x");
-  const Parsed one = parseXml(t->toSVG(std::nullopt, false, true, "#000000", "#FF4826",
-                                       std::string("= "), false, std::nullopt));
+  const Parsed one = parseXml(blocks(*t, std::nullopt, false, true, "= "));
   EXPECT_EQ(one.texts(), (std::vector<std::string>{"=", "x"}));
   TermPtr s = system({Term::textToTerm("a"), Term::textToTerm("b")});
-  const Parsed two = parseXml(s->toSVG(std::nullopt, false, true, "#000000", "#FF4826",
-                                       std::string("= "), false, std::nullopt));
+  const Parsed two = parseXml(blocks(*s, std::nullopt, false, true, "= "));
   EXPECT_EQ(two.texts(), (std::vector<std::string>{"a", "b"}));
 }
 

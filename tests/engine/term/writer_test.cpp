@@ -89,11 +89,9 @@ TEST(Writer, LayoutModeBracketsLess) {
       {op(T::Product, {v("a"), v("b", -1)}), 1, true},
   };
   for (const Case& c : cases) {
-    Term& child = *c.parent->op(c.child);
-    child._superTerm = c.parent.get();
-    child._first = c.child == 0;
-    child.genBrackets(false);
-    EXPECT_EQ(child._outerBrackets, c.outer) << c.parent->termToText() << " operand " << c.child;
+    const Term& child = *c.parent->op(c.child);
+    EXPECT_EQ(child.genBrackets(c.parent.get(), c.child == 0, false).outer, c.outer)
+        << c.parent->termToText() << " operand " << c.child;
   }
 }
 
