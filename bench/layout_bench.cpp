@@ -3,12 +3,13 @@
 // through both passes.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include <string>
 
 #include "engine/term/term.h"
 #include "render/form.h"
 #include "render/geometry.h"
-#include "storage/paths.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ size_t countGlyphs(const std::string& svg) {
 }
 
 void BM_LayoutAndDraw(benchmark::State& state) {
-  quillo::Paths::setResourceDirectory(QUILLO_BENCH_RESOURCES);
+  // The glyph table is read from the resources found by the environment.
+  setenv("QUILLO_RESOURCE_DIR", QUILLO_BENCH_RESOURCES, 1);
   if (!quillo::Form::initFonts()) {
     state.SkipWithError("no glyph table");
     return;

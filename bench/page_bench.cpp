@@ -2,13 +2,14 @@
 // unfolded with a formula in its body. Target: under 2 ms per page.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include <string>
 
 #include "app/world.h"
 #include "engine/rules/model.h"
 #include "engine/rules/step.h"
 #include "render/form.h"
-#include "storage/paths.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ ModelPtr twentySteps() {
 }
 
 void BM_PageOfTwentySteps(benchmark::State& state) {
-  quillo::Paths::setResourceDirectory(QUILLO_BENCH_RESOURCES);
+  // The glyph table is read from the resources found by the environment.
+  setenv("QUILLO_RESOURCE_DIR", QUILLO_BENCH_RESOURCES, 1);
   if (!quillo::Form::initFonts()) {
     state.SkipWithError("no glyph table among the resources");
     return;

@@ -15,7 +15,6 @@
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
 #include "render/html.h"
-#include "storage/paths.h"
 
 namespace quillo::cli {
 
@@ -216,7 +215,7 @@ bool writePage(const std::string& page, const std::filesystem::path& file, Io& i
       return false;
     }
   }
-  const std::optional<std::filesystem::path> resources = Paths::resourceDirectory();
+  const std::optional<std::filesystem::path> resources = World::files().resourceDirectory();
   std::error_code ec;
   if (!resources || !std::filesystem::is_directory(*resources / "fonts", ec)) {
     io.err << "quillo: no fonts among the resources\n";

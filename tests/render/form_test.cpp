@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
-
-#include "storage/paths.h"
 
 namespace quillo {
 namespace {
@@ -62,8 +61,10 @@ TEST(RenderForm, ShippedTableMatchesTheGenerator) {
 }
 
 TEST(RenderForm, ShippedTableHasEveryKeyTheLayoutUses) {
-  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+  // The glyph table is read from the resources the environment names.
+  setenv("QUILLO_RESOURCE_DIR", QUILLO_BUILD_RESOURCES, 1);
   ASSERT_TRUE(Form::initFonts());
+  unsetenv("QUILLO_RESOURCE_DIR");
   std::vector<std::string> keys = {".", "π", "▯", "+", "-",  "∙",  "(",   ")",   "'",   "=", ",",
                                    "➔", "/", "^", "√", "ln", "lg", "sin", "cos", "tan", " "};
   for (char c = '0'; c <= '9'; ++c) keys.emplace_back(1, c);
@@ -77,7 +78,6 @@ TEST(RenderForm, ShippedTableHasEveryKeyTheLayoutUses) {
   }
   EXPECT_EQ(Form::getForm("x")->style, "italic");
   EXPECT_EQ(Form::getForm("2")->style, "normal");
-  Paths::reset();
 }
 
 }  // namespace

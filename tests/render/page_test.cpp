@@ -7,6 +7,7 @@
 #include <libxml/xpathInternals.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -21,7 +22,7 @@
 #include "engine/term/depth.h"
 #include "render/form.h"
 #include "render/html.h"
-#include "storage/paths.h"
+#include "storage/data_files.h"
 #include "storage/texts.h"
 #include "tests/engine/term/deep_terms.h"
 
@@ -92,15 +93,18 @@ class PageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     World::reset();
-    Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
-    // The shipped glyphs, whatever table a suite before built.
+    World::files() = DataFiles({std::nullopt, QUILLO_BUILD_RESOURCES});
+    // The shipped glyphs, whatever table a suite before built; read from the resources the
+    // environment names.
+    setenv("QUILLO_RESOURCE_DIR", QUILLO_BUILD_RESOURCES, 1);
     ASSERT_TRUE(Form::initFonts());
+    unsetenv("QUILLO_RESOURCE_DIR");
     World::setLanguage(1);
     World::setFTextSize(25);
   }
   void TearDown() override {
+    World::files() = DataFiles();
     World::reset();
-    Paths::reset();
     // The loaded texts would stay for the suites that run next.
     Text::reset();
   }
