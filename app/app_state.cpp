@@ -2,11 +2,10 @@
 #include "app/app_state.h"
 
 #include "app/event_log.h"
-#include "engine/term/math_support.h"
 #include "engine/rules/model.h"
+#include "engine/term/math_support.h"
 #include "storage/file_calls.h"
 #include "storage/io.h"
-#include "storage/paths.h"
 #include "storage/texts.h"
 
 #ifndef QUILLO_REVIEW_ADDRESS
@@ -15,7 +14,7 @@
 
 namespace quillo {
 
-AppState::AppState() {
+AppState::AppState() : files(locateDataDirectories()) {
   product.reviewAddress = QUILLO_REVIEW_ADDRESS;
 }
 
@@ -27,9 +26,8 @@ AppState& appState() {
 void resetForTests() {
   appState() = AppState{};
   EventLog::close();
-  IO::resetState();
+  IO::setLogDirectory(std::nullopt);
   sys::clearFailures();
-  Paths::reset();
   Text::reset();
   MathSupport::resetPrimeCache();
 }

@@ -14,6 +14,7 @@
 
 #include "engine/rules/context.h"
 #include "render/display.h"
+#include "storage/data_files.h"
 #include "storage/save_retry.h"
 
 namespace quillo {
@@ -92,14 +93,17 @@ struct AppState {
   Documents documents;
   Screens screens;
   ProductSettings product;
+  // The directories of locateDataDirectories() unless the app was given others.
+  DataFiles files;
 };
 
 // The process's application state. It is never destroyed: the documents
 // hold terms whose pool must outlive them.
 AppState& appState();
 
-// The state of a fresh process, for tests: a new application state and the
-// process-wide state of the layers below (files, paths, texts, caches).
+// The state of a fresh process, for tests: a new application state (its
+// directories found again) and the process-wide state of the layers below
+// (no log directory, texts, caches).
 void resetForTests();
 
 }  // namespace quillo

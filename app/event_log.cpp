@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "storage/paths.h"
+#include "app/app_state.h"
 
 namespace quillo {
 
@@ -71,7 +71,7 @@ bool writeAll(int fd, std::string_view data) {
 }  // namespace
 
 std::optional<fs::path> EventLog::path() {
-  const std::optional<fs::path> dir = Paths::documentsDirectory();
+  const std::optional<fs::path> dir = appState().files.documentsDirectory();
   if (!dir) return std::nullopt;
   return *dir / "events.log";
 }

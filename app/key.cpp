@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/keyboard_controller.h"
+#include "storage/data_files.h"
 #include "storage/io.h"
 
 namespace quillo {
@@ -186,8 +187,8 @@ std::optional<KeyboardLayout> KeyboardLayout::read(const std::string& text, bool
   return layout;
 }
 
-std::optional<KeyboardLayout> KeyboardLayout::load(bool tablet) {
-  const std::optional<std::string> text = IO::loadResource("keyboard_layout", "json");
+std::optional<KeyboardLayout> KeyboardLayout::load(const DataFiles& files, bool tablet) {
+  const std::optional<std::string> text = files.loadResource("keyboard_layout", "json");
   std::optional<KeyboardLayout> layout = text ? read(*text, tablet) : std::nullopt;
   IO::assertTrue(layout.has_value(), "keyboard_layout.json is missing or malformed");
   return layout;

@@ -9,6 +9,7 @@
 
 namespace quillo {
 
+class DataFiles;
 class KeyboardController;
 
 // A rectangle in the keyboard's own units (a phone keyboard is 320 wide).
@@ -81,7 +82,7 @@ struct KeyboardLayout {
   double height = 0;
 
   // None when the file is missing or malformed; the reason is logged.
-  static std::optional<KeyboardLayout> load(bool tablet);
+  static std::optional<KeyboardLayout> load(const DataFiles& files, bool tablet);
   // The layout of a JSON text; none when it is malformed.
   static std::optional<KeyboardLayout> read(const std::string& json, bool tablet);
 };

@@ -3,11 +3,12 @@
 #include <algorithm>
 
 #include "app/keyboard_controller.h"
+#include "app/world.h"
 
 namespace quillo {
 
 void KeyboardController::loadKeys(bool tablet) {
-  std::optional<KeyboardLayout> layout = KeyboardLayout::load(tablet);
+  std::optional<KeyboardLayout> layout = KeyboardLayout::load(World::files(), tablet);
   buttons = layout ? std::move(layout->keys) : std::vector<Key>{};
   panelAreas = layout ? std::move(layout->areas) : std::vector<PanelArea>{};
   keyboardWidth = layout ? layout->width : 0;

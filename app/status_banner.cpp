@@ -8,7 +8,6 @@
 #include "app/world.h"
 #include "render/html.h"
 #include "storage/io.h"
-#include "storage/paths.h"
 
 namespace quillo {
 
@@ -18,7 +17,7 @@ std::string fileName(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
-std::string storedText(const IO::StoreReport& report) {
+std::string storedText(const DataFiles::StoreReport& report) {
   if (report.unreadable || !report.aside) {
     return HTML::fill(World::texts().getText("STORE_UNREADABLE"), {report.file});
   }
@@ -33,7 +32,7 @@ std::string storedText(const IO::StoreReport& report) {
                     {fileName(report.file), *report.aside});
 }
 
-std::string unsavedText(const std::optional<IO::WriteFailure>& failure) {
+std::string unsavedText(const std::optional<DataFiles::WriteFailure>& failure) {
   const int error = failure ? failure->error : 0;
   if (error == ENOSPC || error == EDQUOT) return World::texts().getText("SAVE_FAILED_FULL");
   if (error == EROFS || error == EACCES || error == EPERM) {
@@ -46,8 +45,8 @@ std::string unsavedText(const std::optional<IO::WriteFailure>& failure) {
 
 std::vector<BannerNotice> StatusBanner::notices() const {
   std::vector<BannerNotice> lines;
-  const std::optional<IO::WriteFailure> failure = IO::lastWriteFailure();
-  const std::vector<IO::StoreReport> reports = IO::storeReports();
+  const std::optional<DataFiles::WriteFailure> failure = World::files().lastWriteFailure();
+  const std::vector<DataFiles::StoreReport> reports = World::files().storeReports();
   // A file left untouched is not written: its own line says so, no disk failed.
   const bool onlyUntouched =
       !failure && std::any_of(reports.begin(), reports.end(),
@@ -56,13 +55,13 @@ std::vector<BannerNotice> StatusBanner::notices() const {
     lines.push_back({"unsaved", "error", unsavedText(failure), std::nullopt});
   } else if (failure) {
     // Nothing waits to be saved, but nothing could be either (found at the start).
-    const std::optional<std::filesystem::path> folder = Paths::documentsDirectory();
+    const std::optional<std::filesystem::path> folder = World::files().documentsDirectory();
     const std::string where = folder ? folder->string() : failure->path;
     lines.push_back({"unwritable", "error",
                      HTML::fill(World::texts().getText("DATA_DIR_UNWRITABLE"), {where}),
                      std::nullopt});
   }
-  for (const IO::StoreReport& report : reports) {
+  for (const DataFiles::StoreReport& report : reports) {
     const std::string id = "stored:" + report.file;
     if (closed_.contains(id)) continue;
     const bool untouched = report.unreadable || !report.aside;

@@ -101,7 +101,7 @@ void World::initWorld() {
   initDeviceSizes();
   loadPreferences();
   initRules();
-  Text::loadTexts(World::getLanguageCode().value_or(""));
+  Text::loadTexts(World::getLanguageCode().value_or(""), files().resourceDirectory());
   setAppModus(1);
   try {
     loadModels();
@@ -109,10 +109,10 @@ void World::initWorld() {
     // Unreadable documents: start with none, and keep the file aside before it is replaced.
     docs().models.clear();
     docs().loaded = true;
-    IO::StoredRead failed;
+    DataFiles::StoredRead failed;
     failed.found = true;
     failed.lost = 1;
-    IO::settleRead(kModelsName, failed, 0);
+    files().settleRead(kModelsName, failed, 0);
   }
 }
 
@@ -232,7 +232,7 @@ bool World::storeModels() {
   }
   // Never an empty file, so that one of no bytes is known to be damaged.
   content += '\n';
-  const bool stored = IO::storePersistent(kModelsName, content);
+  const bool stored = files().storePersistent(kModelsName, content);
   if (stored) {
     d.saveRetry.succeeded();
   } else {
@@ -250,7 +250,7 @@ void World::loadModels() {
   d.saveRetry = {};
   std::vector<ModelPtr> loaded;
   std::unordered_set<std::string> checkNumbers;
-  IO::StoredRead stored = IO::readPersistent(kModelsName);
+  DataFiles::StoredRead stored = files().readPersistent(kModelsName);
   for (const Tag& entry : stored.tags) {
     ModelPtr model = entry.name == "model"
                          ? Model::modelFromXML(engine(), entry.content, &checkNumbers)
@@ -261,7 +261,7 @@ void World::loadModels() {
       ++stored.lost;
     }
   }
-  IO::settleRead(kModelsName, stored, static_cast<int>(loaded.size()));
+  files().settleRead(kModelsName, stored, static_cast<int>(loaded.size()));
   d.models = std::move(loaded);
   d.loaded = true;
   updateModel();
@@ -515,7 +515,7 @@ bool World::addTermFromUrl(std::string_view url) {
   const std::optional<std::string> decoded = TextUtils::percentDecode(termText);
   if (!decoded) return false;
   docs().lastUrl = std::string(url);
-  IO::storeDict({{"url", std::string(url)}}, kUserDefaultsName);
+  files().storeDict({{"url", std::string(url)}}, kUserDefaultsName);
   return addModelFromMail(*decoded);
 }
 

@@ -112,7 +112,7 @@ std::optional<Number> parseNumber(const std::optional<std::string>& text) {
 // The value of a stored element; a missing one gives the default, one that cannot be read
 // or is not `valid` gives it too and is counted as lost.
 template <typename Number, typename Valid>
-Number storedValue(const IO::StoredRead& stored, std::string_view name, Number fallback,
+Number storedValue(const DataFiles::StoredRead& stored, std::string_view name, Number fallback,
                    Valid valid, int& lost) {
   const auto tag = std::find_if(stored.tags.begin(), stored.tags.end(),
                                 [name](const Tag& t) { return t.name == name; });
@@ -140,8 +140,13 @@ std::string fixedText(float value) {
 }  // namespace
 
 void World::reset() {
+  DataDirectories directories = appState().files.directories();
   appState() = AppState{};
-  IO::resetState();
+  appState().files = DataFiles(std::move(directories));
+}
+
+DataFiles& World::files() {
+  return appState().files;
 }
 
 Engine& World::engine() {
@@ -259,7 +264,7 @@ float World::getFTextSizeIndex() {
 
 void World::setLanguage(int32_t code) {
   prefs().language = code;
-  Text::loadTexts(World::getLanguageCode().value_or(""));
+  Text::loadTexts(World::getLanguageCode().value_or(""), files().resourceDirectory());
   refresh();
 }
 
@@ -332,7 +337,7 @@ bool World::storePreferences() {
                            IO::genTag("size", fixedText(displayOf().textSize)) +
                            IO::genTag("raddeg", std::to_string(settings.radDeg)) +
                            IO::genTag("decimals", std::to_string(settings.decimals));
-  const bool stored = IO::storePersistent(kPreferencesName, line);
+  const bool stored = files().storePersistent(kPreferencesName, line);
   if (stored) {
     prefs().retry.succeeded();
   } else {
@@ -342,7 +347,7 @@ bool World::storePreferences() {
 }
 
 void World::loadPreferences() {
-  IO::StoredRead stored = IO::readPersistent(kPreferencesName);
+  DataFiles::StoredRead stored = files().readPersistent(kPreferencesName);
   Preferences& p = prefs();
   EngineSettings& settings = engineOf().settings;
   int& lost = stored.lost;
@@ -369,7 +374,7 @@ void World::loadPreferences() {
       stored, "decimals", kDefaultDecimals, [](int32_t v) { return v >= 0 && v <= kMaxDecimals; },
       lost);
   const int elements = static_cast<int>(stored.tags.size());
-  IO::settleRead(kPreferencesName, stored, std::max(0, elements - lost));
+  files().settleRead(kPreferencesName, stored, std::max(0, elements - lost));
   p.retry = {};
 }
 

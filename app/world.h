@@ -31,7 +31,7 @@ class World {
   World() = delete;
 
   // Back to a fresh application state (clock and screens included) and no
-  // file reports; paths and texts stay. Tests use resetForTests().
+  // file reports; the directories and texts stay. Tests use resetForTests().
   static void reset();
 
   // What the app hands down to the layers below, each from here alone.
@@ -41,6 +41,8 @@ class World {
   static const Display& display();
   // The texts of the current language.
   static const Texts& texts();
+  // The documents and resource directories with what their reads and writes found.
+  static DataFiles& files();
 
   // --- The unknown ---------------------------------------------------------
   static void setTempUnknown(std::optional<std::string> name);
@@ -108,7 +110,7 @@ class World {
   static bool storePreferences();
   // A missing document gives all defaults; a missing element, or one whose
   // value cannot be read or lies outside what the settings offer, its own
-  // default. A damaged document is kept aside (IO::settleRead).
+  // default. A damaged document is kept aside (DataFiles::settleRead).
   static void loadPreferences();
   // True from a failed storePreferences until one succeeds; retryPreferences
   // stores them again once the delay after the failure has passed (true when

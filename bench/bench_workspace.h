@@ -10,7 +10,6 @@
 
 #include "app/app_state.h"
 #include "app/world.h"
-#include "storage/paths.h"
 
 namespace quillo::bench {
 
@@ -21,8 +20,7 @@ class BenchWorkspace {
       : dir_(std::filesystem::temp_directory_path() /
              ("quillo-" + name + "-bench-" + std::to_string(getpid()))) {
     std::filesystem::remove_all(dir_);
-    Paths::setDocumentsDirectory(dir_);
-    Paths::setResourceDirectory(QUILLO_BENCH_BUILD_RESOURCES);
+    appState().files = DataFiles({dir_, QUILLO_BENCH_BUILD_RESOURCES});
     if (prepare) prepare();
     World::initWorld();
     World::setLanguage(1);

@@ -56,7 +56,7 @@ class Workspace {
                                ->modelToXML();
                        file += '\n';
                      }
-                     quillo::IO::storePersistent("MODELS", file);
+                     quillo::World::files().storePersistent("MODELS", file);
                    }),
         main_(std::make_unique<quillo::MainViewController>()) {
     main_->load();

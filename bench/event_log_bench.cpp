@@ -7,7 +7,6 @@
 
 #include "app/app_state.h"
 #include "app/event_log.h"
-#include "storage/paths.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ void BM_LogEvent(benchmark::State& state) {
     state.SkipWithError("no temporary directory");
     return;
   }
-  quillo::Paths::setDocumentsDirectory(pattern);
+  quillo::appState().files = quillo::DataFiles({pattern, std::nullopt});
   for (auto _ : state) benchmark::DoNotOptimize(quillo::EventLog::logEvent("GUI_Documents"));
   quillo::resetForTests();
   std::filesystem::remove_all(pattern);

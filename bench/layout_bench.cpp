@@ -3,12 +3,13 @@
 // through both passes.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include <string>
 
 #include "engine/term/term.h"
 #include "render/geometry.h"
 #include "render/layout.h"
-#include "storage/paths.h"
 #include "storage/texts.h"
 
 namespace {
@@ -35,7 +36,6 @@ size_t countGlyphs(const std::string& svg) {
 }
 
 void BM_LayoutAndDraw(benchmark::State& state) {
-  quillo::Paths::setResourceDirectory(QUILLO_BENCH_RESOURCES);
   const TermPtr t = Term::textToTerm(formulaText());
   const quillo::Display display;
   const quillo::Texts texts;

@@ -2,13 +2,14 @@
 // unfolded with a formula in its body. Target: under 2 ms per page.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+
 #include <string>
 
 #include "app/world.h"
 #include "engine/rules/model.h"
 #include "engine/rules/step.h"
 #include "render/page.h"
-#include "storage/paths.h"
 #include "storage/texts.h"
 
 namespace {
@@ -43,7 +44,6 @@ ModelPtr twentySteps() {
 }
 
 void BM_PageOfTwentySteps(benchmark::State& state) {
-  quillo::Paths::setResourceDirectory(QUILLO_BENCH_RESOURCES);
   ModelPtr model = twentySteps();
   const quillo::Display display;
   const quillo::Texts texts;

@@ -9,13 +9,14 @@
 #include <iostream>
 #include <map>
 
+#include "app/app_state.h"
 #include "app/world.h"
 #include "cli/arguments.h"
 #include "cli/engine_commands.h"
 #include "cli/keys_command.h"
 #include "cli/open_command.h"
 #include "engine/term/term.h"
-#include "storage/paths.h"
+#include "storage/io.h"
 
 namespace quillo {
 
@@ -271,7 +272,9 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   for (const Option& option : line.options) {
     if (option.name == "--data-dir") {
       if (option.value.empty()) return cli::usageError(io, "--data-dir needs a directory");
-      Paths::setDocumentsDirectory(option.value);
+      AppState& app = appState();
+      app.files = DataFiles(locateDataDirectories(std::filesystem::path(option.value),
+                                                  app.files.directories().resources));
       continue;
     }
     if (std::find(command.options.begin(), command.options.end(), option.name) ==
@@ -284,6 +287,8 @@ int runCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
                      [&option](const OptionSpec& s) { return s.name == option.name; });
     if (spec->takesValue) own.push_back(option.value);
   }
+  // Not made for the log: a command that stores nothing leaves no data directory behind.
+  IO::setLogDirectory(appState().files.directories().documents);
   if (command.readsEndOfOptions) own.push_back("--");
   own.insert(own.end(), line.operands.begin() + 1, line.operands.end());
   return command.run(own, io);

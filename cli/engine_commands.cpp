@@ -17,7 +17,6 @@
 #include "render/formula.h"
 #include "render/html.h"
 #include "render/page.h"
-#include "storage/paths.h"
 
 namespace quillo::cli {
 
@@ -218,7 +217,7 @@ bool writePage(const std::string& page, const std::filesystem::path& file, Io& i
       return false;
     }
   }
-  const std::optional<std::filesystem::path> resources = Paths::resourceDirectory();
+  const std::optional<std::filesystem::path> resources = World::files().resourceDirectory();
   std::error_code ec;
   if (!resources || !std::filesystem::is_directory(*resources / "fonts", ec)) {
     io.err << "quillo: no fonts among the resources\n";

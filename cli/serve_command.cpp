@@ -26,7 +26,6 @@
 #include "platform/runtime_file.h"
 #include "platform/server.h"
 #include "storage/io.h"
-#include "storage/paths.h"
 #include "storage/temporary_files.h"
 
 namespace quillo::cli {
@@ -192,7 +191,7 @@ std::optional<int> deferToRunningServer(DataDirectoryLock& lock,
 // written in it either) and said so.
 std::optional<int> lockDataDirectory(std::optional<DataDirectoryLock>& lock,
                                      const std::optional<std::string>& link, bool browser, Io& io) {
-  const std::optional<std::filesystem::path> dir = Paths::documentsDirectory();
+  const std::optional<std::filesystem::path> dir = World::files().documentsDirectory();
   if (!dir) return std::nullopt;
   lock.emplace(*dir);
   std::string error;
@@ -242,7 +241,7 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
       return usageError(io, "serve takes --port N, --no-browser and --open LINK");
     }
   }
-  const std::optional<std::filesystem::path> resources = Paths::resourceDirectory();
+  const std::optional<std::filesystem::path> resources = World::files().resourceDirectory();
   if (!resources) {
     io.err << "quillo: no resource directory\n";
     return 1;
@@ -270,7 +269,8 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   World::initWorld();
-  if (const std::optional<IO::WriteFailure> unwritable = IO::checkDocumentsWritable()) {
+  if (const std::optional<DataFiles::WriteFailure> unwritable =
+          World::files().checkDocumentsWritable()) {
     io.err << "quillo: cannot write to the data directory " << unwritable->path << ": "
            << std::strerror(unwritable->error) << "; changes will not be saved\n";
   }

@@ -1,4 +1,4 @@
-// The tag format and the files of the documents and resource directories.
+// The tag format, the files of the app's directories and the log.
 #include "storage/io.h"
 
 #include <fcntl.h>
@@ -14,7 +14,6 @@
 
 #include "storage/file_calls.h"
 #include "storage/io_internal.h"
-#include "storage/paths.h"
 #include "storage/temporary_files.h"
 
 namespace quillo {
@@ -112,9 +111,15 @@ bool writeAll(int fd, std::string_view data) {
   return true;
 }
 
-std::mutex& logMutex() {
-  static std::mutex mutex;
-  return mutex;
+// The one sink of the process: everyone may log.
+struct LogSink {
+  std::mutex mutex;
+  std::optional<fs::path> directory;
+};
+
+LogSink& logSink() {
+  static LogSink* sink = new LogSink;
+  return *sink;
 }
 
 }  // namespace
@@ -123,10 +128,11 @@ std::mutex& logMutex() {
 void io_internal::logLine(std::string_view line) {
   std::string entry(line);
   entry += '\n';
-  std::lock_guard lock(logMutex());
+  LogSink& sink = logSink();
+  std::lock_guard lock(sink.mutex);
   std::fwrite(entry.data(), 1, entry.size(), stderr);
   std::fflush(stderr);
-  const std::optional<fs::path> docs = Paths::documentsDirectory();
+  const std::optional<fs::path>& docs = sink.directory;
   if (!docs) return;
   // Bounded like the event log: past 1 MiB the log moves to quillo.log.1, one old file kept.
   constexpr off_t kMaxLog = 1 << 20;
@@ -246,16 +252,7 @@ std::optional<std::string> io_internal::readBytes(const fs::path& path, int& err
   return text;
 }
 
-std::optional<fs::path> io_internal::documentsFile(std::string_view name,
-                                                   std::string_view extension) {
-  const std::optional<fs::path> docs = Paths::documentsDirectory();
-  if (!docs) return std::nullopt;
-  return *docs / (std::string(name) + "." + std::string(extension));
-}
-
 namespace {
-
-using io_internal::documentsFile;
 
 std::optional<std::string> readUtf8File(const fs::path& path) {
   int error = 0;
@@ -267,22 +264,62 @@ std::optional<std::string> readUtf8File(const fs::path& path) {
   return text;
 }
 
-bool storeInDocuments(std::string_view name, std::string_view extension, std::string_view content,
-                      bool backup) {
+}  // namespace
+
+// --- The app's directories ---
+
+DataFiles::DataFiles() : DataFiles(DataDirectories{}) {}
+
+DataFiles::DataFiles(DataDirectories directories) : state_(std::make_unique<State>()) {
+  state_->directories = std::move(directories);
+}
+
+DataFiles::DataFiles(DataFiles&&) noexcept = default;
+DataFiles& DataFiles::operator=(DataFiles&&) noexcept = default;
+DataFiles::~DataFiles() = default;
+
+const DataDirectories& DataFiles::directories() const {
+  return state_->directories;
+}
+
+std::optional<fs::path> DataFiles::documentsDirectory() const {
+  std::lock_guard lock(state_->mutex);
+  if (state_->documents) return state_->documents;
+  const std::optional<fs::path>& dir = state_->directories.documents;
+  if (!dir) return std::nullopt;
+  std::error_code ec;
+  fs::create_directories(*dir, ec);
+  // Judge by the outcome, not by the error code: an existing directory is fine.
+  if (!fs::is_directory(*dir, ec)) return std::nullopt;
+  state_->documents = dir;
+  return state_->documents;
+}
+
+const std::optional<fs::path>& DataFiles::resourceDirectory() const {
+  return state_->directories.resources;
+}
+
+std::optional<fs::path> DataFiles::documentsFile(std::string_view name,
+                                                 std::string_view extension) const {
+  const std::optional<fs::path> docs = documentsDirectory();
+  if (!docs) return std::nullopt;
+  return *docs / (std::string(name) + "." + std::string(extension));
+}
+
+bool DataFiles::storeInDocuments(std::string_view name, std::string_view extension,
+                                 std::string_view content, bool backup) {
   const std::optional<fs::path> path = documentsFile(name, extension);
   if (!path) {
     logLine("IO: no documents directory for " + std::string(name) + "." + std::string(extension));
-    io_internal::recordWrite(std::string(name) + "." + std::string(extension), false, ENOENT);
+    recordWrite(std::string(name) + "." + std::string(extension), false, ENOENT);
     return false;
   }
-  if (io_internal::refusesWrite(*path)) return false;
-  if (backup && io_internal::backupAllowed(*path)) keepBackup(*path);
+  if (refusesWrite(*path)) return false;
+  if (backup && backupAllowed(*path)) keepBackup(*path);
   const bool written = writeAtomically(*path, content);
-  io_internal::recordWrite(*path, written, lastError);
+  recordWrite(*path, written, lastError);
   return written;
 }
-
-}  // namespace
 
 // --- Writing ---
 
@@ -377,11 +414,11 @@ std::string IO::getContent(const std::vector<Tag>& tags, std::string_view listNa
 
 // --- Files ---
 
-bool IO::storePersistent(std::string_view name, std::string_view content) {
+bool DataFiles::storePersistent(std::string_view name, std::string_view content) {
   return storeInDocuments(name, "xml", content, true);
 }
 
-std::optional<std::string> IO::loadPersistent(std::string_view name) {
+std::optional<std::string> DataFiles::loadPersistent(std::string_view name) const {
   const std::optional<fs::path> path = documentsFile(name, "xml");
   if (!path) return std::nullopt;
   return readUtf8File(*path);
@@ -404,7 +441,8 @@ std::optional<std::string> dictText(const std::map<std::string, std::string>& di
 
 }  // namespace
 
-bool IO::storeDict(const std::map<std::string, std::string>& dict, std::string_view fileName) {
+bool DataFiles::storeDict(const std::map<std::string, std::string>& dict,
+                          std::string_view fileName) {
   const std::optional<std::string> text = dictText(dict, fileName);
   return text && storeInDocuments(fileName, "dict", *text, false);
 }
@@ -414,10 +452,11 @@ bool IO::writeDict(const std::map<std::string, std::string>& dict, const fs::pat
   return text && writeAtomically(file, *text);
 }
 
-std::optional<std::map<std::string, std::string>> IO::loadDictFromBundle(std::string_view name) {
+std::optional<std::map<std::string, std::string>> DataFiles::loadDictFromBundle(
+    std::string_view name) const {
   const std::string path = getFile(name, "dict");
   if (path.empty()) return std::nullopt;
-  return readDict(path);
+  return IO::readDict(path);
 }
 
 std::optional<std::string> IO::readText(const fs::path& file) {
@@ -444,8 +483,8 @@ std::optional<std::map<std::string, std::string>> IO::readDict(const fs::path& f
   return dict;
 }
 
-std::string IO::getFile(std::string_view name, std::string_view extension) {
-  const std::optional<fs::path> dir = Paths::resourceDirectory();
+std::string DataFiles::getFile(std::string_view name, std::string_view extension) const {
+  const std::optional<fs::path>& dir = resourceDirectory();
   if (!dir) return "";
   std::string fileName(name);
   if (!extension.empty()) {
@@ -457,22 +496,23 @@ std::string IO::getFile(std::string_view name, std::string_view extension) {
   return fs::is_regular_file(path, ec) ? path.string() : "";
 }
 
-std::optional<std::string> IO::loadResource(std::string_view name, std::string_view extension) {
+std::optional<std::string> DataFiles::loadResource(std::string_view name,
+                                                   std::string_view extension) const {
   const std::string path = getFile(name, extension);
   if (path.empty()) return std::nullopt;
   return readUtf8File(path);
 }
 
-std::optional<std::string> IO::loadFile(std::string_view name) {
+std::optional<std::string> DataFiles::loadFile(std::string_view name) const {
   return loadResource(name, "xml");
 }
 
-std::optional<std::string> IO::loadTextFile(std::string_view name) {
+std::optional<std::string> DataFiles::loadTextFile(std::string_view name) const {
   return loadResource(name, "txt");
 }
 
-std::vector<std::string> IO::readParts(std::string_view name, std::string_view /*extension*/,
-                                       std::string_view separator) {
+std::vector<std::string> DataFiles::readParts(std::string_view name, std::string_view /*extension*/,
+                                              std::string_view separator) const {
   const std::optional<std::string> text = loadTextFile(name);
   if (!text) return {};
   if (separator.empty()) return {*text};
@@ -493,6 +533,12 @@ std::vector<std::string> IO::readParts(std::string_view name, std::string_view /
 void IO::assertTrue(bool condition, std::string_view text) {
   if (condition) return;
   logLine("\nA S S E R T:\n\n" + std::string(text));
+}
+
+void IO::setLogDirectory(std::optional<fs::path> directory) {
+  LogSink& sink = logSink();
+  std::lock_guard lock(sink.mutex);
+  sink.directory = std::move(directory);
 }
 
 }  // namespace quillo

@@ -1,5 +1,5 @@
-// The tag format (writing and scanning elements) and the files of the documents and resource
-// directories. Nothing is escaped on writing and nothing is unescaped on reading.
+// The tag format (writing and scanning elements), files on explicit paths and the log.
+// Nothing is escaped on writing and nothing is unescaped on reading.
 #pragma once
 
 #include <filesystem>
@@ -51,92 +51,24 @@ class IO {
   static std::string getContent(const std::vector<Tag>& tags, std::string_view listName,
                                 std::string_view tagName);
 
-  // --- Files ---
-  // Writes go through a temporary file of their own in the same directory (O_EXCL, see
-  // temporary_files.h), which is flushed, synced and renamed over the target, and the
-  // directory is synced before true is returned. On failure the old file stays as it was, the
-  // temporary file is removed and the reason is logged.
+  // --- Files on explicit paths (see DataFiles for the app's directories) ---
+  // Written atomically as DataFiles writes, without a backup; read as DataFiles reads.
 
-  // Writes "<documents>/<name>.xml"; false when there is no documents directory. The file it
-  // replaces becomes "<name>.xml.bak" first, unless it was found damaged. A file that could
-  // not be read, or not be set aside when it was damaged, is never written (false).
-  static bool storePersistent(std::string_view name, std::string_view content);
-  // "<documents>/<name>.xml"; none when missing, unreadable or not valid UTF-8.
-  static std::optional<std::string> loadPersistent(std::string_view name);
-
-  // What could be read of a stored document.
-  struct StoredRead {
-    bool found = false;       // the file exists
-    bool unreadable = false;  // it exists but could not be read at all
-    std::vector<Tag> tags;    // the readable top-level elements, in order
-    int lost = 0;             // parts that could not be read; callers add entries they drop
-  };
-  // "<documents>/<name>.xml" as far as it can be read. Lost, and skipped, are: an element
-  // holding a byte that is not UTF-8, one without its closing tag (reading goes on at the
-  // next opening tag of its name), a tag whose name is not a plain word (a stray closing
-  // tag), text between elements that is not white space, and a file of no bytes at all.
-  static StoredRead readPersistent(std::string_view name);
-  // After the caller took what it could use of `read` (`kept` entries): when anything was
-  // lost, the original is kept as "<name>.damaged-YYYYMMDD-HHMMSS.xml" beside it (once per
-  // damaged file), it does not become the next ".bak", and a report is kept for the user.
-  // A file that could not be read, or not be set aside, is not written in this process.
-  static void settleRead(std::string_view name, const StoredRead& read, int kept);
-
-  struct StoreReport {
-    std::string name;                  // "MODELS"
-    std::string file;                  // the stored file
-    std::optional<std::string> aside;  // where the damaged original is kept
-    int kept = 0;
-    bool unreadable = false;  // nothing could be read; the file stays as it is
-  };
-  // One report per damaged or unreadable file since the start, oldest first.
-  static std::vector<StoreReport> storeReports();
-
-  struct WriteFailure {
-    std::string path;
-    int error = 0;  // errno
-  };
-  // The last failed write of a file in the documents directory; none once a later one
-  // succeeded.
-  static std::optional<WriteFailure> lastWriteFailure();
-  // Creates, writes, syncs and removes a file in the documents directory; the failure (also
-  // kept as the last one) when the directory cannot be written.
-  static std::optional<WriteFailure> checkDocumentsWritable();
-  // Forgets the reports, the files not to be written and the last failure (for tests).
-  static void resetState();
-  // Writes "<documents>/<fileName>.dict" as a JSON object of strings; false also when a key
-  // or value is not valid UTF-8.
-  static bool storeDict(const std::map<std::string, std::string>& dict, std::string_view fileName);
-  // The resource "<name>.dict", a JSON object of strings; none when missing or malformed.
-  static std::optional<std::map<std::string, std::string>> loadDictFromBundle(
-      std::string_view name);
-  // The same for a file given by its path: written as storeDict writes (atomically, without
-  // a backup), read as loadDictFromBundle reads.
   static bool writeDict(const std::map<std::string, std::string>& dict,
                         const std::filesystem::path& file);
   static std::optional<std::map<std::string, std::string>> readDict(
       const std::filesystem::path& file);
   // The file's text; none when missing, unreadable or not valid UTF-8.
   static std::optional<std::string> readText(const std::filesystem::path& file);
-  // The path of the resource "<name>.<extension>" ("<name>" when extension is empty); empty
-  // when there is no resource directory or no such file.
-  static std::string getFile(std::string_view name, std::string_view extension);
-  // The resource "<name>.<extension>"; none when missing, unreadable or not valid UTF-8.
-  static std::optional<std::string> loadResource(std::string_view name, std::string_view extension);
-  // The resource "<name>.xml"; none when missing, unreadable or not valid UTF-8.
-  static std::optional<std::string> loadFile(std::string_view name);
-  // The resource "<name>.txt"; none when missing, unreadable or not valid UTF-8.
-  static std::optional<std::string> loadTextFile(std::string_view name);
-  // loadTextFile(name) split at every occurrence of separator; the extension is not used.
-  // No parts when the file is missing; the whole text as one part when separator is empty.
-  static std::vector<std::string> readParts(std::string_view name, std::string_view extension,
-                                            std::string_view separator);
 
   // --- Checks ---
 
   // When the condition is false, writes "\nA S S E R T:\n\n<text>" and a newline to stderr and
-  // appends it to "quillo.log" in the documents directory. Never stops the program.
+  // appends it to "quillo.log" in the log directory. Never stops the program.
   static void assertTrue(bool condition, std::string_view text);
+  // The directory of "quillo.log", where failures and assertions of the whole process go; the
+  // app sets it when it starts. It is never created; with none set only stderr has them.
+  static void setLogDirectory(std::optional<std::filesystem::path> directory);
 };
 
 }  // namespace quillo

@@ -1,19 +1,15 @@
 // Stored documents that could not be read whole: what can be read is read, the original is
-// kept aside before anything overwrites it, and the user is told. Also the state of the
-// writes: the files not to be written and the last failure.
+// kept aside before anything overwrites it, and the user is told. Also what DataFiles keeps
+// of the writes: the files not to be written and the last failure.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
-#include <mutex>
-#include <set>
 
 #include "storage/file_calls.h"
-#include "storage/io.h"
 #include "storage/io_internal.h"
-#include "storage/paths.h"
 
 namespace quillo {
 
@@ -21,20 +17,6 @@ namespace fs = std::filesystem;
 using io_internal::logLine;
 
 namespace {
-
-struct State {
-  std::mutex mutex;
-  std::vector<IO::StoreReport> reports;
-  std::set<std::string> refused;    // never written in this process
-  std::set<std::string> untrusted;  // found damaged: not the next backup
-  std::set<std::string> refusalLogged;
-  std::optional<IO::WriteFailure> lastFailure;
-};
-
-State& state() {
-  static State* s = new State;
-  return *s;
-}
 
 bool isBlank(std::string_view text) {
   return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
@@ -52,7 +34,7 @@ bool isPlainName(std::string_view name) {
 }
 
 // The top-level elements as far as they can be read; each unreadable part counts once.
-void scanDamaged(std::string_view text, IO::StoredRead& read) {
+void scanDamaged(std::string_view text, DataFiles::StoredRead& read) {
   constexpr auto npos = std::string_view::npos;
   if (text.empty()) {
     ++read.lost;  // written files always hold at least a line break
@@ -144,29 +126,11 @@ std::optional<fs::path> setAside(const fs::path& file, std::string_view name) {
   return std::nullopt;
 }
 
-void keepReport(IO::StoreReport report) {
-  State& s = state();
-  std::lock_guard lock(s.mutex);
-  for (IO::StoreReport& earlier : s.reports) {
-    if (earlier.file == report.file) {
-      earlier = std::move(report);
-      return;
-    }
-  }
-  s.reports.push_back(std::move(report));
-}
-
-void refuse(const fs::path& file) {
-  State& s = state();
-  std::lock_guard lock(s.mutex);
-  s.refused.insert(file.string());
-}
-
 }  // namespace
 
-IO::StoredRead IO::readPersistent(std::string_view name) {
+DataFiles::StoredRead DataFiles::readPersistent(std::string_view name) const {
   StoredRead read;
-  const std::optional<fs::path> path = io_internal::documentsFile(name, "xml");
+  const std::optional<fs::path> path = documentsFile(name, "xml");
   if (!path) return read;
   int error = 0;
   const std::optional<std::string> text = io_internal::readBytes(*path, error);
@@ -179,9 +143,9 @@ IO::StoredRead IO::readPersistent(std::string_view name) {
   return read;
 }
 
-void IO::settleRead(std::string_view name, const StoredRead& read, int kept) {
+void DataFiles::settleRead(std::string_view name, const StoredRead& read, int kept) {
   if (!read.found || (read.lost == 0 && !read.unreadable)) return;
-  const std::optional<fs::path> path = io_internal::documentsFile(name, "xml");
+  const std::optional<fs::path> path = documentsFile(name, "xml");
   if (!path) return;
   StoreReport report{std::string(name), path->string(), std::nullopt, kept, read.unreadable};
   if (!read.unreadable) {
@@ -191,32 +155,31 @@ void IO::settleRead(std::string_view name, const StoredRead& read, int kept) {
               " entries were read, the original is kept as " + aside->string());
     }
   }
-  if (!report.aside) {
-    refuse(*path);
-  } else {
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    s.untrusted.insert(path->string());
+  std::lock_guard lock(state_->mutex);
+  (report.aside ? state_->untrusted : state_->refused).insert(path->string());
+  for (StoreReport& earlier : state_->reports) {
+    if (earlier.file == report.file) {
+      earlier = std::move(report);
+      return;
+    }
   }
-  keepReport(std::move(report));
+  state_->reports.push_back(std::move(report));
 }
 
-std::vector<IO::StoreReport> IO::storeReports() {
-  State& s = state();
-  std::lock_guard lock(s.mutex);
-  return s.reports;
+std::vector<DataFiles::StoreReport> DataFiles::storeReports() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->reports;
 }
 
-std::optional<IO::WriteFailure> IO::lastWriteFailure() {
-  State& s = state();
-  std::lock_guard lock(s.mutex);
-  return s.lastFailure;
+std::optional<DataFiles::WriteFailure> DataFiles::lastWriteFailure() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->lastFailure;
 }
 
-std::optional<IO::WriteFailure> IO::checkDocumentsWritable() {
-  const std::optional<fs::path> docs = Paths::documentsDirectory();
+std::optional<DataFiles::WriteFailure> DataFiles::checkDocumentsWritable() {
+  const std::optional<fs::path> docs = documentsDirectory();
   if (!docs) {
-    io_internal::recordWrite("", false, ENOENT);
+    recordWrite("", false, ENOENT);
     return lastWriteFailure();
   }
   const fs::path probe = *docs / (".quillo-probe-" + std::to_string(::getpid()));
@@ -230,24 +193,14 @@ std::optional<IO::WriteFailure> IO::checkDocumentsWritable() {
     ::unlink(probe.c_str());
   }
   if (error == 0) return std::nullopt;
-  io_internal::recordWrite(*docs, false, error);
+  recordWrite(*docs, false, error);
   return WriteFailure{docs->string(), error};
 }
 
-void IO::resetState() {
-  State& s = state();
-  std::lock_guard lock(s.mutex);
-  s.reports.clear();
-  s.refused.clear();
-  s.untrusted.clear();
-  s.refusalLogged.clear();
-  s.lastFailure.reset();
-}
-
-bool io_internal::refusesWrite(const fs::path& target) {
+bool DataFiles::refusesWrite(const fs::path& target) {
   bool first = false;
   {
-    State& s = state();
+    State& s = *state_;
     std::lock_guard lock(s.mutex);
     if (!s.refused.contains(target.string())) return false;
     first = s.refusalLogged.insert(target.string()).second;
@@ -256,20 +209,20 @@ bool io_internal::refusesWrite(const fs::path& target) {
   return true;
 }
 
-bool io_internal::backupAllowed(const fs::path& target) {
-  State& s = state();
+bool DataFiles::backupAllowed(const fs::path& target) const {
+  State& s = *state_;
   std::lock_guard lock(s.mutex);
   return !s.untrusted.contains(target.string());
 }
 
-void io_internal::recordWrite(const fs::path& target, bool written, int error) {
-  State& s = state();
+void DataFiles::recordWrite(const fs::path& target, bool written, int error) {
+  State& s = *state_;
   std::lock_guard lock(s.mutex);
   if (written) {
     s.untrusted.erase(target.string());
     s.lastFailure.reset();
   } else {
-    s.lastFailure = IO::WriteFailure{target.string(), error};
+    s.lastFailure = WriteFailure{target.string(), error};
   }
 }
 

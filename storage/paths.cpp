@@ -2,7 +2,6 @@
 #include "storage/paths.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <system_error>
 
 namespace quillo {
@@ -10,19 +9,6 @@ namespace quillo {
 namespace fs = std::filesystem;
 
 namespace {
-
-struct State {
-  std::mutex mutex;
-  std::optional<fs::path> documentsOverride;
-  std::optional<fs::path> resourceOverride;
-  std::optional<fs::path> documents;  // cached once resolved
-  std::optional<fs::path> resources;
-};
-
-State& state() {
-  static State s;
-  return s;
-}
 
 // Unset and empty variables count as absent.
 std::optional<fs::path> envPath(const char* variable) {
@@ -38,8 +24,8 @@ fs::path absolutePath(const fs::path& path) {
   return ec ? path : result.lexically_normal();
 }
 
-std::optional<fs::path> documentsCandidate(const State& s) {
-  if (s.documentsOverride) return s.documentsOverride;
+std::optional<fs::path> documentsCandidate(const std::optional<fs::path>& dataDir) {
+  if (dataDir) return dataDir;
   if (auto dir = envPath("QUILLO_DATA_DIR")) return dir;
   // The XDG rules say relative values are invalid and must be ignored.
   if (auto xdg = envPath("XDG_DATA_HOME"); xdg && xdg->is_absolute()) return *xdg / "quillo";
@@ -47,8 +33,8 @@ std::optional<fs::path> documentsCandidate(const State& s) {
   return std::nullopt;
 }
 
-std::optional<fs::path> resourceCandidate(const State& s) {
-  if (s.resourceOverride) return s.resourceOverride;
+std::optional<fs::path> resourceCandidate(const std::optional<fs::path>& resourceDir) {
+  if (resourceDir) return resourceDir;
   if (auto dir = envPath("QUILLO_RESOURCE_DIR")) return dir;
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -62,50 +48,12 @@ std::optional<fs::path> resourceCandidate(const State& s) {
 
 }  // namespace
 
-std::optional<fs::path> Paths::documentsDirectory() {
-  State& s = state();
-  std::lock_guard lock(s.mutex);
-  if (s.documents) return s.documents;
-  std::optional<fs::path> dir = documentsCandidate(s);
-  if (!dir) return std::nullopt;
-  std::error_code ec;
-  fs::create_directories(*dir, ec);
-  // Judge by the outcome, not by the error code: an existing directory is fine.
-  if (!fs::is_directory(*dir, ec)) return std::nullopt;
-  s.documents = absolutePath(*dir);
-  return s.documents;
-}
-
-std::optional<fs::path> Paths::resourceDirectory() {
-  State& s = state();
-  std::lock_guard lock(s.mutex);
-  if (!s.resources) {
-    if (auto dir = resourceCandidate(s)) s.resources = absolutePath(*dir);
-  }
-  return s.resources;
-}
-
-void Paths::setDocumentsDirectory(const fs::path& path) {
-  State& s = state();
-  std::lock_guard lock(s.mutex);
-  s.documentsOverride = path;
-  s.documents.reset();
-}
-
-void Paths::setResourceDirectory(const fs::path& path) {
-  State& s = state();
-  std::lock_guard lock(s.mutex);
-  s.resourceOverride = path;
-  s.resources.reset();
-}
-
-void Paths::reset() {
-  State& s = state();
-  std::lock_guard lock(s.mutex);
-  s.documentsOverride.reset();
-  s.resourceOverride.reset();
-  s.documents.reset();
-  s.resources.reset();
+DataDirectories locateDataDirectories(const std::optional<fs::path>& dataDir,
+                                      const std::optional<fs::path>& resourceDir) {
+  DataDirectories dirs;
+  if (auto documents = documentsCandidate(dataDir)) dirs.documents = absolutePath(*documents);
+  if (auto resources = resourceCandidate(resourceDir)) dirs.resources = absolutePath(*resources);
+  return dirs;
 }
 
 }  // namespace quillo

@@ -9,7 +9,6 @@
 #include "base/text_utils.h"
 #include "base/utf8.h"
 #include "storage/io.h"
-#include "storage/paths.h"
 
 namespace quillo {
 
@@ -165,13 +164,6 @@ std::string resolveLinks(
 Texts::Texts(std::string language, Dictionary entries)
     : language_(std::move(language)), entries_(std::move(entries)) {}
 
-std::optional<Texts> Texts::load(std::string_view language) {
-  if (!isLanguage(language)) return std::nullopt;
-  const std::optional<std::filesystem::path> resources = Paths::resourceDirectory();
-  if (!resources) return std::nullopt;
-  return load(language, *resources);
-}
-
 std::optional<Texts> Texts::load(std::string_view language,
                                  const std::filesystem::path& resources) {
   if (!isLanguage(language)) return std::nullopt;
@@ -220,9 +212,9 @@ std::string Texts::getTextWikipedia(std::string_view key) const {
   return text;
 }
 
-void Text::loadTexts(std::string_view lang) {
+void Text::loadTexts(std::string_view lang, const std::optional<std::filesystem::path>& resources) {
   if (!isLanguage(lang)) return;
-  currentTexts() = Texts::load(lang).value_or(Texts());
+  currentTexts() = resources ? Texts::load(lang, *resources).value_or(Texts()) : Texts();
 }
 
 const Texts& Text::current() {

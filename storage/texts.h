@@ -39,11 +39,9 @@ class Texts {
   Texts() = default;
   Texts(std::string language, Dictionary entries);
 
-  // The prepared dictionary of "de", "en", "fr" or "es" from the resource
-  // "texts/FILE_<LANG>_TEXTS.dict"; none for another language or when the
-  // file is missing or malformed.
-  static std::optional<Texts> load(std::string_view language);
-  // The same from "<resources>/texts".
+  // The prepared dictionary of "de", "en", "fr" or "es" from
+  // "<resources>/texts/FILE_<LANG>_TEXTS.dict"; none for another language or
+  // when the file is missing or malformed.
   static std::optional<Texts> load(std::string_view language,
                                    const std::filesystem::path& resources);
 
@@ -84,9 +82,10 @@ class Text {
 
   // --- The current texts of the process (the app's language) ----------------
 
-  // Makes Texts::load(lang) current. An unsupported language keeps the
-  // current texts; a missing file leaves none.
-  static void loadTexts(std::string_view lang);
+  // Makes Texts::load(lang, resources) current. An unsupported language keeps
+  // the current texts; a missing file or directory leaves none.
+  static void loadTexts(std::string_view lang,
+                        const std::optional<std::filesystem::path>& resources);
   // The texts of no language until one was loaded.
   static const Texts& current();
   static std::string getText(std::string_view key) { return current().getText(key); }

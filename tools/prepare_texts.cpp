@@ -4,7 +4,7 @@
 // writes FILE_DE_TEXTS.dict ... FILE_ES_TEXTS.dict into OUTPUT_DIR.
 #include <iostream>
 
-#include "storage/paths.h"
+#include "storage/io.h"
 #include "storage/texts.h"
 
 int main(int argc, char** argv) {
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   // What goes wrong is logged there as well, not in the user's data directory.
-  quillo::Paths::setDocumentsDirectory(argv[2]);
+  quillo::IO::setLogDirectory(argv[2]);
   quillo::TextPreparation preparation;
   if (!preparation.initTexts(argv[1])) {
     std::cerr << "prepare_texts: cannot read the text sources in " << argv[1] << "/texts\n";

@@ -19,7 +19,6 @@
 #include "engine/rules/catalogue.h"
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
-#include "storage/paths.h"
 #include "storage/texts.h"
 #include "tests/engine/term/term_dump.h"
 
@@ -35,8 +34,7 @@ class AppTest : public ::testing::Test {
     dir_ = std::filesystem::temp_directory_path() /
            ("quillo-app-" + std::to_string(getpid()) + "-" + info->name());
     std::filesystem::remove_all(dir_);
-    Paths::setDocumentsDirectory(dir_);
-    Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+    appState().files = DataFiles({dir_, QUILLO_BUILD_RESOURCES});
     World::setLanguage(1);
     World::loadModels();
     World::setAppModus(1);
@@ -53,8 +51,7 @@ class AppTest : public ::testing::Test {
   void restart() {
     main_.reset();
     resetForTests();
-    Paths::setDocumentsDirectory(dir_);
-    Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+    appState().files = DataFiles({dir_, QUILLO_BUILD_RESOURCES});
     World::loadPreferences();
     World::loadModels();
     World::setAppModus(1);

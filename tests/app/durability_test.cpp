@@ -14,10 +14,10 @@
 #include <string>
 #include <thread>
 
+#include "app/app_state.h"
 #include "app/world.h"
 #include "engine/rules/model.h"
 #include "storage/io.h"
-#include "storage/paths.h"
 #include "storage/temporary_files.h"
 #include "storage/texts.h"
 #include "tests/engine/term/term_dump.h"
@@ -47,16 +47,13 @@ class DurabilityTest : public ::testing::Test {
     char pattern[] = "/tmp/quillo-durability-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    Paths::reset();
-    Paths::setDocumentsDirectory(dir_);
+    appState().files = DataFiles({dir_, appState().files.resourceDirectory()});
     Text::reset();
     World::reset();
   }
 
   void TearDown() override {
-    World::reset();
-    Text::reset();
-    Paths::reset();
+    resetForTests();
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -72,12 +69,12 @@ class DurabilityTest : public ::testing::Test {
       if (i > 0) content += '\n';
       content += model->modelToXML();
     }
-    ASSERT_TRUE(IO::storePersistent("MODELS", content));
+    ASSERT_TRUE(World::files().storePersistent("MODELS", content));
     World::loadModels();
     ASSERT_EQ(World::getModels().size(), static_cast<size_t>(kModels));
   }
 
-  std::string stored() const { return IO::loadPersistent("MODELS").value_or(""); }
+  std::string stored() const { return World::files().loadPersistent("MODELS").value_or(""); }
 
   // One change of the list, which saves it: the last document goes, or
   // comes back when it is gone.

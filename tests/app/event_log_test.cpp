@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "storage/paths.h"
 
 namespace quillo {
 namespace {
@@ -27,7 +26,7 @@ class EventLogTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     resetForTests();
-    Paths::setDocumentsDirectory(dir_);
+    appState().files = DataFiles({dir_, appState().files.resourceDirectory()});
   }
   void TearDown() override {
     EventLog::close();
@@ -92,13 +91,14 @@ TEST_F(EventLogTest, AFileMovedOrRemovedByOthersIsFollowed) {
 
   // Another documents directory gets the next events; none at all loses them.
   fs::create_directory(dir_ / "other");
-  Paths::setDocumentsDirectory(dir_ / "other");
+  appState().files = DataFiles({dir_ / "other", appState().files.resourceDirectory()});
   ASSERT_TRUE(EventLog::logEvent("D"));
   EXPECT_EQ(lines(dir_ / "other" / "events.log"), std::vector<std::string>{"D"});
   EXPECT_EQ(lines(dir_ / "events.log"), std::vector<std::string>{"C"});
-  Paths::setDocumentsDirectory(dir_ / "events.log.1" / "docs");
+  appState().files =
+      DataFiles({dir_ / "events.log.1" / "docs", appState().files.resourceDirectory()});
   EXPECT_FALSE(EventLog::logEvent("E"));
-  Paths::setDocumentsDirectory(dir_ / "other");
+  appState().files = DataFiles({dir_ / "other", appState().files.resourceDirectory()});
   fs::remove(dir_ / "other" / "events.log");
   fs::create_directory(dir_ / "other" / "events.log");
   EXPECT_FALSE(EventLog::logEvent("F"));

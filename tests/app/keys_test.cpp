@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "app/key.h"
 #include "app/keyboard_controller.h"
 #include "app/world.h"
-#include "storage/paths.h"
 
 namespace quillo {
 namespace {
@@ -22,7 +22,8 @@ class KeysTest : public ::testing::Test {
  protected:
   void SetUp() override {
     resetForTests();
-    Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+    appState().files =
+        DataFiles({appState().files.directories().documents, QUILLO_BUILD_RESOURCES});
   }
   void TearDown() override { resetForTests(); }
 
@@ -155,7 +156,7 @@ TEST(KeyFamilies, EnlargedFrame) {
 
 TEST_F(KeysTest, LayoutReachesEveryCode) {
   for (const bool tablet : {false, true}) {
-    const std::optional<KeyboardLayout> layout = KeyboardLayout::load(tablet);
+    const std::optional<KeyboardLayout> layout = KeyboardLayout::load(World::files(), tablet);
     ASSERT_TRUE(layout);
     std::set<int32_t> codes;
     for (const Key& key : layout->keys) {

@@ -85,7 +85,7 @@ TEST_F(AppBannerTest, AFolderThatCannotBeWrittenIsShownFromTheStart) {
   // With a document there, nothing is written before the user changes something.
   open("1+2");
   sys::failCalls(sys::Call::open, EROFS);
-  ASSERT_TRUE(IO::checkDocumentsWritable());
+  ASSERT_TRUE(World::files().checkDocumentsWritable());
   ViewAction a = main_->load();
   ASSERT_TRUE(a.banner);
   ASSERT_EQ(ids(*a.banner), std::vector<std::string>{"unwritable"});
@@ -114,7 +114,7 @@ TEST_F(AppBannerTest, ADamagedFileIsNamedUntilTheLineIsClosed) {
   World::setLanguage(1);
   ViewAction a = main_->load();
   ASSERT_TRUE(a.banner);
-  const std::vector<IO::StoreReport> reports = IO::storeReports();
+  const std::vector<DataFiles::StoreReport> reports = World::files().storeReports();
   ASSERT_EQ(reports.size(), 2u);
   ASSERT_TRUE(reports[0].aside && reports[1].aside);
   const std::string preferences = "stored:" + (dir_ / "PREFERENCES.xml").string();

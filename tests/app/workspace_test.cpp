@@ -21,7 +21,6 @@
 #include "engine/term/depth.h"
 #include "storage/file_calls.h"
 #include "storage/io.h"
-#include "storage/paths.h"
 #include "storage/texts.h"
 #include "tests/engine/term/term_dump.h"
 
@@ -68,7 +67,7 @@ class WorkspaceTest : public ::testing::Test {
   // A fresh start of the process on the same documents directory.
   void restart() {
     resetForTests();
-    Paths::setDocumentsDirectory(dir_);
+    appState().files = DataFiles({dir_, appState().files.resourceDirectory()});
   }
 
   // No documents, none stored, and the stored ones read.
@@ -466,7 +465,7 @@ TEST_F(WorkspaceTest, ADamagedFileKeepsTheRestAndTheOriginal) {
     World::loadModels();
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(documents(), c.kept);
-    const std::vector<IO::StoreReport> reports = IO::storeReports();
+    const std::vector<DataFiles::StoreReport> reports = World::files().storeReports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].kept, static_cast<int>(c.kept.size()));
     ASSERT_TRUE(reports[0].aside);
@@ -479,7 +478,7 @@ TEST_F(WorkspaceTest, ADamagedFileKeepsTheRestAndTheOriginal) {
     restart();
     World::loadModels();
     EXPECT_EQ(documents(), c.kept) << "what was kept is what is stored";
-    EXPECT_TRUE(IO::storeReports().empty()) << "and it reads whole";
+    EXPECT_TRUE(World::files().storeReports().empty()) << "and it reads whole";
   }
 }
 
@@ -699,7 +698,7 @@ TEST_F(WorkspaceTest, DeepChainsInDocumentsLinksAndTheInputLineAreRefusedOrCarry
 // product and the display, texts, file reports and paths.
 TEST_F(WorkspaceTest, ResetForTestsLeavesNothingBehind) {
   setCountingScreens();
-  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+  appState().files = DataFiles({appState().files.directories().documents, QUILLO_BUILD_RESOURCES});
   World::setLanguage(1);
   ASSERT_TRUE(Text::hasText("ERROR_DIV_0"));
   World::setAppModus(1);
@@ -709,7 +708,7 @@ TEST_F(WorkspaceTest, ResetForTestsLeavesNothingBehind) {
   World::setTablet(true);
   std::ofstream(dir_ / "MODELS.xml") << "<model>damaged";
   World::loadModels();
-  ASSERT_FALSE(IO::storeReports().empty());
+  ASSERT_FALSE(World::files().storeReports().empty());
   const int pages = pages_;
 
   resetForTests();
@@ -719,8 +718,8 @@ TEST_F(WorkspaceTest, ResetForTestsLeavesNothingBehind) {
   EXPECT_EQ(AppSettings::productName(), "Quillo");
   EXPECT_FALSE(World::isIPad());
   EXPECT_FALSE(Text::hasText("ERROR_DIV_0"));
-  EXPECT_TRUE(IO::storeReports().empty());
-  EXPECT_NE(Paths::documentsDirectory(), dir_);
+  EXPECT_TRUE(World::files().storeReports().empty());
+  EXPECT_NE(World::files().documentsDirectory(), dir_);
   World::setAppModus(1);
   World::updateModel();
   World::hideKeyboard();

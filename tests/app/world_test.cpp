@@ -13,7 +13,6 @@
 #include "app/app_state.h"
 #include "storage/file_calls.h"
 #include "storage/io.h"
-#include "storage/paths.h"
 #include "storage/texts.h"
 
 namespace quillo {
@@ -57,7 +56,7 @@ class WorldTest : public ::testing::Test {
   // A fresh start of the process on the same documents directory.
   void restart() {
     resetForTests();
-    Paths::setDocumentsDirectory(dir_);
+    appState().files = DataFiles({dir_, appState().files.resourceDirectory()});
   }
 
   // Sets the variables given, clears the others.
@@ -164,7 +163,7 @@ TEST_F(WorldTest, SizeIndexAndLabel) {
 }
 
 TEST_F(WorldTest, SizeLabelIsLocalised) {
-  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+  appState().files = DataFiles({appState().files.directories().documents, QUILLO_BUILD_RESOURCES});
   World::setFTextSizeByIndex(2);
   const std::pair<int32_t, const char*> cases[] = {
       {0, "Mittel"}, {1, "Medium"}, {2, "Moyenne"}, {4, "Mediano"}};
@@ -272,7 +271,7 @@ TEST_F(WorldTest, SystemLanguageFromTheEnvironment) {
 }
 
 TEST_F(WorldTest, SetLanguageReloadsTheTextsAndRefreshes) {
-  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+  appState().files = DataFiles({appState().files.directories().documents, QUILLO_BUILD_RESOURCES});
   int refreshes = 0;
   World::setRefreshHandler([&] { ++refreshes; });
   World::setLanguage(2);
@@ -294,7 +293,7 @@ TEST_F(WorldTest, PreferencesRoundTrip) {
   World::setRadDeg(0);
   World::setDecimals(4);
   ASSERT_TRUE(World::storePreferences());
-  EXPECT_EQ(IO::loadPersistent("PREFERENCES"),
+  EXPECT_EQ(World::files().loadPersistent("PREFERENCES"),
             "<email>anna@example.org</email><language>2</language><grade>7</grade>"
             "<size>25.000000</size><raddeg>0</raddeg><decimals>4</decimals>");
 
@@ -339,7 +338,7 @@ TEST_F(WorldTest, MissingPreferencesGiveDefaults) {
   for (const auto& c : cases) {
     fs::remove(dir_ / "PREFERENCES.xml");
     if (c.file) {
-      ASSERT_TRUE(IO::storePersistent("PREFERENCES", *c.file));
+      ASSERT_TRUE(World::files().storePersistent("PREFERENCES", *c.file));
     }
     // Values set before loading must not survive it.
     World::setEMailAddress("old");
@@ -415,11 +414,11 @@ TEST_F(WorldTest, StoredValuesOutsideTheSettingsGetTheirDefaults) {
     SCOPED_TRACE(c.element);
     restart();
     for (const fs::path& old : fs::directory_iterator(dir_)) fs::remove(old);
-    ASSERT_TRUE(IO::storePersistent("PREFERENCES", "<email>a@b.c</email>" + c.element));
+    ASSERT_TRUE(World::files().storePersistent("PREFERENCES", "<email>a@b.c</email>" + c.element));
     World::loadPreferences();
     EXPECT_EQ(shown(c.element), c.value);
     EXPECT_EQ(World::getEMailAddress(), "a@b.c") << "the other values stay";
-    const std::vector<IO::StoreReport> reports = IO::storeReports();
+    const std::vector<DataFiles::StoreReport> reports = World::files().storeReports();
     EXPECT_EQ(reports.size(), c.usable ? 0u : 1u);
     if (!reports.empty()) {
       EXPECT_EQ(reports[0].name, "PREFERENCES");

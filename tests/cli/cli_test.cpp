@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/app_state.h"
 #include "app/world.h"
 #include "cli/commands.h"
 #include "engine/term/term.h"
-#include "storage/paths.h"
 #include "storage/texts.h"
 #include "tests/cli/cli_run.h"
 
@@ -93,7 +93,7 @@ TEST_F(Cli, OptionsStandAnywhere) {
   char pattern[] = "/tmp/quillo-options-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::filesystem::path dir = pattern;
-  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+  appState().files = DataFiles({appState().files.directories().documents, QUILLO_BUILD_RESOURCES});
   std::ofstream(dir / "PREFERENCES.xml") << "<language>2</language>";
   const std::string d = dir.string();
   // The stored language shows which documents directory was used.
@@ -106,7 +106,8 @@ TEST_F(Cli, OptionsStandAnywhere) {
   };
   for (const auto& args : french) {
     resetForTests();
-    Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+    appState().files =
+        DataFiles({appState().files.directories().documents, QUILLO_BUILD_RESOURCES});
     CliRun r = invoke(args);
     EXPECT_EQ(r.status, 0) << args[1] << " " << args[2] << ": " << r.err;
     EXPECT_EQ(r.out, "Erreur\n") << args[1] << " " << args[2];
@@ -133,7 +134,12 @@ TEST_F(Cli, OptionsStandAnywhere) {
   CliRun serve = invoke({"serve", "--data-dir", d, "--no-browser", "--port", "99999"});
   EXPECT_EQ(serve.status, 2);
   EXPECT_NE(serve.err.find("--port takes a port number"), std::string::npos) << serve.err;
-  EXPECT_EQ(Paths::documentsDirectory(), dir);
+  EXPECT_EQ(World::files().documentsDirectory(), dir);
+  // A command that stores nothing makes no data directory, not even for its log.
+  resetForTests();
+  const std::filesystem::path unused = dir / "unused";
+  EXPECT_EQ(invoke({"--data-dir", unused.string(), "text", "1+1"}).status, 0);
+  EXPECT_FALSE(std::filesystem::exists(unused));
 
   std::filesystem::remove_all(dir);
 }
@@ -217,7 +223,7 @@ TEST_F(Cli, TextsPrintsTheTextWithItsLinks) {
   char pattern[] = "/tmp/quillo-cli-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::filesystem::path dir = pattern;
-  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+  appState().files = DataFiles({appState().files.directories().documents, QUILLO_BUILD_RESOURCES});
   const struct {
     std::vector<std::string> args;
     int status;
@@ -270,7 +276,7 @@ TEST_F(Cli, TheBinaryFindsItsTexts) {
 }
 
 TEST_F(Cli, InfoDescribesATerm) {
-  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+  appState().files = DataFiles({appState().files.directories().documents, QUILLO_BUILD_RESOURCES});
   CliRun r = invoke({"info", "x^2+5/0", "--lang", "en"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
@@ -341,7 +347,7 @@ TEST_F(Cli, EngineCommands) {
 }
 
 TEST_F(Cli, SvgWritesTheFormulaBlock) {
-  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+  appState().files = DataFiles({appState().files.directories().documents, QUILLO_BUILD_RESOURCES});
   CliRun svg = invoke({"svg", "x^2-1/2"});
   EXPECT_EQ(svg.status, 0) << svg.err;
   EXPECT_EQ(svg.err, "");
@@ -362,7 +368,7 @@ TEST_F(Cli, PageWritesTheDocumentPage) {
   char pattern[] = "/tmp/quillo-page-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::filesystem::path dir = pattern;
-  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+  appState().files = DataFiles({appState().files.directories().documents, QUILLO_BUILD_RESOURCES});
   auto page = [&](std::vector<std::string> args) {
     args.insert(args.begin(), {"--data-dir", dir.string(), "page"});
     return invoke(args);
@@ -384,7 +390,7 @@ TEST_F(Cli, PageWritesTheDocumentPage) {
   EXPECT_NE(tablet.out.find("\nmargin-left:16px;\n"), std::string::npos);
   EXPECT_NE(tablet.out.find("\nfont-size:40px;\nfill:#000000;\n"), std::string::npos);  // 31.25*1.3
   resetForTests();
-  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+  appState().files = DataFiles({appState().files.directories().documents, QUILLO_BUILD_RESOURCES});
   CliRun plain = page({"x+1"});
   EXPECT_NE(plain.out.find("\nmargin-left:8px;\n"), std::string::npos);
   EXPECT_NE(plain.out.find("\nfont-size:20px;\nfill:#000000;\n"), std::string::npos);
@@ -441,13 +447,14 @@ TEST_F(Cli, PageWithStoredValuesOutOfRange) {
   char pattern[] = "/tmp/quillo-prefs-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::filesystem::path dir = pattern;
-  Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+  appState().files = DataFiles({appState().files.directories().documents, QUILLO_BUILD_RESOURCES});
   for (const char* stored : {"<size>nan</size>", "<size>1e30</size>", "<size>-5</size>",
                              "<decimals>2000000000</decimals>", "<language>7</language>"}) {
     SCOPED_TRACE(stored);
     std::ofstream(dir / "PREFERENCES.xml") << stored;
     resetForTests();
-    Paths::setResourceDirectory(QUILLO_BUILD_RESOURCES);
+    appState().files =
+        DataFiles({appState().files.directories().documents, QUILLO_BUILD_RESOURCES});
     CliRun r = invoke({"--data-dir", dir.string(), "page", "2.5*x+1/3", "NORMALIZE"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.find("-2147483648"), std::string::npos);

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "storage/paths.h"
 #include "tests/cli/cli_run.h"
 
 namespace quillo {

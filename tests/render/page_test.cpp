@@ -7,6 +7,7 @@
 #include <libxml/xpathInternals.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -20,7 +21,6 @@
 #include "engine/term/depth.h"
 #include "render/html.h"
 #include "render/page.h"
-#include "storage/paths.h"
 #include "storage/texts.h"
 #include "tests/engine/term/deep_terms.h"
 

@@ -9,9 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "storage/data_files.h"
 #include "storage/file_calls.h"
-#include "storage/io.h"
-#include "storage/paths.h"
 
 namespace quillo {
 namespace {
@@ -30,7 +29,7 @@ void writeFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-std::vector<std::string> contents(const IO::StoredRead& read) {
+std::vector<std::string> contents(const DataFiles::StoredRead& read) {
   std::vector<std::string> out;
   for (const Tag& tag : read.tags) out.push_back(tag.name + ":" + tag.content);
   return out;
@@ -53,9 +52,7 @@ class IORecoveryTest : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "quillo-recovery-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
-    Paths::reset();
-    Paths::setDocumentsDirectory(dir_);
-    IO::resetState();
+    files_ = DataFiles({dir_, std::nullopt});
     sys::clearFailures();
     // The logged lines of damage and failures are expected here.
     ::testing::internal::CaptureStderr();
@@ -63,14 +60,13 @@ class IORecoveryTest : public ::testing::Test {
   void TearDown() override {
     ::testing::internal::GetCapturedStderr();
     sys::clearFailures();
-    IO::resetState();
-    Paths::reset();
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
   fs::path file() const { return dir_ / "MODELS.xml"; }
 
   fs::path dir_;
+  DataFiles files_;
 };
 
 // Five entries as the writer writes them, then each kind of damage.
@@ -113,7 +109,7 @@ TEST_F(IORecoveryTest, ReadsWhatCanBeReadOfADamagedFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     writeFile(file(), c.text);
-    const IO::StoredRead read = IO::readPersistent("MODELS");
+    const DataFiles::StoredRead read = files_.readPersistent("MODELS");
     EXPECT_TRUE(read.found);
     EXPECT_FALSE(read.unreadable);
     EXPECT_EQ(contents(read), c.read);
@@ -122,36 +118,40 @@ TEST_F(IORecoveryTest, ReadsWhatCanBeReadOfADamagedFile) {
 }
 
 TEST_F(IORecoveryTest, MissingAndUnreadableFiles) {
-  const IO::StoredRead missing = IO::readPersistent("MODELS");
+  const DataFiles::StoredRead missing = files_.readPersistent("MODELS");
   EXPECT_FALSE(missing.found);
   EXPECT_FALSE(missing.unreadable);
-  IO::settleRead("MODELS", missing, 0);
-  EXPECT_TRUE(IO::storeReports().empty());
+  files_.settleRead("MODELS", missing, 0);
+  EXPECT_TRUE(files_.storeReports().empty());
 
   // A folder in the file's place cannot be read, and it is never written over.
   fs::create_directories(file() / "inside");
-  const IO::StoredRead folder = IO::readPersistent("MODELS");
+  const DataFiles::StoredRead folder = files_.readPersistent("MODELS");
   EXPECT_TRUE(folder.found);
   EXPECT_TRUE(folder.unreadable);
-  IO::settleRead("MODELS", folder, 0);
-  ASSERT_EQ(IO::storeReports().size(), 1u);
-  EXPECT_TRUE(IO::storeReports()[0].unreadable);
-  EXPECT_EQ(IO::storeReports()[0].file, file().string());
+  files_.settleRead("MODELS", folder, 0);
+  ASSERT_EQ(files_.storeReports().size(), 1u);
+  EXPECT_TRUE(files_.storeReports()[0].unreadable);
+  EXPECT_EQ(files_.storeReports()[0].file, file().string());
   fs::remove_all(file());
   writeFile(file(), "someone else's");
-  EXPECT_FALSE(IO::storePersistent("MODELS", "mine\n")) << "not written in this process";
+  EXPECT_FALSE(files_.storePersistent("MODELS", "mine\n")) << "not written by these files";
   EXPECT_EQ(readFile(file()), "someone else's");
+  // What was found belongs to the files that found it, not to the next app.
+  DataFiles next({dir_, std::nullopt});
+  EXPECT_TRUE(next.storeReports().empty());
+  EXPECT_TRUE(next.storePersistent("MODELS", "mine\n"));
 }
 
 TEST_F(IORecoveryTest, ADamagedFileIsKeptAsideBeforeItIsWrittenOver) {
   const std::string damaged = kFive.substr(0, kFive.size() - 5);
   writeFile(file(), damaged);
-  ASSERT_TRUE(IO::storePersistent("PREFERENCES", "<a>1</a>\n"));  // an unrelated file
+  ASSERT_TRUE(files_.storePersistent("PREFERENCES", "<a>1</a>\n"));  // an unrelated file
 
-  IO::StoredRead read = IO::readPersistent("MODELS");
-  IO::settleRead("MODELS", read, 4);
-  ASSERT_EQ(IO::storeReports().size(), 1u);
-  const IO::StoreReport report = IO::storeReports()[0];
+  DataFiles::StoredRead read = files_.readPersistent("MODELS");
+  files_.settleRead("MODELS", read, 4);
+  ASSERT_EQ(files_.storeReports().size(), 1u);
+  const DataFiles::StoreReport report = files_.storeReports()[0];
   EXPECT_EQ(report.name, "MODELS");
   EXPECT_EQ(report.kept, 4);
   EXPECT_FALSE(report.unreadable);
@@ -167,20 +167,20 @@ TEST_F(IORecoveryTest, ADamagedFileIsKeptAsideBeforeItIsWrittenOver) {
   EXPECT_EQ(readFile(file()), damaged) << "it stays until it is written over";
 
   // Read again before any save: the same copy, not a second one.
-  read = IO::readPersistent("MODELS");
-  IO::settleRead("MODELS", read, 4);
+  read = files_.readPersistent("MODELS");
+  files_.settleRead("MODELS", read, 4);
   EXPECT_EQ(damagedCopies(dir_), std::vector<fs::path>{aside});
-  EXPECT_EQ(IO::storeReports().size(), 1u);
+  EXPECT_EQ(files_.storeReports().size(), 1u);
 
   // The first save replaces it; the damaged file does not become the backup.
-  ASSERT_TRUE(IO::storePersistent("MODELS", "<m>1</m>\n"));
+  ASSERT_TRUE(files_.storePersistent("MODELS", "<m>1</m>\n"));
   EXPECT_EQ(readFile(file()), "<m>1</m>\n");
   EXPECT_EQ(readFile(aside), damaged);
   EXPECT_FALSE(fs::exists(dir_ / "MODELS.xml.bak"));
   // From then on every save keeps the file it replaces.
-  ASSERT_TRUE(IO::storePersistent("MODELS", "<m>2</m>\n"));
+  ASSERT_TRUE(files_.storePersistent("MODELS", "<m>2</m>\n"));
   EXPECT_EQ(readFile(dir_ / "MODELS.xml.bak"), "<m>1</m>\n");
-  ASSERT_TRUE(IO::storePersistent("MODELS", "<m>3</m>\n"));
+  ASSERT_TRUE(files_.storePersistent("MODELS", "<m>3</m>\n"));
   EXPECT_EQ(readFile(dir_ / "MODELS.xml.bak"), "<m>2</m>\n");
   EXPECT_FALSE(fs::exists(dir_ / "MODELS.xml.bak.tmp"));
 }
@@ -188,11 +188,11 @@ TEST_F(IORecoveryTest, ADamagedFileIsKeptAsideBeforeItIsWrittenOver) {
 TEST_F(IORecoveryTest, ADamagedFileThatCannotBeKeptAsideIsNotWrittenOver) {
   writeFile(file(), "<m>1</m>\n<m>2");
   sys::failCalls(sys::Call::link, EROFS);
-  IO::settleRead("MODELS", IO::readPersistent("MODELS"), 1);
+  files_.settleRead("MODELS", files_.readPersistent("MODELS"), 1);
   sys::clearFailures();
-  ASSERT_EQ(IO::storeReports().size(), 1u);
-  EXPECT_FALSE(IO::storeReports()[0].aside);
-  EXPECT_FALSE(IO::storePersistent("MODELS", "<m>1</m>\n"));
+  ASSERT_EQ(files_.storeReports().size(), 1u);
+  EXPECT_FALSE(files_.storeReports()[0].aside);
+  EXPECT_FALSE(files_.storePersistent("MODELS", "<m>1</m>\n"));
   EXPECT_EQ(readFile(file()), "<m>1</m>\n<m>2");
   EXPECT_TRUE(damagedCopies(dir_).empty());
 }
@@ -206,34 +206,34 @@ TEST_F(IORecoveryTest, AFailingWriteKeepsTheOldFileAndIsReported) {
       {sys::Call::write, EDQUOT}, {sys::Call::write, EIO},   {sys::Call::fsync, EIO},
       {sys::Call::fsync, ENOSPC}, {sys::Call::close, EIO},   {sys::Call::rename, EIO},
   };
-  ASSERT_TRUE(IO::storePersistent("MODELS", "old\n"));
+  ASSERT_TRUE(files_.storePersistent("MODELS", "old\n"));
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(static_cast<int>(c.call)) + " " + std::strerror(c.error));
     sys::failCalls(c.call, c.error);
-    EXPECT_FALSE(IO::storePersistent("MODELS", "new\n"));
+    EXPECT_FALSE(files_.storePersistent("MODELS", "new\n"));
     sys::clearFailures();
     EXPECT_EQ(readFile(file()), "old\n");
     EXPECT_FALSE(fs::exists(dir_ / "MODELS.xml.tmp"));
-    const std::optional<IO::WriteFailure> failure = IO::lastWriteFailure();
+    const std::optional<DataFiles::WriteFailure> failure = files_.lastWriteFailure();
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->error, c.error);
     // Once the disk works again the next save goes through and clears the failure.
-    ASSERT_TRUE(IO::storePersistent("MODELS", "old\n"));
-    EXPECT_FALSE(IO::lastWriteFailure());
+    ASSERT_TRUE(files_.storePersistent("MODELS", "old\n"));
+    EXPECT_FALSE(files_.lastWriteFailure());
   }
 }
 
 TEST_F(IORecoveryTest, TheDocumentsDirectoryIsCheckedForWriting) {
-  EXPECT_FALSE(IO::checkDocumentsWritable());
+  EXPECT_FALSE(files_.checkDocumentsWritable());
   for (sys::Call call : {sys::Call::open, sys::Call::write, sys::Call::fsync}) {
     sys::failCalls(call, call == sys::Call::open ? EROFS : ENOSPC);
-    const std::optional<IO::WriteFailure> failure = IO::checkDocumentsWritable();
+    const std::optional<DataFiles::WriteFailure> failure = files_.checkDocumentsWritable();
     sys::clearFailures();
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->path, dir_.string());
-    EXPECT_EQ(IO::lastWriteFailure()->path, dir_.string());
+    EXPECT_EQ(files_.lastWriteFailure()->path, dir_.string());
   }
-  EXPECT_FALSE(IO::checkDocumentsWritable());
+  EXPECT_FALSE(files_.checkDocumentsWritable());
   // The check leaves nothing behind.
   EXPECT_TRUE(fs::is_empty(dir_)) << fs::directory_iterator(dir_)->path();
 }

@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 
+#include "storage/data_files.h"
 #include "storage/paths.h"
 
 namespace quillo {
@@ -234,7 +235,7 @@ std::optional<std::string> readFile(const fs::path& path) {
   return text.str();
 }
 
-// A fresh directory per test; the process-wide paths are restored afterwards.
+// A fresh directory per test; no log directory is left set afterwards.
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -243,7 +244,7 @@ class TempDirTest : public ::testing::Test {
     root_ = fs::path(pattern).lexically_normal();
   }
   void TearDown() override {
-    Paths::reset();
+    IO::setLogDirectory(std::nullopt);
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
@@ -267,37 +268,38 @@ class IOFileTest : public TempDirTest {
     docs_ = root_ / "docs";  // not there yet: created on first use
     resources_ = root_ / "resources";
     fs::create_directory(resources_);
-    Paths::setDocumentsDirectory(docs_);
-    Paths::setResourceDirectory(resources_);
+    files_ = DataFiles({docs_, resources_});
+    IO::setLogDirectory(docs_);
   }
   fs::path docs_;
   fs::path resources_;
+  DataFiles files_;
 };
 
 TEST_F(IOFileTest, StoreAndLoadPersistent) {
   const std::string first = "<name>Größe</name>\n<list>\n\t<item>1</item>\n</list>";
-  ASSERT_TRUE(IO::storePersistent("MODELS", first));
+  ASSERT_TRUE(files_.storePersistent("MODELS", first));
   EXPECT_EQ(readFile(docs_ / "MODELS.xml"), first);
-  EXPECT_EQ(IO::loadPersistent("MODELS"), first);
+  EXPECT_EQ(files_.loadPersistent("MODELS"), first);
 
-  ASSERT_TRUE(IO::storePersistent("MODELS", "<a>2</a>"));
-  EXPECT_EQ(IO::loadPersistent("MODELS"), "<a>2</a>");
+  ASSERT_TRUE(files_.storePersistent("MODELS", "<a>2</a>"));
+  EXPECT_EQ(files_.loadPersistent("MODELS"), "<a>2</a>");
   EXPECT_EQ(readFile(docs_ / "MODELS.xml.bak"), first);
   EXPECT_EQ(names(docs_), (Contents{"MODELS.xml", "MODELS.xml.bak"}));
 
-  ASSERT_TRUE(IO::storePersistent("MODELS", ""));
-  EXPECT_EQ(IO::loadPersistent("MODELS"), "");
+  ASSERT_TRUE(files_.storePersistent("MODELS", ""));
+  EXPECT_EQ(files_.loadPersistent("MODELS"), "");
 }
 
 TEST_F(IOFileTest, LoadPersistentWithoutReadableTextIsNone) {
-  EXPECT_EQ(IO::loadPersistent("MISSING"), std::nullopt);
+  EXPECT_EQ(files_.loadPersistent("MISSING"), std::nullopt);
   fs::create_directories(docs_ / "FOLDER.xml");
-  EXPECT_EQ(IO::loadPersistent("FOLDER"), std::nullopt);
+  EXPECT_EQ(files_.loadPersistent("FOLDER"), std::nullopt);
   writeFile(docs_ / "LATIN1.xml",
             "<a>Gr\xf6\xdf"
             "e</a>");
   ::testing::internal::CaptureStderr();
-  EXPECT_EQ(IO::loadPersistent("LATIN1"), std::nullopt);
+  EXPECT_EQ(files_.loadPersistent("LATIN1"), std::nullopt);
   ::testing::internal::GetCapturedStderr();
 }
 
@@ -310,10 +312,10 @@ TEST_F(IOFileTest, FailedStoreKeepsOldFile) {
   };
   const std::string big(64 * 1024, 'n');
   const Case cases[] = {
-      {"xml", [&] { return IO::storePersistent("MODELS", big); }},
+      {"xml", [&] { return files_.storePersistent("MODELS", big); }},
       {"dict",
        [&] {
-         return IO::storeDict({{"key", big}}, "MODELS");
+         return files_.storeDict({{"key", big}}, "MODELS");
        }},
   };
   fs::create_directories(docs_);
@@ -349,7 +351,7 @@ TEST_F(IOFileTest, FailedStoreKeepsOldFile) {
 TEST_F(IOFileTest, FailedReplaceRemovesTemporaryFile) {
   fs::create_directories(docs_ / "MODELS.xml" / "inside");
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(IO::storePersistent("MODELS", "new"));
+  EXPECT_FALSE(files_.storePersistent("MODELS", "new"));
   EXPECT_TRUE(contains(::testing::internal::GetCapturedStderr(), "MODELS.xml"));
   EXPECT_TRUE(fs::is_directory(docs_ / "MODELS.xml" / "inside"));
   EXPECT_EQ(names(docs_), (Contents{"MODELS.xml", "quillo.log"}));
@@ -357,11 +359,11 @@ TEST_F(IOFileTest, FailedReplaceRemovesTemporaryFile) {
 
 TEST_F(IOFileTest, NoDocumentsDirectory) {
   writeFile(root_ / "file", "");
-  Paths::setDocumentsDirectory(root_ / "file" / "docs");
+  files_ = DataFiles({root_ / "file" / "docs", resources_});
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(IO::storePersistent("MODELS", "x"));
-  EXPECT_FALSE(IO::storeDict({{"a", "b"}}, "de"));
-  EXPECT_EQ(IO::loadPersistent("MODELS"), std::nullopt);
+  EXPECT_FALSE(files_.storePersistent("MODELS", "x"));
+  EXPECT_FALSE(files_.storeDict({{"a", "b"}}, "de"));
+  EXPECT_EQ(files_.loadPersistent("MODELS"), std::nullopt);
   IO::assertTrue(false, "still running");
   EXPECT_TRUE(contains(::testing::internal::GetCapturedStderr(), "still running"));
 }
@@ -369,20 +371,20 @@ TEST_F(IOFileTest, NoDocumentsDirectory) {
 TEST_F(IOFileTest, StoreDictAndLoadItAsResource) {
   const std::map<std::string, std::string> dict = {
       {"GUI_Add", "Hinzufügen"}, {"quote", "say \"hi\"\n\tand <b>x</b>"}, {"", ""}};
-  ASSERT_TRUE(IO::storeDict(dict, "de"));
+  ASSERT_TRUE(files_.storeDict(dict, "de"));
   EXPECT_EQ(names(docs_), Contents{"de.dict"});
-  Paths::setResourceDirectory(docs_);
-  EXPECT_EQ(IO::loadDictFromBundle("de"), dict);
-  EXPECT_EQ(IO::loadDictFromBundle("en"), std::nullopt);
+  const DataFiles asResources({std::nullopt, docs_});
+  EXPECT_EQ(asResources.loadDictFromBundle("de"), dict);
+  EXPECT_EQ(asResources.loadDictFromBundle("en"), std::nullopt);
 }
 
 TEST_F(IOFileTest, StoreDictRejectsTextThatIsNotUtf8) {
   ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(IO::storeDict({{"key",
-                               "Gr\xf6\xdf"
-                               "e"}},
-                             "de"));
-  EXPECT_FALSE(IO::storeDict({{"\xc0\xaf", "overlong"}}, "de"));
+  EXPECT_FALSE(files_.storeDict({{"key",
+                                  "Gr\xf6\xdf"
+                                  "e"}},
+                                "de"));
+  EXPECT_FALSE(files_.storeDict({{"\xc0\xaf", "overlong"}}, "de"));
   ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(fs::exists(docs_ / "de.dict"));
 }
@@ -398,24 +400,24 @@ TEST_F(IOFileTest, MalformedDictResourceIsNone) {
   for (const std::string& text : texts) {
     writeFile(resources_ / "bad.dict", text);
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(IO::loadDictFromBundle("bad"), std::nullopt) << text;
+    EXPECT_EQ(files_.loadDictFromBundle("bad"), std::nullopt) << text;
     ::testing::internal::GetCapturedStderr();
   }
   writeFile(resources_ / "good.dict", "{\"a\": \"b\", \"\\u00e4\": \"\\n\"}");
-  EXPECT_EQ(IO::loadDictFromBundle("good"),
+  EXPECT_EQ(files_.loadDictFromBundle("good"),
             (std::map<std::string, std::string>{{"a", "b"}, {"ä", "\n"}}));
 }
 
 TEST_F(IOFileTest, Resources) {
   writeFile(resources_ / "EXERCISES.xml", "<a>1</a>");
   writeFile(resources_ / "texts.txt", "one\ntwo");
-  EXPECT_EQ(IO::getFile("texts", "txt"), (resources_ / "texts.txt").string());
-  EXPECT_EQ(IO::getFile("texts.txt", ""), (resources_ / "texts.txt").string());
-  EXPECT_EQ(IO::getFile("texts", "xml"), "");
-  EXPECT_EQ(IO::loadFile("EXERCISES"), "<a>1</a>");
-  EXPECT_EQ(IO::loadFile("texts"), std::nullopt);
-  EXPECT_EQ(IO::loadTextFile("texts"), "one\ntwo");
-  EXPECT_EQ(IO::loadTextFile("EXERCISES"), std::nullopt);
+  EXPECT_EQ(files_.getFile("texts", "txt"), (resources_ / "texts.txt").string());
+  EXPECT_EQ(files_.getFile("texts.txt", ""), (resources_ / "texts.txt").string());
+  EXPECT_EQ(files_.getFile("texts", "xml"), "");
+  EXPECT_EQ(files_.loadFile("EXERCISES"), "<a>1</a>");
+  EXPECT_EQ(files_.loadFile("texts"), std::nullopt);
+  EXPECT_EQ(files_.loadTextFile("texts"), "one\ntwo");
+  EXPECT_EQ(files_.loadTextFile("EXERCISES"), std::nullopt);
 }
 
 TEST_F(IOFileTest, ReadParts) {
@@ -436,12 +438,13 @@ TEST_F(IOFileTest, ReadParts) {
   for (const Case& c : cases) {
     writeFile(resources_ / "parts.txt", c.text);
     // The extension argument is ignored: parts always come from the .txt resource.
-    EXPECT_EQ(IO::readParts("parts", "xml", c.separator), c.expected) << c.text;
+    EXPECT_EQ(files_.readParts("parts", "xml", c.separator), c.expected) << c.text;
   }
-  EXPECT_EQ(IO::readParts("missing", "txt", "#"), Contents{});
+  EXPECT_EQ(files_.readParts("missing", "txt", "#"), Contents{});
 }
 
 TEST_F(IOFileTest, AssertTrueLogsAndContinues) {
+  fs::create_directories(docs_);
   ::testing::internal::CaptureStderr();
   IO::assertTrue(true, "quiet");
   IO::assertTrue(false, "first");
@@ -470,9 +473,21 @@ TEST_F(IOFileTest, AssertTrueThatHoldsWritesNothing) {
   EXPECT_FALSE(fs::exists(docs_ / "quillo.log"));
 }
 
+// The log never makes its directory, and without one only stderr has the entry.
+TEST_F(IOFileTest, TheLogWritesNoFileWithoutItsDirectory) {
+  ::testing::internal::CaptureStderr();
+  IO::assertTrue(false, "nowhere yet");
+  IO::setLogDirectory(std::nullopt);
+  fs::create_directories(docs_);
+  IO::assertTrue(false, "no directory set");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "\nA S S E R T:\n\nnowhere yet\n\nA S S E R T:\n\nno directory set\n");
+  EXPECT_EQ(names(docs_), Contents{});
+}
+
 // --- Paths ---
 
-// Sets the variables Paths reads, and restores them afterwards.
+// Sets the variables the resolution reads, and restores them afterwards.
 class PathsTest : public TempDirTest {
  protected:
   static constexpr const char* kVariables[] = {"QUILLO_DATA_DIR", "XDG_DATA_HOME", "HOME",
@@ -484,7 +499,6 @@ class PathsTest : public TempDirTest {
       saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
       unsetenv(name);
     }
-    Paths::reset();
   }
   void TearDown() override {
     for (size_t i = 0; i < std::size(kVariables); ++i) {
@@ -523,8 +537,8 @@ TEST_F(PathsTest, DocumentsDirectoryFromEnvironment) {
     set("QUILLO_DATA_DIR", c.data);
     set("XDG_DATA_HOME", c.xdg);
     set("HOME", c.home);
-    Paths::reset();
-    const std::optional<fs::path> dir = Paths::documentsDirectory();
+    const DataFiles files(locateDataDirectories());
+    const std::optional<fs::path> dir = files.documentsDirectory();
     const std::string label = c.expected.value_or("none");
     if (!c.expected) {
       EXPECT_EQ(dir, std::nullopt) << label;
@@ -538,36 +552,41 @@ TEST_F(PathsTest, DocumentsDirectoryFromEnvironment) {
 TEST_F(PathsTest, RelativeXdgDataHomeIsIgnored) {
   setenv("XDG_DATA_HOME", "relative/data", 1);
   setenv("HOME", root_.c_str(), 1);
-  EXPECT_EQ(Paths::documentsDirectory(), root_ / ".local/share/quillo");
+  EXPECT_EQ(locateDataDirectories().documents, root_ / ".local/share/quillo");
 }
 
-TEST_F(PathsTest, OverrideWinsAndReplacesTheCachedDirectory) {
+TEST_F(PathsTest, DataDirWinsAndIsMadeOnFirstUse) {
   setenv("QUILLO_DATA_DIR", (root_ / "env").c_str(), 1);
-  EXPECT_EQ(Paths::documentsDirectory(), root_ / "env");
-  Paths::setDocumentsDirectory(root_ / "first");
-  EXPECT_EQ(Paths::documentsDirectory(), root_ / "first");
-  Paths::setDocumentsDirectory(root_ / "second");
-  EXPECT_EQ(Paths::documentsDirectory(), root_ / "second");
-  Paths::reset();
-  EXPECT_EQ(Paths::documentsDirectory(), root_ / "env");
+  EXPECT_EQ(locateDataDirectories().documents, root_ / "env");
+  const DataFiles files(locateDataDirectories(root_ / "first"));
+  EXPECT_EQ(files.directories().documents, root_ / "first");
+  EXPECT_FALSE(fs::exists(root_ / "first"));
+  EXPECT_EQ(files.documentsDirectory(), root_ / "first");
+  EXPECT_TRUE(fs::is_directory(root_ / "first"));
+  EXPECT_FALSE(fs::exists(root_ / "env"));
+  // Absolute, so that a later change of the working directory does not move the files.
+  EXPECT_EQ(locateDataDirectories(fs::path("relative") / ".." / "data").documents,
+            fs::current_path() / "data");
 }
 
 TEST_F(PathsTest, DocumentsDirectoryThatCannotBeCreatedIsNone) {
   writeFile(root_ / "file", "");
   setenv("HOME", root_.c_str(), 1);
-  Paths::setDocumentsDirectory(root_ / "file" / "docs");
-  EXPECT_EQ(Paths::documentsDirectory(), std::nullopt);
-  Paths::setDocumentsDirectory(root_ / "file");
-  EXPECT_EQ(Paths::documentsDirectory(), std::nullopt);
+  EXPECT_EQ(DataFiles(locateDataDirectories(root_ / "file" / "docs")).documentsDirectory(),
+            std::nullopt);
+  EXPECT_EQ(DataFiles(locateDataDirectories(root_ / "file")).documentsDirectory(), std::nullopt);
+  EXPECT_FALSE(fs::exists(root_ / ".local")) << "no other candidate is tried";
 }
 
 TEST_F(PathsTest, ResourceDirectory) {
   setenv("QUILLO_RESOURCE_DIR", (root_ / "env").c_str(), 1);
-  EXPECT_EQ(Paths::resourceDirectory(), root_ / "env");
-  Paths::setResourceDirectory(root_ / "override");
-  EXPECT_EQ(Paths::resourceDirectory(), root_ / "override");
-  Paths::reset();
-  EXPECT_EQ(Paths::resourceDirectory(), root_ / "env");
+  EXPECT_EQ(locateDataDirectories().resources, root_ / "env");
+  EXPECT_EQ(locateDataDirectories(std::nullopt, root_ / "override").resources, root_ / "override");
+  EXPECT_EQ(DataFiles(locateDataDirectories()).resourceDirectory(), root_ / "env");
+  fs::create_directories(root_ / "env");
+  writeFile(root_ / "env" / "parts.txt", "a#b");
+  EXPECT_EQ(DataFiles(locateDataDirectories()).readParts("parts", "txt", "#"),
+            (Contents{"a", "b"}));
 }
 
 }  // namespace

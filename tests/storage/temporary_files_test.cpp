@@ -14,8 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "storage/data_files.h"
 #include "storage/io.h"
-#include "storage/paths.h"
 
 namespace quillo {
 namespace {
@@ -30,7 +30,6 @@ class TemporaryFilesTest : public ::testing::Test {
     dir_ = pattern;
   }
   void TearDown() override {
-    Paths::reset();
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -148,9 +147,9 @@ TEST_F(TemporaryFilesTest, OnlyThoseOfDeadProcessesAreRemoved) {
 // Two processes that save the same file over and over: every save succeeds and a reader
 // only ever sees one whole version.
 TEST_F(TemporaryFilesTest, TwoProcessesSavingOneFileNeverTearIt) {
-  Paths::setDocumentsDirectory(dir_);
+  DataFiles files({dir_, std::nullopt});
   const std::string versions[] = {std::string(200 * 1024, 'a'), std::string(150 * 1024, 'b')};
-  ASSERT_TRUE(IO::storePersistent("MODELS", versions[0]));
+  ASSERT_TRUE(files.storePersistent("MODELS", versions[0]));
   constexpr int kSaves = 150;
   pid_t savers[2];
   for (int s = 0; s < 2; ++s) {
@@ -158,14 +157,15 @@ TEST_F(TemporaryFilesTest, TwoProcessesSavingOneFileNeverTearIt) {
     ASSERT_GE(savers[s], 0);
     if (savers[s] == 0) {
       int failed = 0;
-      for (int i = 0; i < kSaves; ++i) failed += IO::storePersistent("MODELS", versions[s]) ? 0 : 1;
+      for (int i = 0; i < kSaves; ++i)
+        failed += files.storePersistent("MODELS", versions[s]) ? 0 : 1;
       _exit(failed == 0 ? 0 : 1);
     }
   }
   int torn = 0;
   int running = 2;
   while (running > 0) {
-    const std::string text = IO::loadPersistent("MODELS").value_or("");
+    const std::string text = files.loadPersistent("MODELS").value_or("");
     if (text != versions[0] && text != versions[1]) ++torn;
     running = 0;
     for (pid_t& saver : savers) {

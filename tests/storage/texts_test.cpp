@@ -12,7 +12,6 @@
 #include <sstream>
 
 #include "storage/io.h"
-#include "storage/paths.h"
 #include "storage/text_keys.h"
 
 namespace quillo {
@@ -76,12 +75,12 @@ class TextsTest : public ::testing::Test {
     dir_ = pattern;
     fs::create_directories(dir_ / "texts");
     // What goes wrong is logged here, not in the user's data directory.
-    Paths::setDocumentsDirectory(dir_);
+    IO::setLogDirectory(dir_);
   }
 
   void TearDown() override {
     Text::reset();
-    Paths::reset();
+    IO::setLogDirectory(std::nullopt);
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -104,12 +103,6 @@ class TextsTest : public ::testing::Test {
 
   std::optional<std::map<std::string, std::string>> dictionary(const std::string& lang) {
     return IO::readDict(dir_ / "texts" / (dictionaryName(lang) + ".dict"));
-  }
-
-  // The process's current texts read the resources of the test's directory.
-  void useProcessPaths() {
-    Paths::setResourceDirectory(dir_);
-    Paths::setDocumentsDirectory(dir_);
   }
 
   fs::path dir_;
@@ -210,25 +203,28 @@ TEST_F(TextsTest, TextsOfSeveralLanguagesAtOnce) {
 
 TEST_F(TextsTest, TheCurrentTextsOfTheProcess) {
   prepare(kDefinitions, entry("T", {{"en", "terms"}, {"de", "Terme"}}));
-  useProcessPaths();
   EXPECT_EQ(Text::getText("T"), "T");
-  Text::loadTexts("en");
-  const std::optional<Texts> de = Texts::load("de");
+  Text::loadTexts("en", dir_);
+  const std::optional<Texts> de = Texts::load("de", dir_);
   ASSERT_TRUE(de);
   // Loading a language does not change the current texts, nor the other way round.
   EXPECT_EQ(Text::current().language(), "en");
   EXPECT_EQ(Text::getText("T", true), link("DEF_TERM", "terms"));
-  Text::loadTexts("de");
+  Text::loadTexts("de", dir_);
   EXPECT_EQ(Text::getText("T"), "Terme");
   EXPECT_EQ(texts_.getText("T"), "terms");
   // An unsupported language keeps the current texts; a missing file leaves none.
-  Text::loadTexts("it");
+  Text::loadTexts("it", dir_);
   EXPECT_EQ(Text::current().language(), "de");
   fs::remove(dir_ / "texts" / "FILE_EN_TEXTS.dict");
-  Text::loadTexts("en");
+  Text::loadTexts("en", dir_);
   EXPECT_EQ(Text::getText("T"), "T");
   EXPECT_FALSE(Text::hasText("T"));
-  Text::loadTexts("de");
+  Text::loadTexts("de", dir_);
+  EXPECT_EQ(Text::current().language(), "de");
+  Text::loadTexts("de", std::nullopt);
+  EXPECT_EQ(Text::getText("T"), "T") << "no resource directory, no texts";
+  Text::loadTexts("de", dir_);
   Text::reset();
   EXPECT_EQ(Text::getText("T"), "T");
 }

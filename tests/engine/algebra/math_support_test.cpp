@@ -7,7 +7,7 @@
 
 #include "base/random.h"
 #include "engine/term/math_support.h"
-#include "storage/paths.h"
+#include "storage/io.h"
 
 namespace quillo {
 namespace {
@@ -55,12 +55,12 @@ TEST(MathSupport, BeyondTheBoundReportsAndGivesOne) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("quillo-math-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  Paths::setDocumentsDirectory(dir);
+  IO::setLogDirectory(dir);
   const int64_t p = 1000003;  // the smallest prime above the candidate bound
   EXPECT_EQ(MathSupport::getFactor(p * p), 1);
   EXPECT_TRUE(std::filesystem::exists(dir / "quillo.log"));
   EXPECT_EQ(MathSupport::getNTimesFactor(p * p, 2), -1) << "ends instead of dividing by 1";
-  Paths::reset();
+  IO::setLogDirectory(std::nullopt);
   std::filesystem::remove_all(dir);
 }
 
