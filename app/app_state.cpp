@@ -28,7 +28,6 @@ void resetForTests() {
   EventLog::close();
   IO::setLogDirectory(std::nullopt);
   sys::clearFailures();
-  Text::reset();
   MathSupport::resetPrimeCache();
 }
 

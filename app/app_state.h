@@ -15,6 +15,7 @@
 #include "engine/rules/context.h"
 #include "render/display.h"
 #include "storage/data_files.h"
+#include "storage/texts.h"
 #include "storage/save_retry.h"
 
 namespace quillo {
@@ -95,6 +96,8 @@ struct AppState {
   ProductSettings product;
   // The directories of locateDataDirectories() unless the app was given others.
   DataFiles files;
+  // The texts of the current language.
+  Texts texts;
 };
 
 // The process's application state. It is never destroyed: the documents

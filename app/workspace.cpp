@@ -101,7 +101,7 @@ void World::initWorld() {
   initDeviceSizes();
   loadPreferences();
   initRules();
-  Text::loadTexts(World::getLanguageCode().value_or(""), files().resourceDirectory());
+  appState().texts.loadTexts(World::getLanguageCode().value_or(""), files().resourceDirectory());
   setAppModus(1);
   try {
     loadModels();

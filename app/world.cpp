@@ -158,7 +158,7 @@ const Display& World::display() {
 }
 
 const Texts& World::texts() {
-  return Text::current();
+  return appState().texts;
 }
 
 // --- The unknown ---
@@ -264,7 +264,7 @@ float World::getFTextSizeIndex() {
 
 void World::setLanguage(int32_t code) {
   prefs().language = code;
-  Text::loadTexts(World::getLanguageCode().value_or(""), files().resourceDirectory());
+  appState().texts.loadTexts(World::getLanguageCode().value_or(""), files().resourceDirectory());
   refresh();
 }
 

@@ -117,7 +117,7 @@ int infoCommand(const std::vector<std::string>& args, Io& io) {
          << "grade: " << fkt.grade << "\n"
          << "vars: " << join(vars, ",") << "\n"
          << "errors: " << join(codes, ",") << "\n"
-         << "message: " << checked->errorToString(Text::current()) << "\n"
+         << "message: " << checked->errorToString(World::texts()) << "\n"
          << "value: " << value << "\n"
          << "drawable: " << (term->isDrawable(unknown) ? "yes" : "no") << "\n";
   World::setTempUnknown(std::nullopt);

@@ -19,12 +19,6 @@ constexpr std::string_view kMathSource = "DATA_MATH_TEXTS.xml";
 constexpr std::string_view kGuiSource = "DATA_GUI_TEXTS.xml";
 constexpr std::string_view kSeparator = "###";
 
-// The texts of the app's language.
-Texts& currentTexts() {
-  static Texts texts;
-  return texts;
-}
-
 bool isLanguage(std::string_view lang) {
   return std::find(kLanguages.begin(), kLanguages.end(), lang) != kLanguages.end();
 }
@@ -212,17 +206,10 @@ std::string Texts::getTextWikipedia(std::string_view key) const {
   return text;
 }
 
-void Text::loadTexts(std::string_view lang, const std::optional<std::filesystem::path>& resources) {
-  if (!isLanguage(lang)) return;
-  currentTexts() = resources ? Texts::load(lang, *resources).value_or(Texts()) : Texts();
-}
-
-const Texts& Text::current() {
-  return currentTexts();
-}
-
-void Text::reset() {
-  currentTexts() = Texts();
+void Texts::loadTexts(std::string_view language,
+                      const std::optional<std::filesystem::path>& resources) {
+  if (!isLanguage(language)) return;
+  *this = resources ? load(language, *resources).value_or(Texts()) : Texts();
 }
 
 // --- Preparation ---

@@ -44,6 +44,9 @@ class Texts {
   // when the file is missing or malformed.
   static std::optional<Texts> load(std::string_view language,
                                    const std::filesystem::path& resources);
+  // Becomes the texts of that language, as load reads them. An unsupported
+  // language keeps these texts; a missing file or directory leaves none.
+  void loadTexts(std::string_view language, const std::optional<std::filesystem::path>& resources);
 
   // Empty for the texts of no language.
   const std::string& language() const { return language_; }
@@ -64,8 +67,7 @@ class Texts {
   Dictionary entries_;
 };
 
-// One entry of a source file. The class-level operations hold the texts of
-// the app's current language.
+// One entry of a source file.
 class Text {
  public:
   using Dictionary = std::map<std::string, std::string>;
@@ -79,26 +81,6 @@ class Text {
   std::optional<std::string> getItem(std::string_view lang, std::string_view tag) const;
   // The id, then per language one line per non-empty item; for debugging.
   std::string description() const;
-
-  // --- The current texts of the process (the app's language) ----------------
-
-  // Makes Texts::load(lang, resources) current. An unsupported language keeps
-  // the current texts; a missing file or directory leaves none.
-  static void loadTexts(std::string_view lang,
-                        const std::optional<std::filesystem::path>& resources);
-  // The texts of no language until one was loaded.
-  static const Texts& current();
-  static std::string getText(std::string_view key) { return current().getText(key); }
-  static std::string getText(std::string_view key, bool withLinks) {
-    return current().getText(key, withLinks);
-  }
-  static bool hasText(std::string_view key) { return current().hasText(key); }
-  static std::string getTitle(std::string_view key) { return current().getTitle(key); }
-  static std::string getTextWikipedia(std::string_view key) {
-    return current().getTextWikipedia(key);
-  }
-  // Forgets the current texts.
-  static void reset();
 };
 
 // The preparation of the dictionaries from the source files: the entries read

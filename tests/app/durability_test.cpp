@@ -48,7 +48,6 @@ class DurabilityTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     appState().files = DataFiles({dir_, appState().files.resourceDirectory()});
-    Text::reset();
     World::reset();
   }
 

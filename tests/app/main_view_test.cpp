@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "app/hinweis_controller.h"
 #include "app/drawing.h"
+#include "app/hinweis_controller.h"
 #include "tests/app/app_fixture.h"
 
 namespace quillo {
@@ -28,12 +28,13 @@ TEST_F(AppMainViewTest, RecommendationLinkAppliesTheRuleAndScrollsToTheEnd) {
   ASSERT_TRUE(a.page);
   EXPECT_EQ(*a.page, currentPage());
   EXPECT_EQ(a.scrollTo, -1);
-  EXPECT_EQ(a.spinner, Text::getText("SPINNER_CALCULATING"));
+  EXPECT_EQ(a.spinner, World::texts().getText("SPINNER_CALCULATING"));
   EXPECT_EQ(a.keyboardVisible, false) << "a document with steps hides the keyboard";
   EXPECT_FALSE(main_->isKeyboardVisible());
   EXPECT_EQ(events(), (std::vector<std::string>{"ACTION_CALCULATE", "ACTION"}));
 
-  EXPECT_EQ(MainViewController::busyText("x/P__CALCULATE"), Text::getText("SPINNER_CALCULATING"));
+  EXPECT_EQ(MainViewController::busyText("x/P__CALCULATE"),
+            World::texts().getText("SPINNER_CALCULATING"));
   EXPECT_FALSE(MainViewController::busyText("SF__12"));
 }
 
@@ -114,9 +115,9 @@ TEST_F(AppMainViewTest, ChangeUnknownLinkOpensTheChooserAtTheElement) {
   ASSERT_TRUE(a.chooser);
   EXPECT_EQ(a.chooser->names, (std::vector<std::string>{"x", "y"}));
   EXPECT_EQ(a.chooser->anchorId, "1234567");
-  EXPECT_EQ(a.chooser->title, Text::getText("CHANGE_UNKNOWN"));
+  EXPECT_EQ(a.chooser->title, World::texts().getText("CHANGE_UNKNOWN"));
   EXPECT_FALSE(a.chooser->popover);
-  EXPECT_EQ(a.chooser->doneButton, Text::getText("DONE"));
+  EXPECT_EQ(a.chooser->doneButton, World::texts().getText("DONE"));
   EXPECT_EQ(events().back(), "MAIN_Change_Unknown");
 
   // Names come percent-encoded from the browser.
@@ -292,9 +293,9 @@ TEST_F(AppMainViewTest, AddButtonOffersTheChoiceOnlyForADocumentWithSteps) {
   main_->webView("P__CALCULATE", 0);
   a = main_->addModel();
   ASSERT_TRUE(a.choiceSheet);
-  EXPECT_EQ(a.choiceSheet->buttons,
-            (std::vector<std::string>{Text::getText("EMPTY_TERM"), Text::getText("LAST_TERM"),
-                                      Text::getText("CANCEL")}));
+  EXPECT_EQ(a.choiceSheet->buttons, (std::vector<std::string>{World::texts().getText("EMPTY_TERM"),
+                                                              World::texts().getText("LAST_TERM"),
+                                                              World::texts().getText("CANCEL")}));
   a = main_->actionSheet(1);
   EXPECT_EQ(World::getModels().size(), count + 1);
   EXPECT_EQ(currentText(), "3+x");
@@ -315,7 +316,7 @@ TEST_F(AppMainViewTest, BarButtonsOpenTheirPanels) {
 
   a = main_->showSettings();
   ASSERT_TRUE(a.settings);
-  EXPECT_EQ(a.settings->title, Text::getText("PREFERENCES_LABEL"));
+  EXPECT_EQ(a.settings->title, World::texts().getText("PREFERENCES_LABEL"));
 
   a = main_->showHelp();
   EXPECT_EQ(World::getDefinitions().back(), "HELP_KEYBOARD_VIEW");
@@ -375,10 +376,10 @@ TEST_F(AppMainViewTest, BugReportShowsTheProblemNoticeAndMailsTheReport) {
   ViewAction a = main_->finish();
   ASSERT_TRUE(a.notice);
   EXPECT_EQ(a.notice->tag, HinweisController::kAssertTag);
-  EXPECT_EQ(a.notice->title, Text::getText("ASSERT_ERROR"));
-  EXPECT_EQ(a.notice->message, Text::getText("ASSERT_ERROR_LONG"));
-  EXPECT_EQ(a.notice->buttons,
-            (std::vector<std::string>{Text::getText("CANCEL"), Text::getText("ASSERT_REPORT")}));
+  EXPECT_EQ(a.notice->title, World::texts().getText("ASSERT_ERROR"));
+  EXPECT_EQ(a.notice->message, World::texts().getText("ASSERT_ERROR_LONG"));
+  EXPECT_EQ(a.notice->buttons, (std::vector<std::string>{World::texts().getText("CANCEL"),
+                                                         World::texts().getText("ASSERT_REPORT")}));
 
   EXPECT_FALSE(main_->alertView(HinweisController::kAssertTag, 0).openUrl) << "cancel";
   EXPECT_FALSE(main_->alertView(1, 1).openUrl) << "another notice";

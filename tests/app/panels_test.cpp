@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "app/documents_controller.h"
-#include "app/settings_controller.h"
 #include "app/drawing.h"
+#include "app/settings_controller.h"
 #include "tests/app/app_fixture.h"
 
 namespace quillo {
@@ -30,7 +30,7 @@ TEST_F(AppPanelsTest, DocumentsAreListedNewestFirstAndSelectedByRow) {
   EXPECT_EQ(list.rows[0].modelIndex, 2);
   EXPECT_EQ(list.rows[1].modelIndex, 1);
   EXPECT_EQ(list.rows[2].modelIndex, 0);
-  EXPECT_EQ(list.title, Text::getText("FORMULAS_LABEL"));
+  EXPECT_EQ(list.title, World::texts().getText("FORMULAS_LABEL"));
   EXPECT_EQ(list.width, 280);
   for (const DocumentRow& row : list.rows) {
     EXPECT_NE(row.formula.find("<svg"), std::string::npos);
@@ -145,7 +145,7 @@ TEST_F(AppPanelsTest, EditingDeletesAndMovesDocuments) {
   DocumentsController& docs = main_->documents();
   ViewAction a = docs.setEditing(true);
   ASSERT_TRUE(a.documents);
-  EXPECT_EQ(a.documents->editButton, Text::getText("DONE"));
+  EXPECT_EQ(a.documents->editButton, World::texts().getText("DONE"));
   EXPECT_FALSE(a.documents->helpVisible);
 
   // Row 0 (the newest) moves to the bottom: it becomes the oldest.
@@ -164,7 +164,7 @@ TEST_F(AppPanelsTest, EditingDeletesAndMovesDocuments) {
   EXPECT_EQ(currentText(), "c+3");
 
   a = docs.setEditing(false);
-  EXPECT_EQ(a.documents->editButton, Text::getText("EDIT"));
+  EXPECT_EQ(a.documents->editButton, World::texts().getText("EDIT"));
   EXPECT_TRUE(a.documents->helpVisible);
 }
 
@@ -199,7 +199,7 @@ TEST_F(AppPanelsTest, AddButtonsStartANewDocument) {
   EXPECT_EQ(World::getModels().size(), count + 1);
   EXPECT_TRUE(World::getModelTerm().isSystemIsWildcard());
   EXPECT_EQ(a.keyboardVisible, true);
-  EXPECT_EQ(main_->addModelPanel().text(), Text::getText("NEW_TERM_FIRST"));
+  EXPECT_EQ(main_->addModelPanel().text(), World::texts().getText("NEW_TERM_FIRST"));
 
   main_->documents().showHelp();
   EXPECT_EQ(World::getDefinitions().back(), "HELP_PROBLEM_LIST_VIEW");
@@ -338,7 +338,7 @@ TEST_F(AppPanelsTest, SettingsLinksOpenMailTermsAndReview) {
   a = settings.didSelectRow(2, 0);
   unsetenv("QUILLO_TABLET");
   World::initDeviceSizes();
-  EXPECT_EQ(tablet.rows[3].label, Text::getText("PREF_FEEDBACK"));
+  EXPECT_EQ(tablet.rows[3].label, World::texts().getText("PREF_FEEDBACK"));
   EXPECT_TRUE(tablet.rows[4].hidden);
   EXPECT_TRUE(a.openUrl && a.openUrl->starts_with("mailto:"));
 }

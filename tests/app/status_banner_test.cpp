@@ -62,7 +62,7 @@ TEST_F(AppBannerTest, AFailedSaveIsShownUntilTheDocumentsAreWritten) {
     ASSERT_TRUE(a.banner);
     ASSERT_EQ(ids(*a.banner), std::vector<std::string>{"unsaved"});
     EXPECT_EQ(a.banner->front().kind, "error");
-    EXPECT_EQ(a.banner->front().text, Text::getText(c.key));
+    EXPECT_EQ(a.banner->front().text, World::texts().getText(c.key));
     EXPECT_FALSE(a.banner->front().closeButton) << "it cannot be closed";
     // It stays: later answers leave it as it is, the browser's poll gets it again.
     EXPECT_FALSE(main_->keyInput(KeyboardController::kA).banner);
@@ -90,7 +90,7 @@ TEST_F(AppBannerTest, AFolderThatCannotBeWrittenIsShownFromTheStart) {
   ASSERT_TRUE(a.banner);
   ASSERT_EQ(ids(*a.banner), std::vector<std::string>{"unwritable"});
   EXPECT_EQ(a.banner->front().text,
-            HTML::fill(Text::getText("DATA_DIR_UNWRITABLE"), {dir_.string()}));
+            HTML::fill(World::texts().getText("DATA_DIR_UNWRITABLE"), {dir_.string()}));
   // Once something could be written, the folder works.
   sys::clearFailures();
   a = main_->addEmptyModel();
@@ -122,17 +122,18 @@ TEST_F(AppBannerTest, ADamagedFileIsNamedUntilTheLineIsClosed) {
   ASSERT_EQ(ids(*a.banner), (std::vector<std::string>{preferences, models}));
   const BannerNotice line = (*a.banner)[1];
   EXPECT_EQ(line.kind, "warning");
-  EXPECT_EQ(line.text, HTML::fill(Text::getText("STORE_DAMAGED_MODELS"), {"2", *reports[1].aside}));
-  EXPECT_EQ(line.closeButton, Text::getText("OK"));
+  EXPECT_EQ(line.text,
+            HTML::fill(World::texts().getText("STORE_DAMAGED_MODELS"), {"2", *reports[1].aside}));
+  EXPECT_EQ(line.closeButton, World::texts().getText("OK"));
   EXPECT_EQ((*a.banner)[0].text,
-            HTML::fill(Text::getText("STORE_DAMAGED_PREFERENCES"), {*reports[0].aside}));
+            HTML::fill(World::texts().getText("STORE_DAMAGED_PREFERENCES"), {*reports[0].aside}));
 
   // The language changes: the lines follow it.
   World::setLanguage(0);
   a = main_->status();
   ASSERT_TRUE(a.banner);
   EXPECT_EQ((*a.banner)[1].text,
-            HTML::fill(Text::getText("STORE_DAMAGED_MODELS"), {"2", *reports[1].aside}));
+            HTML::fill(World::texts().getText("STORE_DAMAGED_MODELS"), {"2", *reports[1].aside}));
   EXPECT_NE((*a.banner)[1].text, line.text);
 
   a = main_->closeBanner(models);
@@ -153,8 +154,8 @@ TEST_F(AppBannerTest, AFileThatCannotBeReadIsLeftAsItIs) {
   ASSERT_TRUE(a.banner);
   ASSERT_EQ(ids(*a.banner), std::vector<std::string>{id});
   EXPECT_EQ(a.banner->front().kind, "error");
-  EXPECT_EQ(a.banner->front().text,
-            HTML::fill(Text::getText("STORE_UNREADABLE"), {(dir_ / "MODELS.xml").string()}));
+  EXPECT_EQ(a.banner->front().text, HTML::fill(World::texts().getText("STORE_UNREADABLE"),
+                                               {(dir_ / "MODELS.xml").string()}));
   // Edits are not written over it, and no disk is blamed for that.
   a = main_->addEmptyModel();
   EXPECT_TRUE(World::isSaveFailing());

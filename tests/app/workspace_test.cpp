@@ -700,7 +700,7 @@ TEST_F(WorkspaceTest, ResetForTestsLeavesNothingBehind) {
   setCountingScreens();
   appState().files = DataFiles({appState().files.directories().documents, QUILLO_BUILD_RESOURCES});
   World::setLanguage(1);
-  ASSERT_TRUE(Text::hasText("ERROR_DIV_0"));
+  ASSERT_TRUE(World::texts().hasText("ERROR_DIV_0"));
   World::setAppModus(1);
   fill({"a+1"});
   World::setFeedbackAddress("me@host.org");
@@ -717,7 +717,7 @@ TEST_F(WorkspaceTest, ResetForTestsLeavesNothingBehind) {
   EXPECT_EQ(World::getFeedbackAddress(), "feedback@example.org");
   EXPECT_EQ(AppSettings::productName(), "Quillo");
   EXPECT_FALSE(World::isIPad());
-  EXPECT_FALSE(Text::hasText("ERROR_DIV_0"));
+  EXPECT_FALSE(World::texts().hasText("ERROR_DIV_0"));
   EXPECT_TRUE(World::files().storeReports().empty());
   EXPECT_NE(World::files().documentsDirectory(), dir_);
   World::setAppModus(1);

@@ -276,13 +276,13 @@ TEST_F(WorldTest, SetLanguageReloadsTheTextsAndRefreshes) {
   World::setRefreshHandler([&] { ++refreshes; });
   World::setLanguage(2);
   EXPECT_EQ(refreshes, 1);
-  EXPECT_EQ(Text::getText("ERROR_DIV_0"), "On ne peut pas diviser par zéro.");
+  EXPECT_EQ(World::texts().getText("ERROR_DIV_0"), "On ne peut pas diviser par zéro.");
   // A code without a language keeps the dictionary in use.
   World::setLanguage(3);
   EXPECT_EQ(refreshes, 2);
-  EXPECT_EQ(Text::getText("ERROR_DIV_0"), "On ne peut pas diviser par zéro.");
+  EXPECT_EQ(World::texts().getText("ERROR_DIV_0"), "On ne peut pas diviser par zéro.");
   World::setLanguage(0);
-  EXPECT_EQ(Text::getText("ERROR_DIV_0"), "Durch null kann man nicht teilen.");
+  EXPECT_EQ(World::texts().getText("ERROR_DIV_0"), "Durch null kann man nicht teilen.");
 }
 
 TEST_F(WorldTest, PreferencesRoundTrip) {

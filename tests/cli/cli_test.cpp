@@ -379,8 +379,9 @@ TEST_F(Cli, PageWritesTheDocumentPage) {
   EXPECT_TRUE(solved.out.starts_with("<html xmlns='http://www.w3.org/1999/xhtml'>")) << solved.out;
   EXPECT_TRUE(solved.out.ends_with("\n</body>\n</html>\n"));
   EXPECT_NE(solved.out.find("href='SX__"), std::string::npos) << "the applied step";
-  EXPECT_NE(solved.out.find("<div class='_text'>" + Text::getText("NORMALIZE", true) + "</div>"),
-            std::string::npos)
+  EXPECT_NE(
+      solved.out.find("<div class='_text'>" + World::texts().getText("NORMALIZE", true) + "</div>"),
+      std::string::npos)
       << "German labels";
   EXPECT_NE(solved.out.find("\nmargin-left:8px;\n"), std::string::npos);
 

@@ -79,7 +79,6 @@ class TextsTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    Text::reset();
     IO::setLogDirectory(std::nullopt);
     std::error_code ec;
     fs::remove_all(dir_, ec);
@@ -201,32 +200,26 @@ TEST_F(TextsTest, TextsOfSeveralLanguagesAtOnce) {
   EXPECT_EQ(none.language(), "");
 }
 
-TEST_F(TextsTest, TheCurrentTextsOfTheProcess) {
+TEST_F(TextsTest, SwitchingTheLanguage) {
   prepare(kDefinitions, entry("T", {{"en", "terms"}, {"de", "Terme"}}));
-  EXPECT_EQ(Text::getText("T"), "T");
-  Text::loadTexts("en", dir_);
-  const std::optional<Texts> de = Texts::load("de", dir_);
-  ASSERT_TRUE(de);
-  // Loading a language does not change the current texts, nor the other way round.
-  EXPECT_EQ(Text::current().language(), "en");
-  EXPECT_EQ(Text::getText("T", true), link("DEF_TERM", "terms"));
-  Text::loadTexts("de", dir_);
-  EXPECT_EQ(Text::getText("T"), "Terme");
-  EXPECT_EQ(texts_.getText("T"), "terms");
-  // An unsupported language keeps the current texts; a missing file leaves none.
-  Text::loadTexts("it", dir_);
-  EXPECT_EQ(Text::current().language(), "de");
+  Texts current;
+  EXPECT_EQ(current.getText("T"), "T");
+  current.loadTexts("en", dir_);
+  EXPECT_EQ(current.language(), "en");
+  EXPECT_EQ(current.getText("T", true), link("DEF_TERM", "terms"));
+  current.loadTexts("de", dir_);
+  EXPECT_EQ(current.getText("T"), "Terme");
+  // An unsupported language keeps the texts; a missing file leaves none.
+  current.loadTexts("it", dir_);
+  EXPECT_EQ(current.language(), "de");
   fs::remove(dir_ / "texts" / "FILE_EN_TEXTS.dict");
-  Text::loadTexts("en", dir_);
-  EXPECT_EQ(Text::getText("T"), "T");
-  EXPECT_FALSE(Text::hasText("T"));
-  Text::loadTexts("de", dir_);
-  EXPECT_EQ(Text::current().language(), "de");
-  Text::loadTexts("de", std::nullopt);
-  EXPECT_EQ(Text::getText("T"), "T") << "no resource directory, no texts";
-  Text::loadTexts("de", dir_);
-  Text::reset();
-  EXPECT_EQ(Text::getText("T"), "T");
+  current.loadTexts("en", dir_);
+  EXPECT_EQ(current.getText("T"), "T");
+  EXPECT_FALSE(current.hasText("T"));
+  current.loadTexts("de", dir_);
+  EXPECT_EQ(current.language(), "de");
+  current.loadTexts("de", std::nullopt);
+  EXPECT_EQ(current.getText("T"), "T") << "no resource directory, no texts";
 }
 
 TEST(TextLinks, MarksResolveToTheDrawersMarkup) {
