@@ -139,12 +139,6 @@ std::string fixedText(float value) {
 
 }  // namespace
 
-void World::reset() {
-  DataDirectories directories = appState().files.directories();
-  appState() = AppState{};
-  appState().files = DataFiles(std::move(directories));
-}
-
 DataFiles& World::files() {
   return appState().files;
 }

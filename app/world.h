@@ -30,10 +30,6 @@ class World {
  public:
   World() = delete;
 
-  // Back to a fresh application state (clock and screens included) and no
-  // file reports; the directories and texts stay. Tests use resetForTests().
-  static void reset();
-
   // What the app hands down to the layers below, each from here alone.
   // The process's engine: settings, clock, bug store and random source.
   static Engine& engine();

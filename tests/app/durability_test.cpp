@@ -47,8 +47,8 @@ class DurabilityTest : public ::testing::Test {
     char pattern[] = "/tmp/quillo-durability-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
+    resetForTests();
     appState().files = DataFiles({dir_, appState().files.resourceDirectory()});
-    World::reset();
   }
 
   void TearDown() override {
