@@ -15,8 +15,8 @@
 #include "engine/rules/context.h"
 #include "render/display.h"
 #include "storage/data_files.h"
-#include "storage/texts.h"
 #include "storage/save_retry.h"
+#include "storage/texts.h"
 
 namespace quillo {
 

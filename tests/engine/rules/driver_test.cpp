@@ -3,7 +3,6 @@
 
 #include <chrono>
 
-#include "engine/term/errors.h"
 #include "engine/rules/binding.h"
 #include "engine/rules/catalogue.h"
 #include "engine/rules/driver.h"
