@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/algebra/reshape.h"
 #include "engine/term/term.h"
 
 namespace quillo {
@@ -78,12 +79,16 @@ TermPtr actionSimilarFracZaehler(Term& t, Step*, EngineContext&) {
 }
 
 bool conditionSimilarPow(const Term& t, int, EngineContext&) {
-  return t.isPower() && t.opCount() == 2 && t.basis()->isPower() && t.basis()->opCount() == 2;
+  // (x^2)^(1/2) is |x|, not x: only joined where that holds for every x.
+  return t.isPower() && t.opCount() == 2 && t.basis()->isPower() && t.basis()->opCount() == 2 &&
+         isPowerOfPowerSound(*t.basis(), *t.exponent());
 }
 
 TermPtr actionSimilarPow(Term& t, Step*, EngineContext&) {
   const Term& inner = *t.basis();
-  return Term::initOp2(TermType::Power, t._sign * inner._sign, inner.copyBasis(),
+  // (-(a^b))^c with an integer c: the minus stays only for an odd c.
+  const bool even = t.exponent()->isInteger() && t.exponent()->isEven();
+  return Term::initOp2(TermType::Power, even ? t._sign : t._sign * inner._sign, inner.copyBasis(),
                        Term::initOp2(TermType::Product, 1, inner.copyExponent(), t.copyExponent()));
 }
 

@@ -19,7 +19,7 @@ TermPtr actionSimilarFracNenner(Term& t, Step* step, EngineContext& cx);
 // (a/b)/c -> a/(b*c)
 bool conditionSimilarFracZaehler(const Term& t, int level, EngineContext& cx);
 TermPtr actionSimilarFracZaehler(Term& t, Step* step, EngineContext& cx);
-// (a^b)^c -> a^(b*c)
+// (a^b)^c -> a^(b*c) where that holds for every real a: (x^2)^3, not (x^2)^(1/2)
 bool conditionSimilarPow(const Term& t, int level, EngineContext& cx);
 TermPtr actionSimilarPow(Term& t, Step* step, EngineContext& cx);
 
@@ -28,7 +28,7 @@ inline constexpr RuleWord kSimilarWords[] = {
     {"SimilarProdFrac", conditionSimilarProdFrac, actionSimilarProdFrac, "a*(b/c)*d"},
     {"SimilarFracNenner", conditionSimilarFracNenner, actionSimilarFracNenner, "a/(b/c)"},
     {"SimilarFracZaehler", conditionSimilarFracZaehler, actionSimilarFracZaehler, "(a/b)/c"},
-    {"SimilarPow", conditionSimilarPow, actionSimilarPow, "(a^b)^c"},
+    {"SimilarPow", conditionSimilarPow, actionSimilarPow, "(a^b)^2"},
 };
 
 }  // namespace quillo

@@ -12,6 +12,7 @@
 #include "engine/algebra/merge.h"
 #include "engine/algebra/neutral.h"
 #include "engine/algebra/query_words.h"
+#include "engine/algebra/reshape.h"
 #include "engine/algebra/signs.h"
 #include "engine/algebra/similar.h"
 #include "engine/algebra/sort.h"
@@ -145,6 +146,7 @@ std::vector<std::string> subRuleNames(const Row& row) {
 // the pass itself and are bound to no rule here.
 constexpr std::span<const RuleWord> kFamilies[] = {
     kQueryWords, kCalculateWords, kNeutralWords, kSignWords, kSimilarWords, kMergeWords, kSortWords,
+    kReshapeWords,
 };
 
 class Catalogue final : public RuleBook {

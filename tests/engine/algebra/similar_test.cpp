@@ -55,7 +55,11 @@ TEST(Similar, Actions) {
       {kFracZaehler, "(a/b)/c", "(/ v:a (* v:b v:c))"},
       {kFracZaehler, "(-(a/b))/c", "-(/ v:a (* v:b v:c))"},
       {kFracZaehler, "-((-(a/b))/c)", "(/ v:a (* v:b v:c))"},
-      {kPow, "(a^b)^c", "(^ v:a (* v:b v:c))"},
+      {kPow, "(a^b)^3", "(^ v:a (* v:b i:3))"},
+      {kPow, "(x^3)^c", "(^ v:x (* i:3 v:c))"},
+      {kPow, "(x^4)^(1/2)", "(^ v:x (* i:4 (/ i:1 i:2)))"},
+      {kPow, "(-(x^3))^3", "-(^ v:x (* i:3 i:3))"},
+      {kPow, "(-(x^3))^2", "(^ v:x (* i:3 i:2))"},
       {kPow, "(x^2)^3", "(^ v:x (* i:2 i:3))"},
       {kPow, "((x^2)^3)^4", "(^ (^ v:x i:2) (* i:3 i:4))"},
   };
@@ -107,6 +111,17 @@ TEST(Similar, WhereNothingIsNested) {
   // A positive inner sum is the trivial pass's business.
   TermPtr sum = op(T::Sum, {v("x"), op(T::Sum, {v("y"), v("z")})});
   EXPECT_FALSE(conditionSimilarSumMinus(*sum, 0, e.cx));
+}
+
+// (x^2)^(1/2) is |x|: joining it to x^(2/2) dropped the sign of x.
+TEST(Similar, SquareRootsOfSquaresKeepTheSign) {
+  testing::TestEngine e;
+  const char* texts[] = {"(x^2)^(1/2)", "((x-1)^2)^(1/2)", "(x^(-2))^(1/2)", "(x^2)^c",
+                         "(a^b)^c",     "(x^6)^(1/2)",     "(-(x^3))^(1/2)"};
+  for (const char* text : texts) {
+    TermPtr t = read(text);
+    EXPECT_FALSE(conditionSimilarPow(*t, 0, e.cx)) << text;
+  }
 }
 
 TEST(SimilarWords, EveryExampleAppliesToItsOwnRule) {

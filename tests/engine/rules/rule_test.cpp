@@ -51,15 +51,6 @@ TEST(Rule, SubRulesAreResolvedRules) {
 // must resolve; this list shrinks to nothing as those parts land.
 const std::set<std::string> kNotYetBuilt = {
     "IsEquation",
-    "ReshapeExpMinus",
-    "ReshapeSqrtPow",
-    "ReshapeProdPow",
-    "ReshapeFractionExp",
-    "ReshapeSqrtExclude",
-    "ReshapeLn",
-    "ReshapePow",
-    "ReshapeTrigS2C2",
-    "PowInv",
     "FracReduce",
     "FracAdd",
     "ProdExpand",
