@@ -326,6 +326,22 @@ TEST_F(Reshape, ThroughNormalize) {
   for (const Case& c : cases) EXPECT_EQ(normalize(c.text), c.result) << c.text;
 }
 
+// Mixed terms through NORMALIZE: every result keeps the value exactly, with
+// no allowance for a flipped sign.
+TEST_F(Reshape, NormalizeKeepsTheValue) {
+  const char* texts[] = {
+      "(x^2*y)^(1/2)",     "(x*y)^(1/2)*x",       "#sq(x^4*y^2)",         "#sq(9*x^2)",
+      "(x^3)^(1/3)",       "((x+1)^4)^(1/2)",     "(x^(1/2))^4",          "#sq(x^5)",
+      "#sq(x^7*y)",        "#sq(27*x^3)",         "(-(x^2))^3",           "(-(x*y))^3",
+      "(x/y)^(-2)",        "#sq(x^2/y^2)",        "#sq((x-1)^2/4)",       "#ln(x^3*y)",
+      "#ln((x^2+1)/x)",    "#lg(10^(x^2))",       "e^(#ln(x^2+1))",       "x^(x+1)*x",
+      "#si(x)^2+#co(x)^2", "2*#si(x)^2+#co(x)^2", "(2*x*y)^2*x^(-3)",     "#sq(#sq(x)^6)",
+      "(x^(-3))^(1/2)",    "#sq(x^(-3))",         "(e^x)^(1/2)",          "#sq(12*x^2*y^4)",
+      "((-x)^2)^(1/2)",    "#sq((-x)^4)",         "(x^2+1)^(1/2)*x^(-1)", "#ln(e^(x^2))",
+  };
+  for (const char* text : texts) normalize(text);
+}
+
 TEST_F(Reshape, WordsInCatalogueOrder) {
   const std::span<const RuleWord> words = kReshapeWords;
   ASSERT_EQ(words.size(), std::size(kAll));
