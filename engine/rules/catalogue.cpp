@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/algebra/calculate.h"
+#include "engine/algebra/expand.h"
 #include "engine/algebra/merge.h"
 #include "engine/algebra/neutral.h"
 #include "engine/algebra/query_words.h"
@@ -145,6 +146,7 @@ std::vector<std::string> subRuleNames(const Row& row) {
 // the pass itself and are bound to no rule here.
 constexpr std::span<const RuleWord> kFamilies[] = {
     kQueryWords, kCalculateWords, kNeutralWords, kSignWords, kSimilarWords, kMergeWords, kSortWords,
+    kExpandWords,
 };
 
 class Catalogue final : public RuleBook {
