@@ -27,7 +27,8 @@ TermPtr product(const Term& a, const Term& b) {
   const int32_t sign = a._sign * b._sign;
   if (a.isSum() && b.isSum()) {
     for (const TermPtr& x : a._operands)
-      for (const TermPtr& y : b._operands) s->insert(timesCopies(*x, *y, sign * x->_sign * y->_sign));
+      for (const TermPtr& y : b._operands)
+        s->insert(timesCopies(*x, *y, sign * x->_sign * y->_sign));
   } else if (a.isSum()) {
     for (const TermPtr& x : a._operands) s->insert(timesCopies(*x, b, sign * x->_sign));
   } else if (b.isSum()) {

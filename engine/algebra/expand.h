@@ -63,7 +63,6 @@ TermPtr ggtExponent(const Term& sum, const Term& candidate, EngineContext& cx);
 // first factor found unless `complete`. Records an "ALG_GGT" step.
 TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx);
 // Whether 2*a*b equals summand `index` of the sum, signs aside.
-bool binomialHit(const Term& sum, const TermPtr& a, const TermPtr& b, int index,
-                 EngineContext& cx);
+bool binomialHit(const Term& sum, const TermPtr& a, const TermPtr& b, int index, EngineContext& cx);
 
 }  // namespace quillo

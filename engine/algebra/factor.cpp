@@ -32,8 +32,8 @@ void addIfNotDuplicate(const Term& factor, TermList& list, EngineContext& cx) {
   for (TermPtr& e : list) {
     if (!e->getBasis()->isTermEqual(*basis, true)) continue;
     if (e->getExponent()->isDeepInteger() != integerExp) continue;
-    TermPtr exponents =
-        Term::initOp2(TermType::Sum, 1, e->getExponent()->copyTerm(), factor.getExponent()->copyTerm());
+    TermPtr exponents = Term::initOp2(TermType::Sum, 1, e->getExponent()->copyTerm(),
+                                      factor.getExponent()->copyTerm());
     runRule(*exponents, "SIMPLIFY", nullptr, true, cx);
     e = powerOf(*basis, std::move(exponents));
     return;
