@@ -145,8 +145,8 @@ std::vector<std::string> subRuleNames(const Row& row) {
 // The families' tables in catalogue order. The trivial words are called by
 // the pass itself and are bound to no rule here.
 constexpr std::span<const RuleWord> kFamilies[] = {
-    kQueryWords, kCalculateWords, kNeutralWords, kSignWords, kSimilarWords, kMergeWords, kSortWords,
-    kExpandWords,
+    kQueryWords,   kCalculateWords, kNeutralWords, kSignWords,
+    kSimilarWords, kMergeWords,     kExpandWords,  kSortWords,
 };
 
 class Catalogue final : public RuleBook {
