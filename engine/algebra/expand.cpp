@@ -1,6 +1,9 @@
 // Multiplying out and the tutor's product words (expand.h).
 #include "engine/algebra/expand.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/rules/context.h"
 #include "engine/rules/driver.h"
 #include "engine/rules/rule.h"
@@ -14,6 +17,50 @@ namespace {
 bool runRule(Term& t, const char* name, Step* step, bool contextChange, EngineContext& cx) {
   const RulePtr rule = cx.rules() ? cx.rules()->getRule(name) : nullptr;
   return rule && transformTerm(t, *rule, step, 2, contextChange, false, cx);
+}
+
+// What multiplying out would cost, estimated before it starts: a term
+// beyond these bounds is left as it is. The factors alone of (x+1)^1000000
+// would fill the memory before the time-out; (a+b+c+d)^13 has 560 summands,
+// and every merge on the way is recorded in full; a coefficient sum past 1e11
+// ends in an overflow error anyway.
+constexpr double kMaxExpandFactors = 32;
+constexpr double kMaxExpandSummands = 100;  // at most, summands of the result
+constexpr double kMaxExpandWeight = 1e11;   // the product of the coefficient sums
+
+struct ExpandCost {
+  double factors = 0;
+  double summands = 1;
+  double weight = 1;
+
+  void add(const Term& basis, int64_t times) {
+    const auto n = static_cast<double>(times);
+    factors += n;
+    if (!basis.isSum()) return;
+    double w = 0;
+    for (const TermPtr& s : basis._operands) {
+      const int64_t k = s->copyTerm()->getMergedInteger();
+      w += std::fabs(static_cast<double>(k));
+    }
+    // (a+b+c)^n has at most C(n+2, 2) summands once merged.
+    double c = 1;
+    for (int i = 1; i < basis.opCount(); ++i) c = c * (n + i) / i;
+    summands *= c;
+    weight *= std::pow(std::max(w, 1.0), n);
+  }
+};
+
+bool isExpandable(const Term& t) {
+  if (!t.isProdExpand()) return false;
+  ExpandCost cost;
+  if (t.isPower()) {
+    cost.add(*t.basis(), t.getIntegerExp());
+  } else {
+    for (const TermPtr& f : t._operands)
+      if (f->isSumFactor()) cost.add(*f->getBasis(), f->getIntegerExp());
+  }
+  return cost.factors <= kMaxExpandFactors && cost.summands <= kMaxExpandSummands &&
+         cost.weight <= kMaxExpandWeight;
 }
 
 TermPtr timesCopies(const Term& a, const Term& b, int32_t sign) {
@@ -113,21 +160,21 @@ TermPtr expandFraction(const Term& t, Step* step, EngineContext& cx) {
 bool conditionProdExpand(const Term& t, int, EngineContext&) {
   if (!t.isSum() || t.opCount() < 2) return false;
   for (const TermPtr& s : t._operands)
-    if (s->isProdExpand()) return true;
+    if (isExpandable(*s)) return true;
   return false;
 }
 
 TermPtr actionProdExpand(Term& t, Step* step, EngineContext& cx) {
   TermPtr result = Term::initEmpty(TermType::Sum, t._sign);
   for (const TermPtr& s : t._operands)
-    result->insert(s->isProdExpand() ? expandProduct(*s, step, cx) : s->copyTerm());
+    result->insert(isExpandable(*s) ? expandProduct(*s, step, cx) : s->copyTerm());
   result->transformTermTrivial();
   runRule(*result, "SIMPLIFY", step, true, cx);
   return result;
 }
 
 bool conditionTutorProdExpand(const Term& t, int, EngineContext&) {
-  return t.isProdExpand();
+  return isExpandable(t);
 }
 
 TermPtr actionTutorProdExpand(Term& t, Step* step, EngineContext& cx) {

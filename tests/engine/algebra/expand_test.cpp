@@ -111,6 +111,12 @@ TEST_F(Expand, ProductsInsideASum) {
       {"x+y", nullptr},
       {"(x+1)^y+1", nullptr},
       {"(x+1)^(-2)+1", nullptr},
+      // Too many factors to multiply out.
+      {"(x+1)^1000000+1", nullptr},
+      {"(x+1)^20*(y+1)^13+1", nullptr},
+      {"(a+b+c)^13+1", nullptr},
+      // Coefficients past the overflow bound.
+      {"(9*x+9)^12+1", nullptr},
   };
   for (const Case& c : cases) expectRule(kProdExpand, c);
 }
@@ -125,6 +131,7 @@ TEST_F(Expand, TheTutorExpandsASingleProduct) {
       {"x*(-((x+1)^2))", "-x^3-2*x^2-x"},
       {"x*y", nullptr},
       {"(x+1)^x", nullptr},
+      {"(x+1)^33", nullptr},
       {"x+1", nullptr},
   };
   for (const Case& c : cases) expectRule(kTutorExpand, c);
