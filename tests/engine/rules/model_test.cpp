@@ -64,10 +64,10 @@ TEST_F(ModelTest, ASystemOffersOnlyTheSystemRules) {
 }
 
 TEST_F(ModelTest, AppliesARuleIntoTheStepTree) {
-  ModelPtr m = Model::initModel(te.engine, read("3*x+5*x+2*3"));
+  ModelPtr m = Model::initModel(te.engine, read("3*x+5*x+2*3+1"));
   EXPECT_TRUE(m->prop(te.engine, "N"));
-  EXPECT_EQ(m->getLastCleanSystem()->termToText(), "8*x+6");
-  EXPECT_EQ(m->term->termToText(), "3*x+5*x+2*3") << "the input is never changed";
+  EXPECT_EQ(m->getLastCleanSystem()->termToText(), "8*x+7");
+  EXPECT_EQ(m->term->termToText(), "3*x+5*x+2*3+1") << "the input is never changed";
   EXPECT_TRUE(m->modelHasSteps());
   EXPECT_EQ(lastText(*m->step).rfind("INFO_TIME__", 0), 0u);
   EXPECT_TRUE(m->step->getLastStep()->show);

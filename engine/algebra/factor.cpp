@@ -1,0 +1,223 @@
+// Taking out common factors and the binomial formulas (expand.h).
+#include <cstdlib>
+
+#include "engine/algebra/expand.h"
+#include "engine/rules/context.h"
+#include "engine/rules/driver.h"
+#include "engine/rules/rule.h"
+#include "engine/rules/step.h"
+#include "engine/term/math_support.h"
+
+namespace quillo {
+
+namespace {
+
+// getMergedInteger's answer when it cannot tell.
+constexpr int64_t kNoInteger = 2147483647;
+
+bool runRule(Term& t, const char* name, Step* step, bool contextChange, EngineContext& cx) {
+  const RulePtr rule = cx.rules() ? cx.rules()->getRule(name) : nullptr;
+  return rule && transformTerm(t, *rule, step, 2, contextChange, false, cx);
+}
+
+TermPtr powerOf(const Term& basis, TermPtr exponent) {
+  return Term::initOp2(TermType::Power, 1, basis.copyTerm(), std::move(exponent));
+}
+
+}  // namespace
+
+void addIfNotDuplicate(const Term& factor, TermList& list, EngineContext& cx) {
+  const TermPtr basis = factor.getBasis();
+  const bool integerExp = factor.getExponent()->isDeepInteger();
+  for (TermPtr& e : list) {
+    if (!e->getBasis()->isTermEqual(*basis, true)) continue;
+    if (e->getExponent()->isDeepInteger() != integerExp) continue;
+    TermPtr exponents = Term::initOp2(TermType::Sum, 1, e->getExponent()->copyTerm(),
+                                      factor.getExponent()->copyTerm());
+    runRule(*exponents, "SIMPLIFY", nullptr, true, cx);
+    e = powerOf(*basis, std::move(exponents));
+    return;
+  }
+  list.push_back(factor.copyTerm());
+}
+
+TermList genProdForm(const Term& t, EngineContext& cx) {
+  TermPtr c = t.copyTerm();
+  c->transformTermTrivial();
+  TermList list;
+  if (c->isProduct()) {
+    for (const TermPtr& f : c->_operands) addIfNotDuplicate(*f, list, cx);
+  } else if (c->isFraction()) {
+    list.push_back(c->copyZaehler());
+    list.push_back(Term::initOp2(TermType::Power, c->_sign, c->copyNenner(), Term::initM1()));
+  } else {
+    list.push_back(c);
+  }
+  return list;
+}
+
+TermPtr commonExponentForSingleTerm(const Term& factor, const TermList& list,
+                                    std::vector<bool>& used) {
+  const TermPtr basis = factor.getBasis();
+  used.resize(list.size(), false);
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (used[i]) continue;
+    const Term& e = *list[i];
+    const TermPtr b = e.getBasis();
+    if (!b->isTermEqual(*basis, false)) continue;
+    if (!b->isPlus() && !e.getExponent()->isDeepInteger()) continue;
+    used[i] = true;
+    return e.getExponent()->copyTerm();
+  }
+  return nullptr;
+}
+
+TermPtr ggtExponent(const Term& sum, const Term& candidate, EngineContext& cx) {
+  if (candidate.getExponent()->isMinus()) return nullptr;
+  TermPtr e = candidate.getExponent()->copyTerm();
+  for (int i = 1; i < sum.opCount(); ++i) {
+    std::vector<bool> used;
+    TermPtr d = commonExponentForSingleTerm(candidate, genProdForm(*sum.op(i), cx), used);
+    if (!d || d->isMinus()) return nullptr;
+    if (!e->isInteger()) {
+      e = d;
+    } else if (d->isInteger() && d->_integer < e->_integer) {
+      e = d;
+    }
+  }
+  return e;
+}
+
+TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx) {
+  TermPtr g = Term::initOp1(TermType::Product, 1, Term::init1());
+  // 6x^2+9x -> 3: the integer part, unless some summand has none.
+  bool marker = false;
+  bool skipIntegers = false;
+  int64_t ggt = 0;
+  for (const TermPtr& s : sum._operands) {
+    const int64_t k = std::llabs(s->copyTerm()->getMergedInteger());
+    if (k == kNoInteger) marker = true;
+    if (k == 0 || k == 1) skipIntegers = true;
+    ggt = MathSupport::getGGT(ggt, k);
+  }
+  if (!marker && !skipIntegers && ggt >= 2) {
+    g->insert(Term::initInteger(ggt));
+    if (!complete) return g;
+  }
+  // x^2 and x -> x: every basis of the first summand found in all others.
+  if (!sum.isEmpty()) {
+    for (const TermPtr& c : genProdForm(*sum.first(), cx)) {
+      if (!marker && c->isDeepInteger()) continue;
+      TermPtr e = ggtExponent(sum, *c, cx);
+      if (!e) continue;
+      g->insert(powerOf(*c->getBasis(), std::move(e)));
+      if (!complete) return g;
+    }
+  }
+  g->transformTermTrivial();
+  if (step) {
+    TermPtr listing = Term::initListSequence(Term::copyTermsPlus(sum._operands), g->copyTerm());
+    step->addStep(*listing, "ALG_GGT", true, false, -1, cx.random());
+  }
+  if (g->is1()) return nullptr;
+  return g;
+}
+
+bool conditionFactorize(const Term& t, int, EngineContext& cx) {
+  return t.isSum() && t.opCount() >= 2 && computeGGT(t, nullptr, false, cx) != nullptr;
+}
+
+TermPtr actionFactorize(Term& t, Step* step, EngineContext& cx) {
+  Step* sub = step ? step->addStep(t, step->choice, false, false, -1, cx.random()) : nullptr;
+  const TermPtr g = computeGGT(t, sub, true, cx);
+  if (!g) return t.copyTerm();
+  TermPtr quotients = Term::initEmpty(TermType::Sum, 1);
+  TermPtr d = Term::initOp2(TermType::Product, t._sign, g->copyTerm(), quotients);
+  TermPtr shown = Term::initEmpty(TermType::Sum, t._sign);
+  for (const TermPtr& s : t._operands) {
+    // The summand keeps its sign: 6x^2-9x -> 3x*(2x-3).
+    TermPtr q = Term::initOp2(TermType::Fraction, 1, s->copyTerm(), g->copyTerm());
+    runRule(*q, "NORMALIZE", nullptr, true, cx);
+    shown->insert(Term::initOp2(TermType::Product, 1, g->copyTermHigh(), q->copyTerm()));
+    quotients->insert(q->copyTerm());
+  }
+  d->transformTermTrivial();
+  if (sub) sub->addTerm(*shown);
+  runRule(*d, "SIMPLIFY", sub, true, cx);
+  if (sub) sub->addTerm(*d);
+  return d;
+}
+
+bool binomialHit(const Term& sum, const TermPtr& a, const TermPtr& b, int index,
+                 EngineContext& cx) {
+  if (!a || !b || a->_sign != b->_sign) return false;
+  TermPtr p = Term::initOp3(TermType::Product, 1, Term::init2(), a->copyTerm(1), b->copyTerm(1));
+  p->transformTermTrivial();
+  runRule(*p, "N_MERGE", nullptr, true, cx);
+  return p->isTermEqual(*sum.op(index), false);
+}
+
+namespace {
+
+struct Roots {
+  TermPtr r[3];
+};
+
+bool readRoots(const Term& t, Roots& roots) {
+  if (!t.isSum() || t.opCount() < 2 || t.opCount() > 3) return false;
+  bool computable = true;
+  for (const TermPtr& s : t._operands) computable = computable && s->isDeepComputable();
+  if (computable) return false;
+  for (int i = 0; i < t.opCount(); ++i) roots.r[i] = t.op(i)->getSimpleRoot();
+  return true;
+}
+
+// Which summand is the middle term 2ab: 2, 1 or 0; -1 when none is.
+int middleTerm(const Term& t, const Roots& roots, EngineContext& cx) {
+  if (binomialHit(t, roots.r[0], roots.r[1], 2, cx)) return 2;
+  if (binomialHit(t, roots.r[0], roots.r[2], 1, cx)) return 1;
+  if (binomialHit(t, roots.r[1], roots.r[2], 0, cx)) return 0;
+  return -1;
+}
+
+}  // namespace
+
+bool conditionBinomialDecomposition(const Term& t, int, EngineContext& cx) {
+  Roots roots;
+  if (!readRoots(t, roots)) return false;
+  // The roots carry the sign of the summand's value: (-4)*x^2 has root -2x.
+  if (t.opCount() == 2) return roots.r[0] && roots.r[1] && roots.r[0]->_sign != roots.r[1]->_sign;
+  return middleTerm(t, roots, cx) >= 0;
+}
+
+TermPtr actionBinomialDecomposition(Term& t, Step* step, EngineContext& cx) {
+  Step* sub = step ? step->addStep(t, step->choice, false, false, -1, cx.random()) : nullptr;
+  Roots roots;
+  TermPtr result;
+  if (readRoots(t, roots) && t.opCount() == 2 && roots.r[0] && roots.r[1]) {
+    // a^2-b^2 -> (a+b)*(a-b), a the root of the positive square
+    const TermPtr& a = roots.r[0]->isPlus() ? roots.r[0] : roots.r[1];
+    const TermPtr& b = roots.r[0]->isPlus() ? roots.r[1] : roots.r[0];
+    result = Term::initOp2(TermType::Product, t._sign,
+                           Term::initOp2(TermType::Sum, 1, a->copyTerm(1), b->copyTerm(1)),
+                           Term::initOp2(TermType::Sum, 1, a->copyTerm(1), b->copyTerm(-1)));
+  } else if (t.opCount() == 3) {
+    const int middle = middleTerm(t, roots, cx);
+    if (middle < 0) return t.copyTerm();
+    const TermPtr& a = roots.r[middle == 0 ? 1 : 0];
+    const TermPtr& b = roots.r[middle == 2 ? 1 : 2];
+    // s*a^2 + m*2ab + s*b^2 = s*(a + m*s*b)^2; the sign of the squares is the
+    // sign of their roots, the middle term's its own.
+    const int32_t inner = t.op(middle)->_sign * a->_sign;
+    result = Term::initOp2(TermType::Power, t._sign * a->_sign,
+                           Term::initOp2(TermType::Sum, 1, a->copyTerm(1), b->copyTerm(inner)),
+                           Term::init2());
+  } else {
+    return t.copyTerm();
+  }
+  result->transformTermTrivial();
+  if (sub) sub->addTerm(*result);
+  return result;
+}
+
+}  // namespace quillo
