@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/algebra/calculate.h"
+#include "engine/algebra/fractions.h"
 #include "engine/algebra/merge.h"
 #include "engine/algebra/neutral.h"
 #include "engine/algebra/query_words.h"
@@ -144,7 +145,8 @@ std::vector<std::string> subRuleNames(const Row& row) {
 // The families' tables in catalogue order. The trivial words are called by
 // the pass itself and are bound to no rule here.
 constexpr std::span<const RuleWord> kFamilies[] = {
-    kQueryWords, kCalculateWords, kNeutralWords, kSignWords, kSimilarWords, kMergeWords, kSortWords,
+    kQueryWords,   kCalculateWords, kNeutralWords, kSignWords,
+    kSimilarWords, kMergeWords,     kSortWords,    kFractionWords,
 };
 
 class Catalogue final : public RuleBook {

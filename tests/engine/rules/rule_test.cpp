@@ -60,8 +60,6 @@ const std::set<std::string> kNotYetBuilt = {
     "ReshapePow",
     "ReshapeTrigS2C2",
     "PowInv",
-    "FracReduce",
-    "FracAdd",
     "ProdExpand",
     "TutorProdExpand",
     "TutorMulNumbers",
