@@ -57,6 +57,9 @@ TermPtr ggtExponent(const Term& candidate, const std::vector<TermList>& forms) {
   return e;
 }
 
+// Adds the factor to the list, or merges it into an element of the same basis.
+void addIfNotDuplicate(TermPtr factor, TermList& list, EngineContext& cx);
+
 }  // namespace
 
 TermList genProdForm(const Term& t, EngineContext& cx) {
@@ -74,6 +77,8 @@ TermList genProdForm(const Term& t, EngineContext& cx) {
   return list;
 }
 
+namespace {
+
 void addIfNotDuplicate(TermPtr factor, TermList& list, EngineContext& cx) {
   const TermPtr basis = factor->getBasis();
   const bool integerExp = factor->getExponent()->isDeepInteger();
@@ -90,6 +95,8 @@ void addIfNotDuplicate(TermPtr factor, TermList& list, EngineContext& cx) {
   }
   list.push_back(factor);
 }
+
+}  // namespace
 
 TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx) {
   TermPtr g = Term::initOp1(TermType::Product, 1, Term::init1());

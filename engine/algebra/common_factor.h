@@ -11,8 +11,6 @@ class EngineContext;
 
 // The factors of a term in product form: x*y*x -> [x^2, y], a/b -> [a, b^(-1)].
 TermList genProdForm(const Term& t, EngineContext& cx);
-// Adds the factor to the list, or merges it into an element of the same basis.
-void addIfNotDuplicate(TermPtr factor, TermList& list, EngineContext& cx);
 // The common factor of the summands (one factor only unless `complete`), or
 // none when it is 1. With a step the search is recorded as "ALG_GGT".
 TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx);
