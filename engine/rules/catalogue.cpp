@@ -10,6 +10,7 @@
 
 #include "engine/algebra/calculate.h"
 #include "engine/algebra/expand.h"
+#include "engine/algebra/fractions.h"
 #include "engine/algebra/merge.h"
 #include "engine/algebra/neutral.h"
 #include "engine/algebra/query_words.h"
@@ -146,8 +147,8 @@ std::vector<std::string> subRuleNames(const Row& row) {
 // The families' tables in catalogue order. The trivial words are called by
 // the pass itself and are bound to no rule here.
 constexpr std::span<const RuleWord> kFamilies[] = {
-    kQueryWords,   kCalculateWords, kNeutralWords, kSignWords, kSimilarWords,
-    kReshapeWords, kMergeWords,     kExpandWords,  kSortWords,
+    kQueryWords,   kCalculateWords, kNeutralWords,  kSignWords,   kSimilarWords,
+    kReshapeWords, kMergeWords,     kFractionWords, kExpandWords, kSortWords,
 };
 
 class Catalogue final : public RuleBook {

@@ -130,7 +130,7 @@ TEST_F(Reshape, RootsAndPowersOfRootsBecomePowers) {
       // The exponent's own run reduces 2/2; the power's x^1 waits for
       // the next pass.
       {"(#sq(x))^2", "x^1"},    {"(#sq(x))^3", "x^(3/2)"},   {"#sq(x^3)", "x^(3/2)"},
-      {"#sq(x^4)", "x^(4/2)"},  {"#sq(x^(1/2))", "x^(1/4)"}, {"(-#sq(x))^2", nullptr},
+      {"#sq(x^4)", "x^2"},      {"#sq(x^(1/2))", "x^(1/4)"}, {"(-#sq(x))^2", nullptr},
       {"#sq(-(x^3))", nullptr},
   };
   expectCases(kSqrtPow, cases);
@@ -161,7 +161,7 @@ TEST_F(Reshape, RootsOfSquaresKeepTheSignOfTheirBasis) {
       {"(#sq(x))^2", "x"},
       {"(x^2)^3", "x^6"},
       {"(x^3)^(1/2)", "x^(3/2)"},
-      {"(x^4)^(1/2)", "x^(4/2)"},
+      {"(x^4)^(1/2)", "x^2"},
       {"((#sq(x))^2)^(1/2)", "x^(1/2)"},
   };
   for (const Case& c : normalized) EXPECT_EQ(normalize(c.text), c.result) << c.text;

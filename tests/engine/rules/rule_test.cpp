@@ -51,8 +51,6 @@ TEST(Rule, SubRulesAreResolvedRules) {
 // must resolve; this list shrinks to nothing as those parts land.
 const std::set<std::string> kNotYetBuilt = {
     "IsEquation",
-    "FracReduce",
-    "FracAdd",
     "SolveEqCrossMultiply",
     "SolveEqReduceFractions",
     "SolveEqExpand",

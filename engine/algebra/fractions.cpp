@@ -1,0 +1,254 @@
+// The fraction rules (fractions.h).
+#include "engine/algebra/fractions.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+
+#include "base/random.h"
+#include "engine/algebra/expand.h"
+#include "engine/rules/context.h"
+#include "engine/rules/driver.h"
+#include "engine/rules/rule.h"
+#include "engine/rules/step.h"
+#include "engine/term/math_support.h"
+
+namespace quillo {
+
+namespace {
+
+constexpr int64_t kNoInteger = 2147483647;
+
+void run(std::string_view name, Term& t, EngineContext& cx) {
+  const RulePtr rule = cx.rules() ? cx.rules()->getRule(name) : nullptr;
+  if (rule) transformTerm(t, *rule, nullptr, 2, true, false, cx);
+}
+
+int32_t powerSign(const Term& t) {
+  return t.isPower() ? t._sign : 1;
+}
+
+TermPtr productOf(TermList factors) {
+  return Term::initFunc(TermType::Product, 1, std::move(factors));
+}
+
+TermPtr mergedIntegerOf(const TermList& factors) {
+  return Term::initFunc(TermType::Product, 1, Term::copyTerms(factors));
+}
+
+// Numerator and denominator as the two summands the common factor is
+// searched in.
+TermPtr asSum(const Term& fraction) {
+  return Term::initOp2(TermType::Sum, 1, fraction.copyZaehler(), fraction.copyNenner());
+}
+
+bool hasZeroDenominator(const Term& t) {
+  return t.isFraction() && t.opCount() == 2 && isIdenticallyZero(*t.nenner());
+}
+
+// G·q as shown in a side step, G marked; just G when q is 1.
+TermPtr showFactor(const Term& g, const Term& quotient) {
+  if (quotient.is1()) return g.copyTermHigh();
+  return productOf({g.copyTermHigh(), quotient.copyTerm()});
+}
+
+Step* openSubStep(const Term& t, Step* step, EngineContext& cx) {
+  return step ? step->addStep(t, step->choice, false, false, -1, cx.random()) : nullptr;
+}
+
+}  // namespace
+
+bool isIdenticallyZero(const Term& t) {
+  // A fixed seed: the answer must not depend on the engine's own sequence.
+  Random random(1357911);
+  int evaluated = 0;
+  for (int i = 0; i < 4; ++i) {
+    std::map<std::string, double> values{{"π", 3.141592653589793}, {"e", 2.718281828459045}};
+    TermPtr c = t.copyTerm();
+    c->replaceVarsByValues(values, random);
+    if (c->checkMathDeep("").isError()) continue;
+    if (c->calculateTerm(kErrorValue, "").isError()) continue;
+    if (!std::isfinite(c->_value) || c->_value == kNoValue || c->_value == kErrorValue) continue;
+    if (std::fabs(c->_value) > 1e-12) return false;
+    ++evaluated;
+  }
+  return evaluated > 0;
+}
+
+void reduceGGTNumberOf(TermList& list) {
+  std::erase_if(list, [](const TermPtr& t) { return t->isDeepProdInteger(); });
+}
+
+bool isUnique(const Term& list, const Term& term, int index) {
+  for (int i = index + 1; i < list.opCount(); ++i)
+    if (list.op(i)->isTermEqual(term, false)) return false;
+  return true;
+}
+
+TermPtr computeRes(const Term& t, const Term& divisor, EngineContext& cx) {
+  // The signs of both products are kept apart from their factor lists.
+  int32_t sign = t.isProduct() ? t._sign : 1;
+  if (divisor.isProduct()) sign *= divisor._sign;
+  TermPtr r = Term::initOp1(TermType::Product, 1, Term::init1());
+  TermList gf = genProdForm(divisor, cx);
+  TermList tf = genProdForm(t, cx);
+
+  const int64_t g = mergedIntegerOf(gf)->getMergedInteger();
+  const int64_t n = mergedIntegerOf(tf)->getMergedInteger();
+  if (g != kNoInteger && n != kNoInteger && std::llabs(g) >= 2 && std::llabs(n) >= 2 &&
+      std::llabs(MathSupport::getGGT(g, n)) >= 2) {
+    r->insert(Term::initInteger(n / g));
+    reduceGGTNumberOf(gf);
+    reduceGGTNumberOf(tf);
+  }
+
+  for (const TermPtr& f : gf) {
+    const TermPtr fb = f->getBasis();
+    const TermPtr k = f->getExponent();
+    for (auto u = tf.begin(); u != tf.end(); ++u) {
+      const TermPtr ub = (*u)->getBasis();
+      if (!ub->isTermEqual(*fb, false)) continue;
+      const TermPtr e = (*u)->getExponent();
+      if ((*u)->isPower() && ub->isMinus() && !e->isDeepInteger()) continue;
+      // (-b)^k = (-1)^k * b^k: a basis of the other sign needs an integer k.
+      bool flip = false;
+      if (ub->_sign != fb->_sign) {
+        if (!k->isDeepInteger()) continue;
+        const int64_t kv = k->copyTerm()->getDeepInteger();
+        if (kv == kNoInteger) continue;
+        flip = kv % 2 != 0;
+      }
+      sign *= powerSign(**u) * powerSign(*f) * (flip ? -1 : 1);
+      if (!e->isTermEqual(*k, true)) {
+        TermPtr exponent = Term::initOp2(TermType::Sum, 1, e->copyTerm(), k->copyTerm(-k->_sign));
+        run("SIMPLIFY", *exponent, cx);
+        r->insert(Term::initOp2(TermType::Power, 1, ub->copyTerm(), exponent));
+      }
+      tf.erase(u);
+      break;
+    }
+  }
+  for (const TermPtr& u : tf) r->insert(u->copyTerm());
+  r->_sign = sign;
+  r->transformTermTrivial();
+  return r;
+}
+
+TermPtr computeKGV(const Term& denominators, Step* step, EngineContext& cx) {
+  TermList unique;
+  for (int i = 0; i < denominators.opCount(); ++i) {
+    const Term& d = *denominators.op(i);
+    if (!d.is1() && isUnique(denominators, d, i)) unique.push_back(d.copyTerm());
+  }
+  if (unique.empty()) return Term::init1();
+  if (unique.size() == 1) return unique[0]->copyTerm();
+
+  TermPtr k = Term::initEmpty(TermType::Product, 1);
+  for (const TermPtr& d : unique) {
+    if (k->isEmpty()) {
+      k->insert(d->copyTerm(1));
+    } else {
+      TermPtr pair = Term::initOp2(TermType::Sum, 1, k->copyTerm(), d->copyTerm());
+      const TermPtr c = computeGGT(*pair, nullptr, true, cx);
+      TermPtr extra = c ? computeRes(*d, *c, cx) : d->copyTerm();
+      extra->_sign = 1;
+      k->insert(extra);
+    }
+    run("SIMPLIFY", *k, cx);
+    if (!k->isProduct()) k = Term::initOp1(TermType::Product, 1, k);
+  }
+  k->_sign = 1;
+  k->transformTermTrivial();
+  if (step) {
+    TermPtr shown = Term::initListSequence(Term::copyTerms(unique), k->copyTerm());
+    step->addStep(*shown, "ALG_KGV", true, false, -1, cx.random());
+  }
+  return k;
+}
+
+bool conditionFracReduce(const Term& t, int, EngineContext& cx) {
+  if (!t.isFraction() || t.opCount() != 2 || hasZeroDenominator(t)) return false;
+  return static_cast<bool>(computeGGT(*asSum(t), nullptr, false, cx));
+}
+
+TermPtr actionFracReduce(Term& t, Step* step, EngineContext& cx) {
+  Step* sub = openSubStep(t, step, cx);
+  const Term& num = *t.zaehler();
+  const Term& den = *t.nenner();
+  TermPtr g = num.isTermEqual(den, false) ? num.copyTerm(1) : computeGGT(*asSum(t), sub, true, cx);
+  if (!g) return t.copyTerm();
+  TermPtr a = computeRes(num, *g, cx);
+  TermPtr b = computeRes(den, *g, cx);
+  if (sub) {
+    TermPtr shown =
+        Term::initOp2(TermType::Fraction, t._sign, showFactor(*g, *a), showFactor(*g, *b));
+    sub->addTerm(*shown);
+  }
+  TermPtr result = Term::initOp2(TermType::Fraction, t._sign, a, b);
+  if (sub) sub->addTerm(*result);
+  return result;
+}
+
+bool conditionFracAdd(const Term& t, int, EngineContext&) {
+  if (!t.isSum() || t.opCount() < 2) return false;
+  bool fraction = false;
+  for (const TermPtr& s : t._operands) {
+    if (!s->isFraction() || s->opCount() != 2) continue;
+    if (s->nenner()->containsFraction() || hasZeroDenominator(*s)) return false;
+    fraction = true;
+  }
+  return fraction;
+}
+
+TermPtr actionFracAdd(Term& t, Step* step, EngineContext& cx) {
+  Step* sub = openSubStep(t, step, cx);
+  TermPtr denominators = Term::initEmpty(TermType::Sum, 1);
+  for (const TermPtr& s : t._operands)
+    if (s->isFraction()) denominators->insert(s->copyNenner());
+  const TermPtr k = computeKGV(*denominators, sub, cx);
+
+  TermPtr numerator = Term::initEmpty(TermType::Sum, 1);
+  TermPtr shown = Term::initEmpty(TermType::Sum, t._sign);
+  bool extended = false;
+  for (const TermPtr& s : t._operands) {
+    if (!s->isFraction()) {
+      numerator->insert(productOf({k->copyTerm(), s->copyTerm()}));
+      shown->insert(Term::initOp2(
+          TermType::Fraction, 1, productOf({k->copyTermHigh(), s->copyTerm()}), k->copyTermHigh()));
+      extended = true;
+      continue;
+    }
+    TermPtr e = Term::initOp2(TermType::Fraction, 1, k->copyTerm(), s->copyNenner());
+    run("NORMALIZE", *e, cx);
+    const Term& num = *s->zaehler();
+    if (e->is1()) {
+      numerator->insert(num.copyTerm(num._sign * s->_sign));
+      shown->insert(s->copyTerm());
+    } else if (num.is1()) {
+      numerator->insert(e->copyTerm(s->_sign * e->_sign));
+      shown->insert(Term::initOp2(TermType::Fraction, s->_sign, e->copyTermHigh(),
+                                  productOf({e->copyTermHigh(), s->copyNenner()})));
+      extended = true;
+    } else {
+      TermPtr p = productOf({e->copyTerm(), num.copyTerm()});
+      p->_sign = s->_sign;
+      numerator->insert(p);
+      shown->insert(Term::initOp2(TermType::Fraction, s->_sign,
+                                  productOf({e->copyTermHigh(), num.copyTerm()}),
+                                  productOf({e->copyTermHigh(), s->copyNenner()})));
+      extended = true;
+    }
+  }
+  if (sub) {
+    if (extended) {
+      sub->addTerm(*shown);
+    } else {
+      sub->choice = "N_FRAC_ADD_SAME";
+    }
+  }
+  TermPtr result = Term::initOp2(TermType::Fraction, t._sign, numerator, k->copyTerm());
+  if (sub) sub->addTerm(*result);
+  return result;
+}
+
+}  // namespace quillo
