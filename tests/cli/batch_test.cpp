@@ -2,6 +2,7 @@
 // other, bad lines reported in place.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -220,6 +221,24 @@ TEST_F(Batch, EveryLineStandsAlone) {
   for (json& line : out) line.erase("us");
   EXPECT_EQ(out[0], out[2]) << "the same line gives the same wherever it stands";
   World::engine().rules = nullptr;
+}
+
+TEST_F(Batch, ATimeOutIsAResultAndTheBatchGoesOn) {
+  // Every look at the clock is four seconds later: NORMALIZE runs out of time.
+  auto now = std::chrono::steady_clock::now();
+  World::engine().time.setClock([&now] {
+    now += std::chrono::seconds(4);
+    return now;
+  });
+  CliRun r = invoke({"batch"}, "3*x+5*x+2*3+4*y+5*y\tNORMALIZE\nx+x\tNORMALIZE\n");
+  World::engine().time.setClock(nullptr);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::vector<json> out = lines(r.out);
+  ASSERT_EQ(out.size(), 2u) << r.out;
+  EXPECT_EQ(out[0]["timeout"], true);
+  EXPECT_EQ(out[0]["steps"], 0) << "the partial steps went";
+  EXPECT_EQ(out[0]["result"], "3*x+5*x+2*3+4*y+5*y");
+  EXPECT_EQ(out[1]["timeout"], true) << "the clock races on";
 }
 
 // The binary, fed on standard input as a script would.
