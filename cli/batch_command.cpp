@@ -28,7 +28,8 @@ struct Line {
   std::vector<std::string> rules;
 };
 
-// The reason when the line is not TEXT<TAB>RULE[ RULE...] with known rules.
+// The reason when the line is not TEXT<TAB>RULE[ RULE...] with known rules (the rules
+// may also be parted by tabs).
 std::optional<std::string> splitLine(const std::string& raw, Line& line) {
   const size_t tab = raw.find('\t');
   line.text = raw.substr(0, tab);
@@ -36,7 +37,7 @@ std::optional<std::string> splitLine(const std::string& raw, Line& line) {
   if (tab == std::string::npos) return "no tab between the text and the rules";
   size_t at = tab + 1;
   while (at < raw.size()) {
-    const size_t end = std::min(raw.find(' ', at), raw.size());
+    const size_t end = std::min(raw.find_first_of(" \t", at), raw.size());
     if (end > at) line.rules.push_back(raw.substr(at, end - at));
     at = end + 1;
   }

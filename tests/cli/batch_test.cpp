@@ -125,8 +125,9 @@ TEST_F(Batch, ABadLineIsReportedInPlace) {
   }
   EXPECT_EQ(out[6]["result"], "8*x") << "the batch goes on; a Windows line end is no part";
 
-  CliRun good = invoke({"batch"}, "x+x\tNORMALIZE\n#ln(-e)\tN\n");
+  CliRun good = invoke({"batch"}, "x+x\tNORMALIZE\n#ln(-e)\tN\n2*3+x\tCALC\tN \n");
   EXPECT_EQ(good.status, 0) << "an input in error is a result, not a failed line";
+  EXPECT_EQ(lines(good.out).back()["rules"], json::array({"CALC", "N"})) << good.out;
   EXPECT_EQ(invoke({"batch"}, "").status, 0);
   EXPECT_EQ(invoke({"batch"}, "").out, "");
 }
