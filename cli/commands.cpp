@@ -12,6 +12,7 @@
 #include "app/app_state.h"
 #include "app/world.h"
 #include "cli/arguments.h"
+#include "cli/batch_command.h"
 #include "cli/engine_commands.h"
 #include "cli/keys_command.h"
 #include "cli/open_command.h"
@@ -48,6 +49,11 @@ constexpr const char* kUsage =
     "  recommend TEXT    what can be done with a term\n"
     "  apply TEXT RULE [RULE...]\n"
     "                    apply rules in turn; the steps and the result\n"
+    "  batch [--reps N] [FILE]\n"
+    "                    lines TEXT<tab>RULE[ RULE...] from FILE or standard input,\n"
+    "                    each applied as by apply; one JSON object per line with\n"
+    "                    the result, the steps, the bugs and the time (the least\n"
+    "                    of N runs)\n"
     "  model TEXT        the stored form of a document of TEXT\n"
     "  serve [--port N] [--no-browser] [--open LINK]\n"
     "                    the web application on 127.0.0.1\n"
@@ -203,7 +209,7 @@ struct Command {
 constexpr OptionSpec kOptions[] = {
     {"--data-dir", true}, {"--version", false},    {"--x", true},         {"--lang", true},
     {"--size", true},     {"--out", true},         {"--tablet", false},   {"--port", true},
-    {"--open", true},     {"--no-browser", false}, {"--register", false},
+    {"--open", true},     {"--no-browser", false}, {"--register", false}, {"--reps", true},
 };
 
 const std::map<std::string, Command>& commands() {
@@ -226,6 +232,7 @@ const std::map<std::string, Command>& commands() {
       {"rules", {cli::rulesCommand}},
       {"recommend", {cli::recommendCommand}},
       {"apply", {cli::applyCommand}},
+      {"batch", {cli::batchCommand, {"--reps"}, true}},
       {"model", {cli::modelCommand}},
       {"page", {cli::pageCommand, {"--lang", "--size", "--tablet", "--out"}, true}},
       {"svg", {cli::svgCommand}},

@@ -51,9 +51,10 @@ void Model::modelChanged(Engine& engine, std::optional<std::string> unknownName)
   term->limitDepth(term->isSystem() ? kMaxTermDepth : kMaxTermDepth - 1);
   term->transformTermTrivial();
   if (!term->isSystem()) term = Term::initOp1(TermType::System, 1, term);
-  step = Step::initStep(*term, "GROUP_STEP", true, true, engine.random);
   unknown = unknownName ? *unknownName : term->determineUnknown();
   checkMath();
+  // After the check, so that the document's first form carries the input's errors.
+  step = Step::initStep(*term, "GROUP_STEP", true, true, engine.random);
   genModelRecommendations(engine);
 }
 
@@ -162,6 +163,8 @@ bool Model::prop(Engine& engine, std::string_view ruleName) {
   const RulePtr rule = cx.rules()->getRule(ruleName);
   if (!rule) return false;
   engine.bugs.reset();
+  // An input in error has no result: its page shows the errors, as typed.
+  if (term->isError()) return false;
   TermPtr last = getLastCleanSystem();
   TermPtr work = last->isSystem() && last->opCount() == 1 ? last->first()->copyTerm() : last;
   engine.time.resetTime();

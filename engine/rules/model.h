@@ -47,7 +47,8 @@ class Model {
   std::string description() const;
 
   void genModelRecommendations(Engine& engine);
-  // Applies the rule of that name or short name; false when there is none.
+  // Applies the rule of that name or short name; false when there is none, or
+  // when the input is in error and nothing is applied.
   bool prop(Engine& engine, std::string_view ruleName);
   void deleteStepFrom(Engine& engine, std::string_view stepId);
   void deleteAllSteps(Engine& engine);

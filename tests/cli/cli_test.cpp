@@ -331,6 +331,19 @@ TEST_F(Cli, EngineCommands) {
   EXPECT_NE(twice.out.find("result: x+6\n"), std::string::npos) << twice.out;
   EXPECT_EQ(invoke({"apply", "x", "NO_SUCH_RULE"}).status, 2);
   EXPECT_EQ(invoke({"apply", "x"}).status, 2);
+  // ln(-e) came out as 1 and 0/0 as 0; the page showed the result instead of the error.
+  for (const char* input : {"#ln(-e)", "0/0"}) {
+    CliRun inError = invoke({"apply", input, "NORMALIZE"});
+    EXPECT_EQ(inError.status, 0) << inError.err;
+    EXPECT_NE(inError.out.find(std::string("\nresult: ") + input + "\nbugs: 0\n"),
+              std::string::npos)
+        << inError.out;
+    EXPECT_EQ(inError.out.find("INFO_TIME"), std::string::npos) << inError.out;
+    CliRun page = invoke({"page", input, "NORMALIZE"});
+    ASSERT_EQ(page.status, 0) << page.err;
+    EXPECT_NE(page.out.find("</html>"), std::string::npos);
+    EXPECT_EQ(page.out, invoke({"page", input}).out) << input << ": as typed";
+  }
 
   CliRun recommend = invoke({"recommend", "3*x+5*x"});
   EXPECT_EQ(recommend.out.rfind("NORMALIZE\n\tN_MERGE\n", 0), 0u) << recommend.out;

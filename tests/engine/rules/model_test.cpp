@@ -26,6 +26,13 @@ std::string lastText(const Step& s) {
   return t ? *t : "";
 }
 
+bool carries(const Term& t, const char* code) {
+  if (t.isError(code)) return true;
+  for (const TermPtr& o : t._operands)
+    if (carries(*o, code)) return true;
+  return false;
+}
+
 class ModelTest : public ::testing::Test {
  protected:
   testing::TestEngine te;
@@ -52,6 +59,33 @@ TEST_F(ModelTest, InputErrorsOfferNothing) {
   EXPECT_TRUE(m->recommendations->subRules.empty());
   EXPECT_TRUE(Model::initModel(te.engine, read("▯"))->recommendations->subRules.empty())
       << "empty input";
+}
+
+// ln(-e) became 1 and 0/0 became 0: the rules ran over the error.
+TEST_F(ModelTest, ARuleTransformedAnInputInError) {
+  const struct {
+    const char* input;
+    const char* code;
+  } cases[] = {
+      {"#ln(-e)", "ERROR_LN_UNDEF"},
+      {"0/0", "ERROR_DIV_0"},
+      {"x+5/0", "ERROR_DIV_0"},
+      {"x=1_2/0=y", "ERROR_DIV_0"},
+  };
+  for (const auto& c : cases) {
+    ModelPtr m = Model::initModel(te.engine, read(c.input));
+    ASSERT_TRUE(m->errors) << c.input;
+    for (const char* rule : {"NORMALIZE", "CALCULATE", "SOLVE_LIN_EQ_SYS"}) {
+      te.engine.bugs.add({"left by an earlier document"});
+      EXPECT_FALSE(m->prop(te.engine, rule)) << c.input << " " << rule;
+      EXPECT_EQ(te.engine.bugs.count(), 0u) << "the store is counted per application";
+    }
+    EXPECT_EQ(m->step->subSteps.size(), 1u) << c.input << ": no step and no time";
+    TermPtr last = m->getLastCleanSystem();
+    EXPECT_EQ(last->termToText(), c.input);
+    EXPECT_TRUE(carries(*last, c.code)) << c.input << ": the shown form keeps its errors";
+    EXPECT_TRUE(m->recommendations->subRules.empty()) << c.input;
+  }
 }
 
 TEST_F(ModelTest, ASystemOffersOnlyTheSystemRules) {

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# NORMALIZE over a corpus through `quillo batch --reps 5`: the median of the per-item times
+# (each the least of five runs of reading the text, building the document and applying the
+# rule), to set beside quillo_bench's BM_Normalize.
+#   bench/batch_corpus.sh [QUILLO [CORPUS [RULES]]]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+quillo=${1:-$root/build/quillo}
+corpus=${2:-$root/bench/corpus.txt}
+rules=${3:-NORMALIZE}
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+# Each corpus line is one text; the batch reads TEXT<tab>RULES.
+status=0
+sed "s/\$/\t$rules/" "$corpus" | QUILLO_DATA_DIR=$data/docs "$quillo" batch --reps 5 \
+  >"$data/out.jsonl" || status=$?
+if [ "$status" -gt 1 ]; then
+  echo "batch_corpus: quillo batch exited with $status" >&2
+  exit "$status"
+fi
+python3 - "$data/out.jsonl" <<'PY'
+import json, statistics, sys
+items = [json.loads(line) for line in open(sys.argv[1], encoding="utf-8")]
+done = [i for i in items if "error" not in i]
+times = sorted(i["us"] for i in done)
+print(f"items: {len(items)}  failed: {len(items) - len(done)}  "
+      f"with bugs: {sum(1 for i in done if i['bugs'])}  "
+      f"timed out: {sum(1 for i in done if i['timeout'])}")
+if times:
+    print(f"median_us: {statistics.median(times):g}  max_us: {times[-1]}")
+PY
