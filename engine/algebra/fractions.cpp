@@ -75,6 +75,13 @@ bool isIdenticallyZero(const Term& t) {
   return evaluated > 0;
 }
 
+bool hasDivisionByZero(const Term& t) {
+  if (hasZeroDenominator(t)) return true;
+  for (const TermPtr& o : t._operands)
+    if (hasDivisionByZero(*o)) return true;
+  return false;
+}
+
 void reduceGGTNumberOf(TermList& list) {
   std::erase_if(list, [](const TermPtr& t) { return t->isDeepProdInteger(); });
 }

@@ -34,5 +34,7 @@ void reduceGGTNumberOf(TermList& list);
 bool isUnique(const Term& list, const Term& term, int index);
 // Zero at every sample point, as x-x or 2-2.
 bool isIdenticallyZero(const Term& t);
+// Somewhere in the term a denominator is identically zero, as in 1/(2-2).
+bool hasDivisionByZero(const Term& t);
 
 }  // namespace quillo

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/algebra/fractions.h"
 #include "engine/rules/context.h"
 #include "engine/rules/driver.h"
 #include "engine/rules/rule.h"
@@ -198,7 +199,8 @@ bool conditionMergeFrac(const Term& t, int, EngineContext&) {
   const TermList nenners = t.nenner()->getProdFactors(false);
   for (const TermPtr& z : t.zaehler()->getProdFactors(false))
     for (const TermPtr& n : nenners)
-      if (z->isBasisTermEqual(*n)) return true;
+      // (x-x)/(x-x) is no 1: a zero denominator stays to be reported.
+      if (z->isBasisTermEqual(*n)) return !isIdenticallyZero(*t.nenner());
   return false;
 }
 

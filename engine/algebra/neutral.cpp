@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "engine/algebra/fractions.h"
 #include "engine/rules/context.h"
 #include "engine/rules/step.h"
 #include "engine/term/term.h"
@@ -24,10 +25,11 @@ std::optional<double> exponentValue(const Term& exponent, std::string_view unkno
 
 }  // namespace
 
+// A zero factor or numerator must not swallow a division by zero.
 bool conditionNeutralProd0(const Term& t, int, EngineContext&) {
   if (!t.isProduct()) return false;
   for (const TermPtr& o : t._operands)
-    if (o->is0()) return true;
+    if (o->is0()) return !hasDivisionByZero(t);
   return false;
 }
 
@@ -36,7 +38,7 @@ TermPtr actionNeutralProd0(Term& t, Step*, EngineContext&) {
 }
 
 bool conditionNeutralFrac0(const Term& t, int, EngineContext&) {
-  return t.isFraction() && t.opCount() == 2 && t.zaehler()->is0();
+  return t.isFraction() && t.opCount() == 2 && t.zaehler()->is0() && !hasDivisionByZero(t);
 }
 
 TermPtr actionNeutralFrac0(Term& t, Step*, EngineContext&) {

@@ -13,7 +13,10 @@
 #include "engine/algebra/query_words.h"
 #include "engine/algebra/signs.h"
 #include "engine/algebra/sort.h"
+#include "engine/rules/catalogue.h"
+#include "engine/rules/driver.h"
 #include "engine/rules/step.h"
+#include "engine/term/errors.h"
 #include "engine/term/term.h"
 #include "tests/engine/rules/test_engine.h"
 #include "tests/engine/term/term_dump.h"
@@ -81,6 +84,37 @@ TEST(Neutral, Frac0) {
   };
   expectRule(conditionNeutralFrac0, actionNeutralFrac0, cases);
   EXPECT_EQ(dump(*actionNeutralFrac0(*op(T::Fraction, {n(0), v("x")}, -1), nullptr, e.cx)), "-i:0");
+}
+
+// A zero numerator or factor swallowed the division by zero beside it, and
+// (x-x)/(x-x) cancelled to 1.
+TEST(Neutral, DivisionByZeroDoesNotDisappear) {
+  struct Case {
+    const char* text;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"0/(x-x)", "0/0"}, {"0*(1/(2-2))", "0/0"}, {"(x-x)/(x-x)", "0/0"},
+      {"1/(x-x)", "1/0"}, {"x*0/(3-3)", "0/0"},
+  };
+  const RulePtr normalize = getRule("NORMALIZE");
+  for (const Case& c : cases) {
+    testing::TestEngine e;
+    e.engine.bugs.reset();
+    TermPtr t = read(c.text);
+    transformTerm(*t, *normalize, nullptr, 0, false, false, e.cx);
+    t->checkMathDeep("x");
+    EXPECT_EQ(t->termToText(), c.result) << c.text;
+    EXPECT_TRUE(t->isError(errors::kDiv0)) << c.text << " -> " << t->termToText();
+    EXPECT_EQ(e.engine.bugs.count(), 0u) << c.text;
+  }
+
+  // Without a division by zero in the rest, 0 still absorbs it.
+  testing::TestEngine e;
+  EXPECT_TRUE(conditionNeutralProd0(*read("0*(1/(x+1))"), 0, e.cx));
+  EXPECT_TRUE(conditionNeutralFrac0(*read("0/(x-1)"), 0, e.cx));
+  EXPECT_FALSE(conditionNeutralProd0(*read("0*(1/(2-2))"), 0, e.cx));
+  EXPECT_FALSE(conditionNeutralFrac0(*read("0/(x-x)"), 0, e.cx));
 }
 
 TEST(Neutral, PowB0) {
