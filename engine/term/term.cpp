@@ -194,9 +194,13 @@ void Term::setNumber(double value, const std::string* decimalText, bool resetInt
   }
   _variable = decimalText ? *decimalText : TextUtils::getDecimalString(magnitude);
   _symbol = 0;
-  if (_fraction < 1e-11 || _fraction > 0.99999999999) {
+  // Rounding noise is snapped to the integer, but relative to the size: a
+  // small number such as 1e-12 is no 0. Below 1e-15 it is the noise of a
+  // cancelling sum (0.1+0.2-0.3).
+  const double tolerance = std::max(1e-15, 1e-11 * std::min(1.0, magnitude));
+  if (_fraction <= tolerance || 1 - _fraction <= tolerance) {
     _type = TermType::Integer;
-    if (_fraction > 0.99999999999) {
+    if (1 - _fraction <= tolerance) {
       if (_integer < std::numeric_limits<int64_t>::max()) ++_integer;
       _fraction = 0;
     }

@@ -248,6 +248,29 @@ TEST(CalculateWords, TheRulesThroughTheDriver) {
   EXPECT_EQ(e.engine.bugs.count(), 0u) << e.engine.bugs.text().value_or("");
 }
 
+// A small number was snapped to the integer 0.
+TEST(CalculateWords, SmallNumbersDoNotBecomeZero) {
+  const struct {
+    const char* text;
+    const char* result;
+  } cases[] = {
+      {"x/1000000/1000000", "0.000000000001*x"},
+      {"1/1000000000000", "0.000000000001"},
+      {"0.000000000002*3", "0.000000000006"},
+      // the noise of a cancelling sum is still 0
+      {"0.1+0.2-0.3", "0"},
+      {"0.5*4+x", "2+x"},
+  };
+  for (const auto& c : cases) {
+    testing::TestEngine e;
+    e.engine.bugs.reset();
+    TermPtr t = read(c.text);
+    transformTerm(*t, *getRule("CALCULATE"), nullptr, 0, false, false, e.cx);
+    EXPECT_EQ(t->termToText(), c.result) << c.text;
+    EXPECT_EQ(e.engine.bugs.count(), 0u) << c.text << e.engine.bugs.text().value_or("");
+  }
+}
+
 // The value of a text at x, or nothing when it has none there.
 TEST(Calculate, ResultsKeepTheValueAtRandomPoints) {
   const char* texts[] = {
