@@ -43,6 +43,26 @@ bool isTooDeepHere(const Term& result, const EngineContext& cx) {
   return result.isDeeperThan(kMaxTermDepth - 1 - cx.descent);
 }
 
+// Every summand counted positive, so that a cancelling sum keeps the size
+// its rounding noise comes from.
+void makeSummandsPositive(Term& t) {
+  for (const TermPtr& o : t._operands) {
+    if (t.isSum()) o->_sign = 1;
+    makeSummandsPositive(*o);
+  }
+}
+
+// The size of the summands of an evaluated term; infinite when that does not
+// evaluate, so that nothing is judged against it.
+double summandSize(const Term& t, std::string_view unknown) {
+  TermPtr c = t.copyTerm();
+  makeSummandsPositive(*c);
+  if (c->calculateTerm(kErrorValue, unknown).isError()) return INFINITY;
+  if (!std::isfinite(c->_value) || c->_value == kNoValue || c->_value == kErrorValue)
+    return INFINITY;
+  return std::fabs(c->_value);
+}
+
 }  // namespace
 
 void setStartTerm(const Term& term, EngineContext& cx) {
@@ -243,6 +263,12 @@ bool testTransformationPre(Term& pre, Term& post, EngineContext& cx) {
   }
   const double a = pre._value;
   const double b = post._value;
+  // A small non-zero value that becomes 0 (or the reverse) is no rounding
+  // noise unless it is tiny against its summands.
+  if ((a == 0) != (b == 0)) {
+    const Term& nonZero = a != 0 ? pre : post;
+    if (std::fabs(nonZero._value) > 1e-9 * summandSize(nonZero, cx.getUnknown())) return false;
+  }
   double scale = 1;
   if (a != 0) scale = std::max(1.0, std::pow(10.0, std::floor(std::log10(std::fabs(a)))));
   if (std::fabs(a - b) / scale < 1e-4) return true;

@@ -291,10 +291,20 @@ TEST_F(Driver, NumericalCheck) {
     const char* after;
     bool plausible;
   } cases[] = {
-      {"2*x+3*x", "5*x", true},  {"x+1", "x+2", false},
-      {"#sq(4)", "-2", true},    {"x^2", "-(x^2)", true},
-      {"1/0", "5", true},        {"a*b", "b*a", true},
-      {"100*x", "101*x", false}, {"10000000000+1", "10000000001", true},
+      {"2*x+3*x", "5*x", true},
+      {"x+1", "x+2", false},
+      {"#sq(4)", "-2", true},
+      {"x^2", "-(x^2)", true},
+      {"1/0", "5", true},
+      {"a*b", "b*a", true},
+      {"100*x", "101*x", false},
+      {"10000000000+1", "10000000001", true},
+      // a small non-zero value is no 0; the noise of a cancelling sum is
+      {"x/1000000/1000000", "0*x", false},
+      {"0.000000000001", "0", false},
+      {"0", "0.000000000001*x", false},
+      {"(x+1)^2-x^2-2*x-1", "0", true},
+      {"0.1+0.2-0.3", "0", true},
   };
   for (const auto& c : cases) {
     TermPtr a = read(c.before);
