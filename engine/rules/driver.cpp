@@ -52,6 +52,14 @@ void makeSummandsPositive(Term& t) {
   }
 }
 
+// An overflow inside counts as 0 (a/overflow), which is no value to judge by.
+bool hasErrorInside(const Term& t) {
+  if (t.isError()) return true;
+  for (const TermPtr& o : t._operands)
+    if (hasErrorInside(*o)) return true;
+  return false;
+}
+
 // The size of the summands of an evaluated term; infinite when that does not
 // evaluate, so that nothing is judged against it.
 double summandSize(const Term& t, std::string_view unknown) {
@@ -265,7 +273,7 @@ bool testTransformationPre(Term& pre, Term& post, EngineContext& cx) {
   const double b = post._value;
   // A small non-zero value that becomes 0 (or the reverse) is no rounding
   // noise unless it is tiny against its summands.
-  if ((a == 0) != (b == 0)) {
+  if ((a == 0) != (b == 0) && !hasErrorInside(pre) && !hasErrorInside(post)) {
     const Term& nonZero = a != 0 ? pre : post;
     if (std::fabs(nonZero._value) > 1e-9 * summandSize(nonZero, cx.getUnknown())) return false;
   }

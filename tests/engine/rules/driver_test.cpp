@@ -301,6 +301,8 @@ TEST_F(Driver, NumericalCheck) {
       {"10000000000+1", "10000000001", true},
       // a small non-zero value is no 0; the noise of a cancelling sum is
       {"x/1000000/1000000", "0*x", false},
+      // an overflowing denominator evaluates to 0, which proves nothing
+      {"x/1000000/1000000", "x/(1000000*1000000)", true},
       {"0.000000000001", "0", false},
       {"0", "0.000000000001*x", false},
       {"(x+1)^2-x^2-2*x-1", "0", true},
