@@ -12,8 +12,10 @@ bool Term::isTermEqual(const Term& b, bool checkSign) const {
     case TermType::Decimal:
       return getDecimal() == b.getDecimal();
     case TermType::Variable:
-      // indices and primes are not compared
-      return _variable == b._variable;
+      // x1 and x2, x and x' are different quantities: merging them is wrong
+      if (_variable != b._variable || _derivation != b._derivation) return false;
+      if (opCount() != b.opCount()) return false;
+      return isEmpty() || first()->_variable == b.first()->_variable;
     case TermType::Equation:
     case TermType::Fraction:
     case TermType::Power:

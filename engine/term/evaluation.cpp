@@ -1,8 +1,10 @@
 // Numeric evaluation of a term for a value of the unknown, and the
 // replacement of variables by random values used by the self-check.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "base/random.h"
 #include "engine/term/errors.h"
@@ -227,11 +229,15 @@ Term& Term::calculateTerm(double x, std::string_view unknown) {
 
 void Term::replaceVarsByValues(std::map<std::string, double>& values, Random& random) {
   if (isVariable()) {
-    auto found = values.find(_variable);
+    // x, x1, x2, x' and x'' are independent: each gets its own value.
+    std::string key = _variable;
+    if (!isEmpty()) key += first()->_variable;
+    key.append(static_cast<size_t>(std::max(_derivation, 0)), '\'');
+    auto found = values.find(key);
     if (found == values.end()) {
-      // In [-2, 2), the same value for every occurrence of the name.
+      // In [-2, 2), the same value for every occurrence of the variable.
       const double v = static_cast<double>(random.value() % 2000000 - 1000000) / 500000;
-      found = values.emplace(_variable, v).first;
+      found = values.emplace(key, v).first;
     }
     setNumber(_sign * found->second, nullptr, true);
     return;

@@ -146,7 +146,7 @@ void Term::writeText(Out& out, Term* parent, bool first, bool showFlags) {
       if (isVariable() && !isEmpty()) out += op(0)->_variable;
       // The prime sits on the name, inside any brackets, so that the reader
       // finds it on the variable again.
-      if (_derivation > 0) out += '\'';
+      for (int32_t d = 0; d < _derivation; ++d) out += '\'';
       break;
     case TermType::Sum:
     case TermType::Product:

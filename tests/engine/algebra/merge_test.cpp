@@ -81,6 +81,41 @@ TEST_F(Merge, LikeSummands) {
   for (const Case& c : cases) expectRule(kSum, c);
 }
 
+TEST_F(Merge, IndexedAndPrimedVariablesAreNotMerged) {
+  const Case cases[] = {
+      {"x1+x2", "x1+x2"},   {"x1/x2", "x1/x2"},
+      {"x1*x2", "x1*x2"},   {"y''+y'", "y''+y'"},
+      {"x'-x", "x'-x"},     {"x1+x1", "2*x1"},
+      {"y''+y''", "2*y''"}, {"x1*x1", "x1^2"},
+      {"x''", "x''"},       {"x1+x2=5_x1-x2=1", "x1+x2=5_x1-x2=1"},
+  };
+  const RulePtr normalize = getRule("NORMALIZE");
+  for (const Case& c : cases) {
+    TermPtr t = read(c.text);
+    transformTerm(*t, *normalize, nullptr, 0, false, false, te.cx);
+    EXPECT_EQ(t->termToText(), c.result) << c.text;
+    EXPECT_EQ(dump(*read(t->termToText().c_str())), dump(*t)) << "read back " << c.text;
+  }
+}
+
+TEST_F(Merge, SelfCheckTellsIndexedAndPrimedVariablesApart) {
+  // The wrong merges must fail the numerical check; the right ones pass.
+  const Case cases[] = {
+      {"x1+x2", "2*x1"}, {"x1/x2", "1"}, {"y''+y'", "2*y'"}, {"x'-x", "0"}, {"x1+x1", "2*x1"},
+  };
+  for (const Case& c : cases) {
+    const bool sound = std::string(c.text) == "x1+x1";
+    for (int i = 0; i < 5; ++i) {
+      TermPtr pre = read(c.text);
+      TermPtr post = read(c.result);
+      if (testTransformationPre(*pre, *post, te.cx) != sound) {
+        ADD_FAILURE() << c.text << " -> " << c.result;
+        break;
+      }
+    }
+  }
+}
+
 TEST_F(Merge, LikeSummandsWithASideStep) {
   TermPtr t = read("3*x+y+5*x");
   StepPtr step = Step::initStep(*t, "N_MERGE", false, true, te.engine.random);

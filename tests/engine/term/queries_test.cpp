@@ -29,7 +29,12 @@ TEST_F(Queries, EqualityIgnoresOrderButCountsRepetitions) {
       {"-x", "x", true, false},
       {"-x", "x", false, true},
       {"a-b", "a+b", false, false},  // summand signs are always checked
-      {"x1", "x2", true, true},      // indices are not compared
+      {"x1", "x2", true, false},     // an index or a prime makes another variable
+      {"x1", "x1", true, true},
+      {"x1", "x", true, false},
+      {"x'", "x", true, false},
+      {"y''", "y'", true, false},
+      {"y1''", "y1''", true, true},
       {"x^2", "x^2", true, true},
       {"2^x", "x^2", true, false},
       {"a/b", "b/a", true, false},

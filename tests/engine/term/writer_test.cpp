@@ -58,7 +58,7 @@ TEST(Writer, WritesBracketsWhereTheReaderNeedsThem) {
 TEST(Writer, PrimesAndIndices) {
   TermPtr x = v("x");
   x->_derivation = 2;
-  EXPECT_EQ(x->termToText(), "x'") << "one mark, whatever the count";
+  EXPECT_EQ(x->termToText(), "x''") << "every prime is written";
   TermPtr x1 = v("x");
   x1->insert(v("1"));
   x1->_derivation = 1;
