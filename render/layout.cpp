@@ -124,7 +124,10 @@ void Walker::drawTerm(uint32_t index, const Term& term, const Pkt& delta, float 
   }
   if (inner) computeDraw(n, ")", false, color);
   if (outer) computeDraw(n, ")", false, color);
-  if (!term.isFunction() && term._derivation >= 1) computeDraw(n, "'", true, color);
+  // Every prime: y'' and y' are different variables.
+  if (!term.isFunction()) {
+    for (int i = 0; i < term._derivation; ++i) computeDraw(n, "'", true, color);
+  }
   if (postText && *postText && textsApply) {
     for (std::string_view c : characters(**postText)) computeDraw(n, c, true, color);
   }

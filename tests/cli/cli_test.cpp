@@ -375,6 +375,15 @@ TEST_F(Cli, SvgWritesTheFormulaBlock) {
   EXPECT_NE(svg.out.find("<line "), std::string::npos) << "the fraction bar";
   EXPECT_EQ(invoke({"svg"}).status, 2);
   EXPECT_EQ(invoke({"svg", "x+"}).status, 1);
+
+  // A variable shows each of its primes.
+  const std::string primes = invoke({"svg", "y''+y'"}).out;
+  size_t count = 0;
+  for (size_t at = primes.find("\u2032"); at != std::string::npos;
+       at = primes.find("\u2032", at + 1)) {
+    ++count;
+  }
+  EXPECT_EQ(count, 3u) << primes;
 }
 
 TEST_F(Cli, PageWritesTheDocumentPage) {
