@@ -119,7 +119,8 @@ TEST_F(RenderLayout, SumSigns) {
 TEST_F(RenderLayout, Primes) {
   TermPtr x = Term::initVariable("x", 1);
   x->_derivation = 2;
-  EXPECT_EQ(lay(*x, 288).texts(), (std::vector<std::string>{"x", "\u2032"}));
+  // Every prime: x'' and x' are different variables.
+  EXPECT_EQ(lay(*x, 288).texts(), (std::vector<std::string>{"x", "\u2032", "\u2032"}));
 
   TermPtr f = Term::initOp1(TermType::Function, 1, read("x+1"));
   f->setVariableName("y");
