@@ -300,13 +300,7 @@ TEST_F(Fractions, ZeroDenominatorEndsAsAnError) {
 TEST_F(Fractions, WordsInCatalogueOrder) {
   const std::span<const RuleWord> words = kFractionWords;
   const RuleFns all[] = {kReduce, kAdd};
-  ASSERT_EQ(words.size(), std::size(all));
-  for (size_t i = 0; i < words.size(); ++i) {
-    EXPECT_EQ(words[i].word, all[i].name);
-    TermPtr t = read(std::string(words[i].example).c_str());
-    ASSERT_TRUE(words[i].condition(*t, 0, te.cx)) << words[i].word;
-    EXPECT_TRUE(words[i].action(*t, nullptr, te.cx)) << words[i].word;
-  }
+  testing::expectWordTable(words, all, te.cx);
 }
 
 }  // namespace

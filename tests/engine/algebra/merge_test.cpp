@@ -238,13 +238,7 @@ TEST_F(Merge, RepeatedThroughTheDriver) {
 
 TEST_F(Merge, WordsInCatalogueOrder) {
   const std::span<const RuleWord> words = kMergeWords;
-  ASSERT_EQ(words.size(), std::size(kAll));
-  for (size_t i = 0; i < words.size(); ++i) {
-    EXPECT_EQ(words[i].word, kAll[i].name);
-    TermPtr t = read(std::string(words[i].example).c_str());
-    ASSERT_TRUE(words[i].condition(*t, 0, te.cx)) << words[i].word;
-    EXPECT_TRUE(words[i].action(*t, nullptr, te.cx)) << words[i].word;
-  }
+  testing::expectWordTable(words, kAll, te.cx);
 }
 
 TEST_F(Merge, ResultsKeepTheValueAtRandomPoints) {

@@ -22,6 +22,19 @@ struct RuleFns {
   ActionFn action;
 };
 
+// A family's table names its words in the order of `expected`, and each
+// word's example satisfies its condition and yields a result.
+inline void expectWordTable(std::span<const RuleWord> words, std::span<const RuleFns> expected,
+                            EngineContext& cx) {
+  ASSERT_EQ(words.size(), expected.size());
+  for (size_t i = 0; i < words.size(); ++i) {
+    EXPECT_EQ(words[i].word, expected[i].name);
+    TermPtr t = read(std::string(words[i].example).c_str());
+    ASSERT_TRUE(words[i].condition(*t, 0, cx)) << words[i].word;
+    EXPECT_TRUE(words[i].action(*t, nullptr, cx)) << words[i].word;
+  }
+}
+
 // Applies the rule to the text; nullptr as result means the condition must
 // not hold. The input must stay as it was and the result carry no marks.
 inline void expectRule(const RuleFns& rule, const char* text, const char* result,
