@@ -71,6 +71,19 @@ double summandSize(const Term& t, std::string_view unknown) {
   return std::fabs(c->_value);
 }
 
+// A negative basis under an exponent written as no integer (x^(2/2), x^(0.5*2))
+// evaluates to a whole power here, though it is undefined or of the other sign
+// elsewhere: only then may a correct transformation flip the sign of the value.
+bool hasAmbiguousPower(const Term& evaluated) {
+  if (evaluated.isPower() && evaluated.opCount() == 2 && evaluated.first()->_value < 0 &&
+      !evaluated.exponent()->isInteger()) {
+    return true;
+  }
+  for (const TermPtr& o : evaluated._operands)
+    if (hasAmbiguousPower(*o)) return true;
+  return false;
+}
+
 }  // namespace
 
 void setStartTerm(const Term& term, EngineContext& cx) {
@@ -280,10 +293,7 @@ bool testTransformationPre(Term& pre, Term& post, EngineContext& cx) {
   double scale = 1;
   if (a != 0) scale = std::max(1.0, std::pow(10.0, std::floor(std::log10(std::fabs(a)))));
   if (std::fabs(a - b) / scale < 1e-4) return true;
-  // The sign of a root may legitimately flip.
-  const bool rootOrPower =
-      pre.containsSqrt() || pre.containsPower() || post.containsSqrt() || post.containsPower();
-  return rootOrPower && std::fabs(a + b) / scale < 1e-4;
+  return (hasAmbiguousPower(pre) || hasAmbiguousPower(post)) && std::fabs(a + b) / scale < 1e-4;
 }
 
 }  // namespace quillo

@@ -293,8 +293,10 @@ TEST_F(Driver, NumericalCheck) {
   } cases[] = {
       {"2*x+3*x", "5*x", true},
       {"x+1", "x+2", false},
-      {"#sq(4)", "-2", true},
-      {"x^2", "-(x^2)", true},
+      // a sign flip is a fault unless the evaluation itself is ambiguous
+      {"#sq(4)", "-2", false},
+      {"(-2)^2", "-((-2)^2)", false},
+      {"(-2)^(2*1)", "-((-2)^2)", true},
       {"1/0", "5", true},
       {"a*b", "b*a", true},
       {"100*x", "101*x", false},
@@ -312,6 +314,21 @@ TEST_F(Driver, NumericalCheck) {
     TermPtr a = read(c.before);
     TermPtr b = read(c.after);
     EXPECT_EQ(testTransformationPre(*a, *b, te.cx), c.plausible) << c.before << " -> " << c.after;
+  }
+}
+
+TEST_F(Driver, SelfCheckCatchesASignLostAtANegativePoint) {
+  // Wrong for every negative x: some of the random points must show it.
+  const char* const wrong[][2] = {
+      {"(x^2)^(1/2)", "x"}, {"((x-1)^2)^(1/2)", "x-1"}, {"#sq(x^2)", "x"}, {"x^3", "-(x^3)"}};
+  for (const auto& c : wrong) {
+    bool caught = false;
+    for (int i = 0; i < 20 && !caught; ++i) {
+      TermPtr a = read(c[0]);
+      TermPtr b = read(c[1]);
+      caught = !testTransformationPre(*a, *b, te.cx);
+    }
+    EXPECT_TRUE(caught) << c[0] << " -> " << c[1];
   }
 }
 
