@@ -119,6 +119,9 @@ struct Engine {
   Random random;
   // The rules the driver applies; the catalogue's, or a test's own.
   const RuleBook* rules = nullptr;
+  // Term nodes the steps of one application may record (about 200 bytes
+  // each): far beyond a school exercise's solution, a bound for long input.
+  size_t recordLimit = 300000;
 };
 
 // One computation on one document.

@@ -22,6 +22,11 @@ bool conditionHolds(const Rule& rule, const Term& term, int level, EngineContext
   return condition && condition(term, level, cx);
 }
 
+// The step to record into, or none once the computation's budget is spent.
+Step* recording(Step* step) {
+  return step && step->canRecord() ? step : nullptr;
+}
+
 void checkTime(EngineContext& cx) {
   if (cx.isTimeOut()) throw TimeoutError();
 }
@@ -116,7 +121,10 @@ bool transformTerm(Term& t, const Rule& rule, Step* superStep, int level, bool c
     }
   }
   if (changed) t._depth = 0;
-  if (changed && superStep && !contextChange) superStep->addTerm(t);
+  // The outermost call records the result even past the budget.
+  if (changed && superStep && !contextChange && (level == 0 || superStep->canRecord())) {
+    superStep->addTerm(t);
+  }
   return changed;
 }
 
@@ -144,7 +152,7 @@ bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, i
       stepMade = true;
       if (rule.actionType != 1) {
         ruleStep = superStep;
-      } else if (superStep) {
+      } else if (recording(superStep)) {
         const Term* from = contextChange ? &t : superStep->getLastTerm();
         ruleStep = superStep->addStep(from ? *from : t, rule.name, contextChange, false,
                                       startTermNr, cx.random());
@@ -153,11 +161,11 @@ bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, i
     before = t.textHash(true);
     bool changedInPass = false;
     if (isApplyDeepTerm(t, rule, level, cx)) {
-      changedInPass = transformDeep(t, rule, ruleStep, level, t, cx);
+      changedInPass = transformDeep(t, rule, recording(ruleStep), level, t, cx);
     }
     if (!changedInPass) {
       for (const RulePtr& sub : rule.subRules) {
-        if (transformTerm(t, *sub, ruleStep, 1, false, false, cx)) {
+        if (transformTerm(t, *sub, recording(ruleStep), 1, false, false, cx)) {
           changedInPass = true;
           break;
         }
@@ -168,8 +176,8 @@ bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, i
     t.checkMathDeep(cx.getUnknown());
     if (ruleStep && t.isSystem() && !rule.hasFlag(kRuleForSystem)) {
       // Every member of the new system (each solution branch) goes on.
-      ruleStep->addTerm(t);
-      transformTerm(t, rule, ruleStep, 2, false, false, cx);
+      if (recording(ruleStep)) ruleStep->addTerm(t);
+      transformTerm(t, rule, recording(ruleStep), 2, false, false, cx);
     }
     if (!changedInPass || !t.isOK()) break;
   }
@@ -201,7 +209,7 @@ bool transformDeep(Term& t, const Rule& rule, Step* step, int level, Term& rootT
   if (!rule.action || !conditionHolds(rule, t, level, cx)) return changed;
   const ActionFn action = cx.rules()->findAction(*rule.action);
   if (!action) return changed;
-  TermPtr result = action(t, step, cx);
+  TermPtr result = action(t, recording(step), cx);
   if (!result) return changed;
   // Past the bound the node keeps its content and carries the error.
   if (result.get() != &t && result->isOK() && isTooDeepHere(*result, cx)) {
@@ -222,7 +230,7 @@ bool transformDeep(Term& t, const Rule& rule, Step* step, int level, Term& rootT
   } else {
     t.unionErrors(*result);
   }
-  if (step && rule.name == "CALCULATE") step->addTerm(rootTerm);
+  if (recording(step) && rule.name == "CALCULATE") step->addTerm(rootTerm);
   return true;
 }
 

@@ -170,14 +170,20 @@ bool Model::prop(Engine& engine, std::string_view ruleName) {
   engine.time.resetTime();
   step->deleteNotifications();
   const size_t kept = step->subSteps.size();
+  step->budget = std::make_shared<RecordBudget>(RecordBudget{engine.recordLimit});
   try {
     transformTerm(*work, *rule, step.get(), 0, false, true, cx);
+    Step* newest = step->getLastStep();
+    if (step->budget->exceeded() && newest && step->subSteps.size() > kept) {
+      newest->addText("INFO_STEPS_LIMIT");
+    }
     step->addText(notification("INFO_TIME", engine.time.getTime()));
   } catch (const std::exception&) {
     // Partial steps go; the document stays usable.
     step->subSteps.resize(kept);
     step->addText(notification("INFO_TIMEOUT", engine.time.getTime()));
   }
+  step->budget.reset();
   errors = work->_errors;
   step->cleanUpSteps(0);
   if (Step* newest = step->getLastStep()) newest->setShowAttribute(1);

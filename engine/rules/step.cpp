@@ -52,6 +52,8 @@ Step* Step::addStep(const Term& term, std::string label, bool changesContext, bo
   }
   StepPtr step = initStep(term, std::move(label), changesContext, shown, random);
   step->startTermNr = startTerm;
+  step->budget = budget;
+  if (budget) budget->used += term.countNodes();
   Step* added = step.get();
   subSteps.emplace_back(std::move(step));
   return added;
@@ -63,6 +65,7 @@ void Step::addTerm(const Term& term) {
       return;
     }
   }
+  if (budget) budget->used += term.countNodes();
   subSteps.emplace_back(term.copyTerm());
 }
 

@@ -16,6 +16,16 @@ namespace quillo {
 class Step;
 using StepPtr = std::unique_ptr<Step>;
 
+// How many term nodes the steps of one computation may record. A long input
+// would otherwise keep a full copy of itself per merge: a 10 000-character
+// sum grew to gigabytes. Past the limit the driver records no more steps;
+// the result is still computed and recorded.
+struct RecordBudget {
+  size_t limit = 0;
+  size_t used = 0;
+  bool exceeded() const { return used >= limit; }
+};
+
 class Step {
  public:
   // One element of the content: a term, a nested step or a text.
@@ -28,6 +38,8 @@ class Step {
   bool contextChange = false;
   int32_t startTermNr = -1;
   std::vector<Element> subSteps;
+  // Shared by the steps added under this one; absent means unbounded.
+  std::shared_ptr<RecordBudget> budget;
 
   // The step's id is drawn from `random`.
   static StepPtr initStep(const Term& term, std::string choice, bool contextChange, bool show,
@@ -39,6 +51,8 @@ class Step {
   // Appends a copy unless the last element is an equal term.
   void addTerm(const Term& term);
   void addText(std::string text);
+  // False once the budget is spent: nothing more should be recorded here.
+  bool canRecord() const { return !budget || !budget->exceeded(); }
 
   bool hasSteps() const;
   Term* getFirstTerm() const;

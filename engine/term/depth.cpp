@@ -64,6 +64,18 @@ bool Term::isDeeperThan(int32_t levels) const {
   return false;
 }
 
+size_t Term::countNodes() const {
+  size_t nodes = 0;
+  std::vector<const Term*> stack{this};
+  while (!stack.empty()) {
+    const Term* t = stack.back();
+    stack.pop_back();
+    ++nodes;
+    for (const TermPtr& o : t->_operands) stack.push_back(o.get());
+  }
+  return nodes;
+}
+
 TermPtr Term::initTooDeep() {
   TermPtr t = initWildcard();
   t->addError(errors::kTooDeep);

@@ -205,6 +205,8 @@ class Term : public RefCounted {
   // Whether some path from this node down has more than `levels` nodes;
   // counted afresh, without recursing.
   bool isDeeperThan(int32_t levels) const;
+  // Nodes of the subtree, this one included; counted without recursing.
+  size_t countNodes() const;
   // Cuts the tree to `levels` levels: a node on the last level that still
   // has operands becomes a placeholder "▯" carrying ERROR_TOO_DEEP (which
   // checkMathDeep carries upwards). True when anything was cut.

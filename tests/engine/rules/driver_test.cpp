@@ -77,13 +77,13 @@ TermPtr actionGrow(Term& t, Step*, EngineContext&) {
   return Term::initInteger(t._integer + 1);
 }
 
-// x -> #sq(x^2): two levels deeper each time, the same value up to its sign
+// x -> #sq(x)^2: two levels deeper each time, the same value where defined
 bool conditionDeepen(const Term& t, int, EngineContext&) {
   return t.isVariable("x") && t.isEmpty();
 }
 TermPtr actionDeepen(Term& t, Step*, EngineContext&) {
-  return Term::initOp1(TermType::Sqrt, 1,
-                       Term::initOp2(TermType::Power, 1, t.copyTerm(), Term::init2()));
+  return Term::initOp2(TermType::Power, 1, Term::initOp1(TermType::Sqrt, 1, t.copyTerm()),
+                       Term::init2());
 }
 
 constexpr RuleWord kFakeWords[] = {
@@ -93,7 +93,7 @@ constexpr RuleWord kFakeWords[] = {
     {"TestEquation", conditionEquation, actionEquation, "a=b -> a=b+1"},
     {"TestForever", conditionForever, actionForever, "1 -> 1"},
     {"TestGrow", conditionGrow, actionGrow, "1 -> 2"},
-    {"TestDeepen", conditionDeepen, actionDeepen, "x -> #sq(x^2)"},
+    {"TestDeepen", conditionDeepen, actionDeepen, "x -> #sq(x)^2"},
 };
 
 // The fake words, then every rule and word of the catalogue.
@@ -296,7 +296,6 @@ TEST_F(Driver, NumericalCheck) {
       // a sign flip is a fault unless the evaluation itself is ambiguous
       {"#sq(4)", "-2", false},
       {"(-2)^2", "-((-2)^2)", false},
-      {"(-2)^(2*1)", "-((-2)^2)", true},
       {"1/0", "5", true},
       {"a*b", "b*a", true},
       {"100*x", "101*x", false},
@@ -315,6 +314,17 @@ TEST_F(Driver, NumericalCheck) {
     TermPtr b = read(c.after);
     EXPECT_EQ(testTransformationPre(*a, *b, te.cx), c.plausible) << c.before << " -> " << c.after;
   }
+}
+
+TEST_F(Driver, SelfCheckAllowsASignFlipWhereTheEvaluationIsAmbiguous) {
+  // (-2)^(2*1): an exponent that is whole only by its value.
+  TermPtr pre = Term::initOp2(TermType::Power, 1, Term::initInteger(2, -1),
+                              Term::initOp2(TermType::Product, 1, Term::init2(), Term::init1()));
+  TermPtr post = read("-4");
+  EXPECT_TRUE(testTransformationPre(*pre, *post, te.cx));
+  TermPtr plain = read("(-2)^2");
+  TermPtr flipped = read("-4");
+  EXPECT_FALSE(testTransformationPre(*plain, *flipped, te.cx));
 }
 
 TEST_F(Driver, SelfCheckCatchesASignLostAtANegativePoint) {

@@ -133,6 +133,45 @@ TEST_F(ModelTest, ATimeOutLeavesNoPartialSteps) {
   EXPECT_TRUE(m->modelHasSteps()) << "the document stays usable";
 }
 
+size_t recordedNodes(const Step& s) {
+  size_t n = 0;
+  for (const Step::Element& e : s.subSteps) {
+    if (const TermPtr* t = std::get_if<TermPtr>(&e)) n += (*t)->countNodes();
+    if (const StepPtr* sub = std::get_if<StepPtr>(&e)) n += recordedNodes(**sub);
+  }
+  return n;
+}
+
+bool holdsText(const Step& s, const std::string& text) {
+  for (const Step::Element& e : s.subSteps) {
+    if (const std::string* t = std::get_if<std::string>(&e); t && *t == text) return true;
+    if (const StepPtr* sub = std::get_if<StepPtr>(&e); sub && holdsText(**sub, text)) return true;
+  }
+  return false;
+}
+
+// A long sum kept a full copy of itself per merge until the memory ran out.
+TEST_F(ModelTest, ALongInputKeptACopyOfItselfPerStep) {
+  std::string text;
+  for (int i = 0; i < 60; ++i)
+    text += (i ? "+" : "") + std::to_string(i % 7 + 2) + "*x^" + std::to_string(i % 3 + 1) + "/" +
+            std::to_string(i % 4 + 2);
+  te.engine.recordLimit = 2000;
+  ModelPtr bounded = Model::initModel(te.engine, read(text.c_str()));
+  ASSERT_TRUE(bounded->prop(te.engine, "NORMALIZE"));
+  te.engine.recordLimit = 100000000;
+  ModelPtr full = Model::initModel(te.engine, read(text.c_str()));
+  ASSERT_TRUE(full->prop(te.engine, "NORMALIZE"));
+  ASSERT_GT(recordedNodes(*full->step), 10000u) << "the case must need the bound";
+  EXPECT_EQ(bounded->getLastCleanSystem()->termToText(), full->getLastCleanSystem()->termToText())
+      << "the result is complete";
+  // One last action and the result may go past the limit, no more.
+  EXPECT_LT(recordedNodes(*bounded->step), 2000u + 4 * bounded->term->countNodes());
+  EXPECT_TRUE(holdsText(*bounded->step, "INFO_STEPS_LIMIT"));
+  EXPECT_FALSE(holdsText(*full->step, "INFO_STEPS_LIMIT"));
+  EXPECT_EQ(te.engine.bugs.count(), 0u);
+}
+
 TEST_F(ModelTest, DeletesAndFoldsSteps) {
   ModelPtr m = Model::initModel(te.engine, read("3*x+5*x"));
   m->prop(te.engine, "NORMALIZE");
