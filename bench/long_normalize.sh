@@ -21,6 +21,7 @@ shapes = {
     "fractions": lambda: f"{n(2,9)}*{pick()}^{n(1,3)}/{n(2,5)}",
     "fractions_of_variables": lambda: f"{n(1,9)}/{pick()}",
     "squares": lambda: f"({pick()}-{n(1,9)})^2",
+    "fractions_of_sums": lambda: f"({pick()}+{n(1,9)})/({pick()}-{n(1,9)})",
 }
 for name, summand in shapes.items():
     sep = "*" if name.startswith("product") else "+"

@@ -171,6 +171,9 @@ class Catalogue final : public RuleBook {
       RulePtr r = Rule::initRule(row.name, row.shortName, row.actionType, std::move(flags),
                                  subRuleNames(row), optional(row.condition), optional(row.action),
                                  row.grade);
+      r->wordsBound = true;
+      if (r->condition) r->conditionFn = findCondition(*r->condition);
+      if (r->action) r->actionFn = findAction(*r->action);
       rules_.push_back(r);
       byName_[r->name] = r;
       byName_[r->shortName] = r;

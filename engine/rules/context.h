@@ -121,7 +121,7 @@ struct Engine {
   const RuleBook* rules = nullptr;
   // Term nodes the steps of one application may record (about 200 bytes
   // each): far beyond a school exercise's solution, a bound for long input.
-  size_t recordLimit = 300000;
+  size_t recordLimit = 200000;
 };
 
 // One computation on one document.

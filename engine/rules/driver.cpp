@@ -15,11 +15,19 @@ namespace {
 
 bool conditionHolds(const Rule& rule, const Term& term, int level, EngineContext& cx) {
   if (!rule.condition) return false;
-  const RuleBook* book = cx.rules();
-  IO::assertTrue(book != nullptr, "transformTerm: no rule book");
+  ConditionFn condition = rule.conditionFn;
+  if (!rule.wordsBound) {
+    const RuleBook* book = cx.rules();
+    IO::assertTrue(book != nullptr, "transformTerm: no rule book");
+    condition = book ? book->findCondition(*rule.condition) : nullptr;
+  }
   // A word that no family binds never applies.
-  const ConditionFn condition = book ? book->findCondition(*rule.condition) : nullptr;
   return condition && condition(term, level, cx);
+}
+
+ActionFn actionOf(const Rule& rule, EngineContext& cx) {
+  if (rule.wordsBound) return rule.actionFn;
+  return cx.rules() ? cx.rules()->findAction(*rule.action) : nullptr;
 }
 
 // The step to record into, or none once the computation's budget is spent.
@@ -207,7 +215,7 @@ bool transformDeep(Term& t, const Rule& rule, Step* step, int level, Term& rootT
     }
   }
   if (!rule.action || !conditionHolds(rule, t, level, cx)) return changed;
-  const ActionFn action = cx.rules()->findAction(*rule.action);
+  const ActionFn action = actionOf(rule, cx);
   if (!action) return changed;
   TermPtr result = action(t, recording(step), cx);
   if (!result) return changed;

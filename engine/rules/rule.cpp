@@ -14,6 +14,7 @@ RulePtr Rule::initRule(std::string name, std::string shortName, int32_t actionTy
   r->shortName = std::move(shortName);
   r->actionType = actionType;
   r->flags = std::move(flags);
+  for (const std::string& f : r->flags) r->flagBits_ |= flagBit(f);
   r->subRuleNames = std::move(subRules);
   r->condition = std::move(condition);
   r->action = std::move(action);

@@ -3,6 +3,7 @@
 // rules themselves are the catalogue's (catalogue.h).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/rules/binding.h"
 #include "engine/term/ref.h"
 
 namespace quillo {
@@ -31,6 +33,12 @@ class Rule : public RefCounted {
   std::optional<std::string> condition;
   std::optional<std::string> action;
   int32_t grade = 0;
+  // The words' code, bound once by the book that made the rule, so that the
+  // driver does not look words up by name for every node it visits. Rules
+  // made elsewhere (tests, recommendation nodes) are looked up in the book.
+  bool wordsBound = false;
+  ConditionFn conditionFn = nullptr;
+  ActionFn actionFn = nullptr;
 
   // A full rule; sub-rules are given by name and resolved by the catalogue's
   // initRules.
@@ -41,7 +49,10 @@ class Rule : public RefCounted {
   // A bare rule: a name and no sub-rules; the nodes of recommendation trees.
   static RulePtr initRule(std::string name);
 
-  bool hasFlag(const char* flag) const { return flags.count(flag) > 0; }
+  bool hasFlag(const char* flag) const {
+    const uint8_t bit = flagBit(flag);
+    return bit ? (flagBits_ & bit) != 0 : flags.count(flag) > 0;
+  }
   bool containsRule(std::string_view ruleName) const;
   void addRecommendation(const std::string& ruleName, const std::optional<std::string>& subRule);
   std::string getConditionName() const;
@@ -51,6 +62,23 @@ class Rule : public RefCounted {
 
   // Names of sub-rules until the catalogue resolves them.
   std::vector<std::string> subRuleNames;
+
+ private:
+  // The driver asks for the three known flags at every node.
+  static uint8_t flagBit(const char* flag) {
+    // The constants themselves first: no string is compared.
+    if (flag == kRuleMultiple) return 1;
+    if (flag == kRuleCheckSubterms) return 2;
+    if (flag == kRuleForSystem) return 4;
+    return flagBit(std::string_view(flag));
+  }
+  static uint8_t flagBit(std::string_view flag) {
+    if (flag == kRuleMultiple) return 1;
+    if (flag == kRuleCheckSubterms) return 2;
+    if (flag == kRuleForSystem) return 4;
+    return 0;
+  }
+  uint8_t flagBits_ = 0;
 };
 
 }  // namespace quillo

@@ -38,7 +38,8 @@ bool Term::isTermEqual(const Term& b, bool checkSign) const {
     case TermType::Product:
       // x + 2 = 2 + x; x + x differs from x + 2x
       if (opCount() != b.opCount()) return false;
-      b.resetFlags();
+      // Only the operands' marks are read here; deeper comparisons clear their own.
+      resetListFlags(b._operands);
       for (const TermPtr& o : _operands)
         if (!o->isInTerms(b._operands, true)) return false;
       return true;
