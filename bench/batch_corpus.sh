@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # NORMALIZE over a corpus through `quillo batch --reps 5`: the median of the per-item times
 # (each the least of five runs of reading the text, building the document and applying the
-# rule), to set beside quillo_bench's BM_Normalize.
+# rule), to set beside quillo_bench's BM_Normalize (BM_NormalizeSchool for the worksheet).
 #   bench/batch_corpus.sh [QUILLO [CORPUS [RULES]]]
+# CORPUS holds one text a line, or TEXT<tab>... as bench/school_corpus.tsv, of which only
+# the first column is read; lines starting with "# " are comments.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 quillo=${1:-$root/build/quillo}
@@ -12,8 +14,8 @@ data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 # Each corpus line is one text; the batch reads TEXT<tab>RULES.
 status=0
-sed "s/\$/\t$rules/" "$corpus" | QUILLO_DATA_DIR=$data/docs "$quillo" batch --reps 5 \
-  >"$data/out.jsonl" || status=$?
+grep -v '^# ' "$corpus" | cut -f1 | sed "s/\$/\t$rules/" |
+  QUILLO_DATA_DIR=$data/docs "$quillo" batch --reps 5 >"$data/out.jsonl" || status=$?
 if [ "$status" -gt 1 ]; then
   echo "batch_corpus: quillo batch exited with $status" >&2
   exit "$status"

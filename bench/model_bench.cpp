@@ -1,6 +1,8 @@
 // Documents over a corpus of terms and equations (bench/corpus.txt):
 // recommendations and NORMALIZE through prop. Targets on one core: median
 // under 100 µs per item for the recommendations, under 200 µs for NORMALIZE.
+// BM_NormalizeSchool runs NORMALIZE over the exercises of the school worksheet
+// (bench/school_corpus.tsv).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "app/world.h"
+#include "bench/school_corpus.h"
 #include "engine/rules/model.h"
 
 namespace {
@@ -18,19 +21,32 @@ using quillo::Model;
 using quillo::ModelPtr;
 using quillo::Term;
 
-std::vector<ModelPtr> corpusModels() {
+std::vector<ModelPtr> modelsOf(const std::vector<std::string>& texts) {
   std::vector<ModelPtr> models;
-  std::ifstream in(QUILLO_BENCH_CORPUS);
-  for (std::string line; std::getline(in, line);) {
-    if (quillo::TermPtr t = Term::textToTerm(line))
+  for (const std::string& text : texts) {
+    if (quillo::TermPtr t = Term::textToTerm(text))
       models.push_back(Model::initModel(quillo::World::engine(), t));
   }
   return models;
 }
 
+std::vector<ModelPtr> corpusModels() {
+  std::vector<std::string> texts;
+  std::ifstream in(QUILLO_BENCH_CORPUS);
+  for (std::string line; std::getline(in, line);) texts.push_back(line);
+  return modelsOf(texts);
+}
+
+std::vector<ModelPtr> schoolModels() {
+  std::vector<std::string> texts;
+  for (const quillo::bench::Exercise& e :
+       quillo::bench::readSchoolCorpus(QUILLO_BENCH_SCHOOL_CORPUS))
+    texts.push_back(e.text);
+  return modelsOf(texts);
+}
+
 template <class Work>
-void perItem(benchmark::State& state, Work work) {
-  std::vector<ModelPtr> models = corpusModels();
+void perItem(benchmark::State& state, Work work, std::vector<ModelPtr> models = corpusModels()) {
   std::vector<double> micros;
   for (auto _ : state) {
     for (ModelPtr& m : models) {
@@ -60,7 +76,18 @@ void BM_Normalize(benchmark::State& state) {
   });
 }
 
+void BM_NormalizeSchool(benchmark::State& state) {
+  perItem(
+      state,
+      [](Model& m) {
+        m.deleteAllSteps(quillo::World::engine());
+        m.prop(quillo::World::engine(), "NORMALIZE");
+      },
+      schoolModels());
+}
+
 BENCHMARK(BM_Recommendations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Normalize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NormalizeSchool)->Unit(benchmark::kMillisecond);
 
 }  // namespace
