@@ -20,6 +20,18 @@ bool runRule(Term& t, const char* name, Step* step, bool contextChange, EngineCo
   return rule && transformTerm(t, *rule, step, 2, contextChange, false, cx);
 }
 
+// getMergedInteger evaluates in place, so it runs on copies: of the integer
+// factors only, which are all it reads.
+int64_t mergedIntegerOf(const Term& summand) {
+  if (!summand.isProduct()) {
+    return summand.isDeepProdInteger() ? summand.copyTerm()->getMergedInteger() : 1;
+  }
+  TermPtr integers = Term::initEmpty(TermType::Product);
+  for (const TermPtr& f : summand._operands)
+    if (f->isDeepProdInteger()) integers->insert(f->copyTerm());
+  return integers->getMergedInteger();
+}
+
 TermPtr powerOf(const Term& basis, TermPtr exponent) {
   return Term::initOp2(TermType::Power, 1, basis.copyTerm(), std::move(exponent));
 }
@@ -72,12 +84,22 @@ TermPtr commonExponentForSingleTerm(const Term& factor, const TermList& list,
   return nullptr;
 }
 
-TermPtr ggtExponent(const Term& sum, const Term& candidate, EngineContext& cx) {
+namespace {
+
+// The product forms of the summands after the first, which every candidate
+// factor of the first is looked up in.
+std::vector<TermList> otherProdForms(const Term& sum, EngineContext& cx) {
+  std::vector<TermList> forms;
+  for (int i = 1; i < sum.opCount(); ++i) forms.push_back(genProdForm(*sum.op(i), cx));
+  return forms;
+}
+
+TermPtr ggtExponentIn(const std::vector<TermList>& forms, const Term& candidate) {
   if (candidate.getExponent()->isMinus()) return nullptr;
   TermPtr e = candidate.getExponent()->copyTerm();
-  for (int i = 1; i < sum.opCount(); ++i) {
+  for (const TermList& form : forms) {
     std::vector<bool> used;
-    TermPtr d = commonExponentForSingleTerm(candidate, genProdForm(*sum.op(i), cx), used);
+    TermPtr d = commonExponentForSingleTerm(candidate, form, used);
     if (!d || d->isMinus()) return nullptr;
     if (!e->isInteger()) {
       e = d;
@@ -88,6 +110,12 @@ TermPtr ggtExponent(const Term& sum, const Term& candidate, EngineContext& cx) {
   return e;
 }
 
+}  // namespace
+
+TermPtr ggtExponent(const Term& sum, const Term& candidate, EngineContext& cx) {
+  return ggtExponentIn(otherProdForms(sum, cx), candidate);
+}
+
 TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx) {
   TermPtr g = Term::initOp1(TermType::Product, 1, Term::init1());
   // 6x^2+9x -> 3: the integer part, unless some summand has none.
@@ -95,7 +123,7 @@ TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx
   bool skipIntegers = false;
   int64_t ggt = 0;
   for (const TermPtr& s : sum._operands) {
-    const int64_t k = std::llabs(s->copyTerm()->getMergedInteger());
+    const int64_t k = std::llabs(mergedIntegerOf(*s));
     if (k == kNoInteger) marker = true;
     if (k == 0 || k == 1) skipIntegers = true;
     ggt = MathSupport::getGGT(ggt, k);
@@ -106,9 +134,10 @@ TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx
   }
   // x^2 and x -> x: every basis of the first summand found in all others.
   if (!sum.isEmpty()) {
+    const std::vector<TermList> others = otherProdForms(sum, cx);
     for (const TermPtr& c : genProdForm(*sum.first(), cx)) {
       if (!marker && c->isDeepInteger()) continue;
-      TermPtr e = ggtExponent(sum, *c, cx);
+      TermPtr e = ggtExponentIn(others, *c);
       if (!e) continue;
       g->insert(powerOf(*c->getBasis(), std::move(e)));
       if (!complete) return g;

@@ -59,8 +59,20 @@ Step* openSubStep(const Term& t, Step* step, EngineContext& cx) {
 }  // namespace
 
 bool isIdenticallyZero(const Term& t) {
+  // The common denominators answer without evaluating: the conditions ask
+  // at every node of every pass.
+  if (t.isInteger()) return t._integer == 0;
+  if (t.isDecimal()) return t.getDecimal() == 0;
+  if (t.isVariable()) return false;
+  if (t.isProduct()) {
+    for (const TermPtr& f : t._operands)
+      if (isIdenticallyZero(*f)) return true;
+    return false;
+  }
   // A fixed seed: the answer must not depend on the engine's own sequence.
-  Random random(1357911);
+  // Copying the seeded source is cheaper than seeding it afresh.
+  static const Random kSeeded(1357911);
+  Random random = kSeeded;
   int evaluated = 0;
   for (int i = 0; i < 4; ++i) {
     std::map<std::string, double> values{{"π", 3.141592653589793}, {"e", 2.718281828459045}};

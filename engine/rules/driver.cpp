@@ -13,15 +13,17 @@ namespace quillo {
 
 namespace {
 
+// A word that no family binds never applies: it has no function.
+ConditionFn conditionOf(const Rule& rule, EngineContext& cx) {
+  if (!rule.condition) return nullptr;
+  if (rule.wordsBound) return rule.conditionFn;
+  const RuleBook* book = cx.rules();
+  IO::assertTrue(book != nullptr, "transformTerm: no rule book");
+  return book ? book->findCondition(*rule.condition) : nullptr;
+}
+
 bool conditionHolds(const Rule& rule, const Term& term, int level, EngineContext& cx) {
-  if (!rule.condition) return false;
-  ConditionFn condition = rule.conditionFn;
-  if (!rule.wordsBound) {
-    const RuleBook* book = cx.rules();
-    IO::assertTrue(book != nullptr, "transformTerm: no rule book");
-    condition = book ? book->findCondition(*rule.condition) : nullptr;
-  }
-  // A word that no family binds never applies.
+  const ConditionFn condition = conditionOf(rule, cx);
   return condition && condition(term, level, cx);
 }
 
@@ -149,13 +151,20 @@ bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, i
   for (bool firstPass = true;; firstPass = false) {
     // A pass that leaves the term as it was would do so again and again.
     if (!firstPass && t.textHash(true) == before) break;
-    if (firstPass) {
-      if (!isApplyDeepRuleDeepTerm(t, rule, level, cx)) break;
-    } else {
-      if (!rule.hasFlag(kRuleMultiple) || !isApplyDeepRuleDeepTerm(t, rule, level, cx)) break;
+    if (!firstPass) {
+      if (!rule.hasFlag(kRuleMultiple)) break;
       // A rule that keeps applying must not outrun the time limit.
       checkTime(cx);
     }
+    // For a rule of its own words both questions are one walk over the tree.
+    const bool ownWords = rule.condition && rule.action;
+    const bool appliesHere = ownWords && isApplyDeepTerm(t, rule, level, cx);
+    if (ownWords) {
+      if (!appliesHere) break;
+    } else if (firstPass || rule.condition) {
+      if (!isApplyDeepRuleDeepTerm(t, rule, level, cx)) break;
+    }
+    // A group rule's later passes ask its sub-rules below, once each.
     if (!stepMade) {
       stepMade = true;
       if (rule.actionType != 1) {
@@ -168,7 +177,7 @@ bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, i
     }
     before = t.textHash(true);
     bool changedInPass = false;
-    if (isApplyDeepTerm(t, rule, level, cx)) {
+    if (ownWords ? appliesHere : isApplyDeepTerm(t, rule, level, cx)) {
       changedInPass = transformDeep(t, rule, recording(ruleStep), level, t, cx);
     }
     if (!changedInPass) {
@@ -242,14 +251,28 @@ bool transformDeep(Term& t, const Rule& rule, Step* step, int level, Term& rootT
   return true;
 }
 
-bool isApplyDeepTerm(const Term& t, const Rule& rule, int level, EngineContext& cx) {
+namespace {
+
+// The walk below a node; the rule's flag is read once, not at every node.
+bool appliesBelow(const Term& t, const Rule& rule, ConditionFn condition, bool deep, int level,
+                  EngineContext& cx) {
   if (!t.isOK()) return false;
-  if (conditionHolds(rule, t, level, cx)) return true;
-  if (rule.hasFlag(kRuleCheckSubterms) && !t.isVariable()) {
+  if (condition && condition(t, level, cx)) return true;
+  if (deep && !t.isVariable()) {
     for (const TermPtr& o : t._operands)
-      if (isApplyDeepTerm(*o, rule, 2, cx)) return true;
+      if (appliesBelow(*o, rule, condition, deep, 2, cx)) return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool isApplyDeepTerm(const Term& t, const Rule& rule, int level, EngineContext& cx) {
+  const ConditionFn condition = conditionOf(rule, cx);
+  const bool deep = rule.hasFlag(kRuleCheckSubterms);
+  // Without a condition nothing below can hold either.
+  if (!condition) return false;
+  return appliesBelow(t, rule, condition, deep, level, cx);
 }
 
 bool isApplyDeepRuleDeepTerm(const Term& t, const Rule& rule, int level, EngineContext& cx) {
@@ -274,9 +297,11 @@ RulePtr genTermRecommendations(Term& t, const std::vector<std::string>& ruleName
     for (const TermPtr& start : getStartTermsFor(t, *rule)) {
       // Only a rule that can do something here is offered: SOLVE_EQ on a
       // term that is no equation offers nothing, whatever its strategies.
-      if (!start->isOK() || !isApplyDeepRuleDeepTerm(*start, *rule, level, cx)) continue;
-      if (rule->action && isApplyDeepTerm(*start, *rule, level, cx)) {
-        tree->addRecommendation(rule->name, std::nullopt);
+      if (!start->isOK()) continue;
+      // The rule's own condition gates its sub-rules; each is asked once.
+      if (rule->condition) {
+        if (!isApplyDeepTerm(*start, *rule, level, cx)) continue;
+        if (rule->action) tree->addRecommendation(rule->name, std::nullopt);
       }
       for (const RulePtr& sub : rule->subRules) {
         if (isApplyDeepRuleDeepTerm(*start, *sub, level, cx)) {

@@ -19,9 +19,9 @@ namespace quillo {
 class Rule;
 using RulePtr = Ref<Rule>;
 
-inline constexpr const char* kRuleMultiple = "RULE_MULTIPLE";
-inline constexpr const char* kRuleCheckSubterms = "RULE_CHECK_SUBTERMS";
-inline constexpr const char* kRuleForSystem = "RULE_FOR_SYSTEM";
+inline constexpr char kRuleMultiple[] = "RULE_MULTIPLE";
+inline constexpr char kRuleCheckSubterms[] = "RULE_CHECK_SUBTERMS";
+inline constexpr char kRuleForSystem[] = "RULE_FOR_SYSTEM";
 
 class Rule : public RefCounted {
  public:
