@@ -153,7 +153,8 @@ TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx
 }
 
 bool conditionFactorize(const Term& t, int, EngineContext& cx) {
-  return t.isSum() && t.opCount() >= 2 && computeGGT(t, nullptr, false, cx) != nullptr;
+  if (!t.isSum() || t.opCount() < 2) return false;
+  return cx.remember("Factorize", t, [&] { return computeGGT(t, nullptr, false, cx) != nullptr; });
 }
 
 TermPtr actionFactorize(Term& t, Step* step, EngineContext& cx) {
@@ -212,11 +213,16 @@ int middleTerm(const Term& t, const Roots& roots, EngineContext& cx) {
 }  // namespace
 
 bool conditionBinomialDecomposition(const Term& t, int, EngineContext& cx) {
-  Roots roots;
-  if (!readRoots(t, roots)) return false;
-  // The roots carry the sign of the summand's value: (-4)*x^2 has root -2x.
-  if (t.opCount() == 2) return roots.r[0] && roots.r[1] && roots.r[0]->_sign != roots.r[1]->_sign;
-  return middleTerm(t, roots, cx) >= 0;
+  if (!t.isSum() || t.opCount() < 2 || t.opCount() > 3) return false;
+  return cx.remember("BinomialDecomposition", t, [&] {
+    Roots roots;
+    if (!readRoots(t, roots)) return false;
+    // The roots carry the sign of the summand's value: (-4)*x^2 has root -2x.
+    if (t.opCount() == 2) {
+      return roots.r[0] && roots.r[1] && roots.r[0]->_sign != roots.r[1]->_sign;
+    }
+    return middleTerm(t, roots, cx) >= 0;
+  });
 }
 
 TermPtr actionBinomialDecomposition(Term& t, Step* step, EngineContext& cx) {

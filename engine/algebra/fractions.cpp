@@ -186,8 +186,10 @@ TermPtr computeKGV(const Term& denominators, Step* step, EngineContext& cx) {
 }
 
 bool conditionFracReduce(const Term& t, int, EngineContext& cx) {
-  if (!t.isFraction() || t.opCount() != 2 || hasZeroDenominator(t)) return false;
-  return static_cast<bool>(computeGGT(*asSum(t), nullptr, false, cx));
+  if (!t.isFraction() || t.opCount() != 2) return false;
+  return cx.remember("FracReduce", t, [&] {
+    return !hasZeroDenominator(t) && computeGGT(*asSum(t), nullptr, false, cx) != nullptr;
+  });
 }
 
 TermPtr actionFracReduce(Term& t, Step* step, EngineContext& cx) {

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -112,6 +114,33 @@ class BugStore {
 };
 
 // One per process (or per test): what every computation shares.
+// Answers of costly conditions by the written form of the node (errors
+// shown) and the unknown: the driver asks the same unchanged node at every
+// pass and again for the recommendations. Kept small; cleared when full.
+class ConditionMemo {
+ public:
+  template <class Answer>
+  bool remember(const char* word, const Term& t, std::string_view unknown, const void* book,
+                Answer answer) {
+    const uint64_t key = (t.textHash(true) * 0x9E3779B97F4A7C15ull) ^
+                         std::hash<std::string_view>{}(unknown) ^
+                         (reinterpret_cast<uintptr_t>(word) * 0xC2B2AE3D27D4EB4Full) ^
+                         (reinterpret_cast<uintptr_t>(book) * 0x165667B19E3779F9ull);
+    if (const auto found = answers_.find(key); found != answers_.end()) return found->second;
+    const bool result = answer();
+    if (answers_.size() >= kMaxAnswers) answers_.clear();
+    answers_.emplace(key, result);
+    return result;
+  }
+  // Each computation starts without answers, so that none is faster for the
+  // one before it.
+  void clear() { answers_.clear(); }
+
+ private:
+  static constexpr size_t kMaxAnswers = 20000;
+  std::unordered_map<uint64_t, bool> answers_;
+};
+
 struct Engine {
   EngineSettings settings;
   TimeLimit time;
@@ -119,6 +148,7 @@ struct Engine {
   Random random;
   // The rules the driver applies; the catalogue's, or a test's own.
   const RuleBook* rules = nullptr;
+  ConditionMemo memo;
   // Term nodes the steps of one application may record (about 200 bytes
   // each): far beyond a school exercise's solution, a bound for long input.
   size_t recordLimit = 200000;
@@ -148,6 +178,11 @@ class EngineContext {
   int32_t getGrade() const { return engine.settings.grade; }
   Random& random() { return engine.random; }
   const RuleBook* rules() const { return engine.rules; }
+  // A costly condition's answer for this node, computed once per written form.
+  template <class Answer>
+  bool remember(const char* word, const Term& t, Answer answer) {
+    return engine.memo.remember(word, t, getUnknown(), engine.rules, answer);
+  }
 };
 
 }  // namespace quillo

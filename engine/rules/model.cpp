@@ -133,6 +133,11 @@ std::string Model::description() const {
 }
 
 void Model::genModelRecommendations(Engine& engine) {
+  engine.memo.clear();
+  recommendFromMemo(engine);
+}
+
+void Model::recommendFromMemo(Engine& engine) {
   engine.time.resetTime();
   recommendations = Rule::initRule("");
   if (errors || isEmpty()) return;
@@ -163,6 +168,7 @@ bool Model::prop(Engine& engine, std::string_view ruleName) {
   const RulePtr rule = cx.rules()->getRule(ruleName);
   if (!rule) return false;
   engine.bugs.reset();
+  engine.memo.clear();
   // An input in error has no result: its page shows the errors, as typed.
   if (term->isError()) return false;
   TermPtr last = getLastCleanSystem();
@@ -187,7 +193,7 @@ bool Model::prop(Engine& engine, std::string_view ruleName) {
   errors = work->_errors;
   step->cleanUpSteps(0);
   if (Step* newest = step->getLastStep()) newest->setShowAttribute(1);
-  genModelRecommendations(engine);
+  recommendFromMemo(engine);
   return true;
 }
 

@@ -59,6 +59,10 @@ class Model {
                                std::unordered_set<std::string>* duplicates);
   // The context of one computation on this document.
   EngineContext context(Engine& engine) const;
+
+ private:
+  // The recommendations with the answers the computation before them kept.
+  void recommendFromMemo(Engine& engine);
 };
 
 // The calculation sequence of an input system for the head of its page, or

@@ -434,7 +434,7 @@ class Term : public RefCounted {
   std::string termToText();
   // The hash of termToText(nullptr, true, showFlags), without building the
   // text: equal texts give equal hashes.
-  uint64_t textHash(bool showFlags);
+  uint64_t textHash(bool showFlags) const;
   std::string functionToText(std::string_view name);
   std::string termToSignedText(bool isSigned);
   std::string description();
@@ -445,7 +445,7 @@ class Term : public RefCounted {
   // One level of expressionToTerm: resolves this node's own token list.
   void resolveLevel();
   template <class Out>
-  void writeText(Out& out, Term* parent, bool first, bool showFlags);
+  void writeText(Out& out, const Term* parent, bool first, bool showFlags) const;
   void writeTokens(Term& list, Term* parent, bool first);
 };
 

@@ -132,7 +132,7 @@ Term::Brackets Term::genBrackets(const Term* parent, bool first, bool textMode) 
 }
 
 template <class Out>
-void Term::writeText(Out& out, Term* parent, bool first, bool showFlags) {
+void Term::writeText(Out& out, const Term* parent, bool first, bool showFlags) const {
   if (showFlags && isError()) out += " " + errorToDebugString() + " ";
   const Brackets brackets = genBrackets(parent, first, true);
   if (brackets.outer) out += '(';
@@ -158,7 +158,7 @@ void Term::writeText(Out& out, Term* parent, bool first, bool showFlags) {
     case TermType::Listing:
     case TermType::CalcSequence:
       for (size_t i = 0; i < _operands.size(); ++i) {
-        Term& o = *_operands[i];
+        const Term& o = *_operands[i];
         if (i > 0 && !(isSum() && o.isMinus())) out += separator(_type);
         o.writeText(out, this, i == 0, showFlags);
       }
@@ -204,7 +204,7 @@ std::string Term::termToText() {
   return termToText(nullptr, true, false);
 }
 
-uint64_t Term::textHash(bool showFlags) {
+uint64_t Term::textHash(bool showFlags) const {
   HashSink sink;
   writeText(sink, nullptr, true, showFlags);
   return sink.value();
