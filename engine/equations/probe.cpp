@@ -1,0 +1,2 @@
+// The solution check (probe.h).
+#include "engine/equations/probe.h"

@@ -1,0 +1,2 @@
+// Side operations of equations (sides.h).
+#include "engine/equations/sides.h"

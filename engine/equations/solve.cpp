@@ -1,0 +1,2 @@
+// The solving strategies (solve.h).
+#include "engine/equations/solve.h"
