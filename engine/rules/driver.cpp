@@ -191,10 +191,12 @@ bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, i
     result = result || changedInPass;
     t.transformTermTrivial();
     t.checkMathDeep(cx.getUnknown());
-    if (ruleStep && t.isSystem() && !rule.hasFlag(kRuleForSystem)) {
-      // Every member of the new system (each solution branch) goes on.
-      if (recording(ruleStep)) ruleStep->addTerm(t);
-      transformTerm(t, rule, recording(ruleStep), 2, false, false, cx);
+    if (t.isSystem() && !rule.hasFlag(kRuleForSystem)) {
+      // Every member of the new system (each solution branch) goes on,
+      // whether or not the steps are recorded.
+      Step* into = recording(ruleStep);
+      if (into) into->addTerm(t);
+      transformTerm(t, rule, into, 2, false, false, cx);
     }
     if (!changedInPass || !t.isOK()) break;
   }

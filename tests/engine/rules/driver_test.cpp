@@ -86,6 +86,15 @@ TermPtr actionDeepen(Term& t, Step*, EngineContext&) {
                        Term::init2());
 }
 
+// 4 -> the branches 3 and 5; 3 -> 30: a split whose branches go on
+bool conditionSplit(const Term& t, int, EngineContext&) {
+  return t.isInteger() && (t._integer == 4 || t._integer == 3);
+}
+TermPtr actionSplit(Term& t, Step*, EngineContext&) {
+  if (t._integer == 3) return Term::initInteger(30);
+  return Term::initOp2(TermType::System, 1, Term::initInteger(3), Term::initInteger(5));
+}
+
 constexpr RuleWord kFakeWords[] = {
     {"TestCount", conditionCount, actionCount, "0 -> 1"},
     {"TestNumbers", conditionNumbers, actionNumbers, "2+3 -> 5"},
@@ -94,6 +103,7 @@ constexpr RuleWord kFakeWords[] = {
     {"TestForever", conditionForever, actionForever, "1 -> 1"},
     {"TestGrow", conditionGrow, actionGrow, "1 -> 2"},
     {"TestDeepen", conditionDeepen, actionDeepen, "x -> #sq(x)^2"},
+    {"TestSplit", conditionSplit, actionSplit, "4 -> 3_5"},
 };
 
 // The fake words, then every rule and word of the catalogue.
@@ -274,6 +284,18 @@ TEST_F(Driver, EveryMemberOfASystemIsAStartTerm) {
   EXPECT_EQ(t->termToText(), "3_3_5");
   EXPECT_TRUE(getStartTermsFor(*read("a_b"), *getRule("SLES")).size() == 1);
   EXPECT_TRUE(getStartTermsFor(*read("a"), *getRule("SLES")).empty());
+}
+
+// Without recorded steps the branches stopped where they were made.
+TEST_F(Driver, TheBranchesOfASplitGoOnWithoutSteps) {
+  const RulePtr split = fake("TestSplit", 1, {kRuleMultiple});
+  TermPtr recorded = read("4");
+  StepPtr root = Step::initStep(*recorded, "GROUP_STEP", true, true, te.engine.random);
+  transformTerm(*recorded, *split, root.get(), 0, false, true, te.cx);
+  TermPtr unrecorded = read("4");
+  transformTerm(*unrecorded, *split, nullptr, 0, false, false, te.cx);
+  EXPECT_EQ(recorded->termToText(), "30_5");
+  EXPECT_EQ(unrecorded->termToText(), recorded->termToText());
 }
 
 TEST_F(Driver, Recommendations) {
