@@ -2,6 +2,7 @@
 #include "engine/algebra/merge.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/algebra/fractions.h"
 #include "engine/rules/context.h"
@@ -120,12 +121,48 @@ void flagFracMergeTerms(Term& t) {
   }
 }
 
+namespace {
+
+// The factors of a summand that numVarZerlegung puts into its variable part,
+// read in place: the condition is asked at every sum of every pass.
+std::vector<const Term*> variableFactors(const Term& summand) {
+  std::vector<const Term*> factors;
+  if (summand.isProduct()) {
+    for (const TermPtr& f : summand._operands)
+      if (!f->isNumber()) factors.push_back(f.get());
+  } else if (!summand.isDeepComputable()) {
+    factors.push_back(&summand);
+  }
+  return factors;
+}
+
+// As isVariablePartEqual on the two splits: the same factors in any order,
+// signs aside.
+bool sameVariablePart(const std::vector<const Term*>& a, const std::vector<const Term*>& b) {
+  if (a.empty() || a.size() != b.size()) return false;
+  std::vector<bool> used(b.size(), false);
+  for (const Term* f : a) {
+    bool found = false;
+    for (size_t j = 0; j < b.size() && !found; ++j) {
+      if (used[j] || !f->isTermEqual(*b[j], false)) continue;
+      used[j] = true;
+      found = true;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool conditionMergeSum(const Term& t, int, EngineContext&) {
   if (!t.isSum()) return false;
-  const TermList splits = splitSummands(t);
-  for (size_t i = 0; i < splits.size(); ++i)
-    for (size_t j = i + 1; j < splits.size(); ++j)
-      if (splits[i]->isVariablePartEqual(*splits[j])) return true;
+  std::vector<std::vector<const Term*>> parts;
+  parts.reserve(t._operands.size());
+  for (const TermPtr& s : t._operands) parts.push_back(variableFactors(*s));
+  for (size_t i = 0; i < parts.size(); ++i)
+    for (size_t j = i + 1; j < parts.size(); ++j)
+      if (sameVariablePart(parts[i], parts[j])) return true;
   return false;
 }
 
