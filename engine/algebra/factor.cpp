@@ -100,7 +100,8 @@ TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx
     if (k == 0 || k == 1) skipIntegers = true;
     ggt = MathSupport::getGGT(ggt, k);
   }
-  if (!marker && !skipIntegers && ggt >= 2) {
+  const bool integerPart = !marker && !skipIntegers && ggt >= 2;
+  if (integerPart) {
     g->insert(Term::initInteger(ggt));
     if (!complete) return g;
   }
@@ -108,6 +109,9 @@ TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx
   if (!sum.isEmpty()) {
     for (const TermPtr& c : genProdForm(*sum.first(), cx)) {
       if (!marker && c->isDeepInteger()) continue;
+      // 2^(1/6)*9 and 3*2: the 2 would count twice, in the integer part and
+      // as a basis, and computeRes divides it out as an integer.
+      if (integerPart && c->getBasis()->isInteger()) continue;
       TermPtr e = ggtExponent(sum, *c, cx);
       if (!e) continue;
       g->insert(powerOf(*c->getBasis(), std::move(e)));

@@ -202,6 +202,22 @@ TEST_F(Fractions, Reduce) {
   for (const Case& c : cases) expectRule(kReduce, c);
 }
 
+// 2^(1/6)*9 over 3*2 lost its 9: the 2 was taken as a basis besides the
+// common integer 3, and divided out with the integers.
+TEST_F(Fractions, APowerOfAnIntegerIsNoSecondIntegerFactor) {
+  const Case cases[] = {
+      {"(2^(1/6)*9)/(3*2)", "(3*2^(1/6))/2"},
+      {"(#sq(7)*2^(1/6)*y^(1/6)*9)/(3*y^3*2)", "(3*y^(-3+1/6)*#sq(7)*2^(1/6))/2"},
+      // Without a common integer the power's basis is common.
+      {"(2^(1/6)*y)/(2*y)", "2^(1/6-1)/1"},
+  };
+  for (const Case& c : cases) {
+    expectRule(kReduce, c);
+    TermPtr t = read(c.text);
+    expectSameValues(*t, *actionFracReduce(*t, nullptr, te.cx), c.text);
+  }
+}
+
 TEST_F(Fractions, ReduceShowsTheCommonFactor) {
   TermPtr t = read("(6*x)/(9*x^2)");
   StepPtr step = Step::initStep(*t, "N_FRAC_REDUCE_1", false, true, te.engine.random);
