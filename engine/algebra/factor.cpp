@@ -72,12 +72,16 @@ TermPtr commonExponentForSingleTerm(const Term& factor, const TermList& list,
   return nullptr;
 }
 
-TermPtr ggtExponent(const Term& sum, const Term& candidate, EngineContext& cx) {
+TermPtr ggtExponent(const std::vector<TermList>& forms, std::vector<std::vector<bool>>& used,
+                    const Term& candidate) {
   if (candidate.getExponent()->isMinus()) return nullptr;
+  // (-y)^(3/2) keeps its basis whole: computeRes divides no -y out of it.
+  if (!candidate.getBasis()->isPlus() && !candidate.getExponent()->isDeepInteger()) return nullptr;
   TermPtr e = candidate.getExponent()->copyTerm();
-  for (int i = 1; i < sum.opCount(); ++i) {
-    std::vector<bool> used;
-    TermPtr d = commonExponentForSingleTerm(candidate, genProdForm(*sum.op(i), cx), used);
+  // Marks stay only when every summand has the basis.
+  std::vector<std::vector<bool>> marks = used;
+  for (size_t i = 0; i < forms.size(); ++i) {
+    TermPtr d = commonExponentForSingleTerm(candidate, forms[i], marks[i]);
     if (!d || d->isMinus()) return nullptr;
     if (!e->isInteger()) {
       e = d;
@@ -85,6 +89,7 @@ TermPtr ggtExponent(const Term& sum, const Term& candidate, EngineContext& cx) {
       e = d;
     }
   }
+  used = std::move(marks);
   return e;
 }
 
@@ -105,14 +110,19 @@ TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx
     g->insert(Term::initInteger(ggt));
     if (!complete) return g;
   }
-  // x^2 and x -> x: every basis of the first summand found in all others.
+  // x^2 and x -> x: every basis of the first summand found in all others,
+  // each factor of theirs matched once (a^(1/2) is no partner of both a^(1/2)
+  // and a).
   if (!sum.isEmpty()) {
+    std::vector<TermList> forms;
+    for (int i = 1; i < sum.opCount(); ++i) forms.push_back(genProdForm(*sum.op(i), cx));
+    std::vector<std::vector<bool>> used(forms.size());
     for (const TermPtr& c : genProdForm(*sum.first(), cx)) {
       if (!marker && c->isDeepInteger()) continue;
       // 2^(1/6)*9 and 3*2: the 2 would count twice, in the integer part and
       // as a basis, and computeRes divides it out as an integer.
       if (integerPart && c->getBasis()->isInteger()) continue;
-      TermPtr e = ggtExponent(sum, *c, cx);
+      TermPtr e = ggtExponent(forms, used, *c);
       if (!e) continue;
       g->insert(powerOf(*c->getBasis(), std::move(e)));
       if (!complete) return g;

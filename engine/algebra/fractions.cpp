@@ -103,7 +103,7 @@ TermPtr computeRes(const Term& t, const Term& divisor, EngineContext& cx) {
   const int64_t g = mergedIntegerOf(gf)->getMergedInteger();
   const int64_t n = mergedIntegerOf(tf)->getMergedInteger();
   if (g != kNoInteger && n != kNoInteger && std::llabs(g) >= 2 && std::llabs(n) >= 2 &&
-      std::llabs(MathSupport::getGGT(g, n)) >= 2) {
+      std::llabs(MathSupport::getGGT(g, n)) >= 2 && n % g == 0) {
     r->insert(Term::initInteger(n / g));
     reduceGGTNumberOf(gf);
     reduceGGTNumberOf(tf);
@@ -112,6 +112,7 @@ TermPtr computeRes(const Term& t, const Term& divisor, EngineContext& cx) {
   for (const TermPtr& f : gf) {
     const TermPtr fb = f->getBasis();
     const TermPtr k = f->getExponent();
+    bool divided = false;
     for (auto u = tf.begin(); u != tf.end(); ++u) {
       const TermPtr ub = (*u)->getBasis();
       if (!ub->isTermEqual(*fb, false)) continue;
@@ -132,8 +133,11 @@ TermPtr computeRes(const Term& t, const Term& divisor, EngineContext& cx) {
         r->insert(Term::initOp2(TermType::Power, 1, ub->copyTerm(), exponent));
       }
       tf.erase(u);
+      divided = true;
       break;
     }
+    // A factor of the divisor without a partner is divided all the same.
+    if (!divided) r->insert(Term::initOp2(TermType::Power, 1, f->copyTerm(), Term::initM1()));
   }
   for (const TermPtr& u : tf) r->insert(u->copyTerm());
   r->_sign = sign;

@@ -111,6 +111,10 @@ TEST_F(Fractions, DividingByACommonFactor) {
       // The first factor of that basis takes the division.
       {"a^n*a", "a", "a^(n-1)*a"},
       {"x^5", "x^2", "x^3"},
+      // A divisor factor without a partner is divided all the same, and
+      // integers only where they divide.
+      {"9*x", "6", "6^(-1)*9*x"},
+      {"(-y)^(3/2)", "-y", "(-y)^(-1)*(-y)^(3/2)"},
   };
   for (const Division& c : cases) {
     TermPtr t = read(c.text);
@@ -213,6 +217,25 @@ TEST_F(Fractions, APowerOfAnIntegerIsNoSecondIntegerFactor) {
   };
   for (const Case& c : cases) {
     expectRule(kReduce, c);
+    TermPtr t = read(c.text);
+    expectSameValues(*t, *actionFracReduce(*t, nullptr, te.cx), c.text);
+  }
+}
+
+// (a^(1/2)*a*a^(1/2))/(a^(1/2)*b) became a^(1/2)/b: the one a^(1/2) below
+// was the partner of both a^(1/2) and a above, so the common factor held
+// an a the denominator has not. (-y)^(3/2)/(y*(y+1)) lost a -y: no -y comes
+// out of (-y)^(3/2) when dividing, so it is no common factor either.
+TEST_F(Fractions, EveryCommonFactorHasItsOwnPartner) {
+  const Case cases[] = {
+      {"(a^(1/2)*a*a^(1/2))/(a^(1/2)*b)", "(a^(-1/2+1/2+1/2)*a)/b"},
+      {"(x^(1/2)*x)/(x^(1/2)*x)", "1/1"},
+      {"(-y)^(3/2)/(y*(y+1))", nullptr},
+      {"((-y)^2*y)/(y*(y+1))", "((-y)*y)/(-(y+1))"},
+  };
+  for (const Case& c : cases) {
+    expectRule(kReduce, c);
+    if (!c.result) continue;
     TermPtr t = read(c.text);
     expectSameValues(*t, *actionFracReduce(*t, nullptr, te.cx), c.text);
   }

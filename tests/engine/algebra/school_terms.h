@@ -21,7 +21,9 @@ class SchoolTerms {
   // A new term; its variables are chosen afresh each time.
   std::string next() {
     chooseVariables();
-    return term(1 + static_cast<int>(random_.below(4)));
+    // Depth 1 once in ten; 2, 3 and 4 alike.
+    const int64_t roll = random_.below(10);
+    return term(roll == 0 ? 1 : 2 + static_cast<int>(roll % 3));
   }
 
  private:
@@ -82,8 +84,8 @@ class SchoolTerms {
   // function.
   std::string factor(int depth) {
     std::string t = term(depth);
-    if (isAtom(t)) return t;
-    return "(" + t + ")";
+    if (!isAtom(t)) t = "(" + t + ")";
+    return chance(10) ? "(-" + t + ")" : t;
   }
 
   // Shapes of exercises, in the variables of the term.
@@ -91,7 +93,19 @@ class SchoolTerms {
     const std::string a = variable();
     const std::string b = variable();
     const std::string k = std::to_string(1 + random_.below(5));
-    switch (random_.below(10)) {
+    switch (random_.below(16)) {
+      case 10:
+        return k + "*" + a + "+" + k + "*" + b;
+      case 11:
+        return "(" + a + "^2+2*" + a + "*" + b + "+" + b + "^2)/(" + a + "+" + b + ")";
+      case 12:
+        return "#sq(" + k + "*" + a + "^3)";
+      case 13:
+        return "#lg(10*" + a + ")+#ln(" + a + "^" + k + ")";
+      case 14:
+        return a + "^(1/2)*" + a + "^(1/2)";
+      case 15:
+        return "(" + a + "-" + a + ")/(" + b + "+" + k + ")";
       case 0:
         return "(" + a + "+" + k + ")^2";
       case 1:
