@@ -28,6 +28,7 @@ namespace {
 constexpr uint32_t kFirstSeed = 1;
 constexpr int kTerms = 300;
 constexpr int kPoints = 8;
+constexpr double kTolerance = 1e-7;
 
 uint32_t fromEnvironment(const char* name, uint32_t fallback) {
   const char* text = std::getenv(name);
@@ -45,6 +46,7 @@ struct Outcome {
   size_t bugs = 0;
   bool timeout = false;
   bool inError = false;
+  bool resultInError = false;
 };
 
 Outcome normalize(const std::string& text, Engine& engine) {
@@ -55,16 +57,32 @@ Outcome normalize(const std::string& text, Engine& engine) {
   model->prop(engine, "NORMALIZE");
   out.bugs = engine.bugs.count();
   out.timeout = timedOut(*model->step);
+  out.resultInError = model->errors != nullptr;
   TermPtr last = model->getLastCleanSystem();
   out.result = last && last->isSystem() && last->opCount() == 1 ? last->first() : last;
   return out;
 }
 
-// The value at one point, or none where the term is undefined there.
+bool hasErrorInside(const Term& t) {
+  if (t.isError()) return true;
+  for (const TermPtr& o : t._operands)
+    if (hasErrorInside(*o)) return true;
+  return false;
+}
+
+// The value at one point, or none where the term is undefined there or
+// overflows somewhere inside (a fraction over an overflow counts as 0).
 std::optional<double> valueAt(const Term& t, std::map<std::string, double> values, Random& r) {
   TermPtr c = t.copyTerm();
   c->replaceVarsByValues(values, r);
-  return testing::valueAt(*c, 0);
+  c->calculateTerm(0, "x");
+  if (hasErrorInside(*c) || !std::isfinite(c->_value)) return std::nullopt;
+  if (c->_value == kErrorValue || c->_value == kNoValue) return std::nullopt;
+  return c->_value;
+}
+
+bool near(double a, double b) {
+  return std::fabs(a - b) <= kTolerance * std::max({1.0, std::fabs(a), std::fabs(b)});
 }
 
 // Distinct values for every variable, index and prime of both terms; every
@@ -95,8 +113,17 @@ std::string differs(const Term& input, const Term& result, Random& random) {
     const std::map<std::string, double> values = point(input, result, i % 2 == 1, random);
     const std::optional<double> a = valueAt(input, values, random);
     const std::optional<double> b = valueAt(result, values, random);
-    if (!a || !b) continue;
-    if (std::fabs(*a - *b) <= 1e-7 * std::max({1.0, std::fabs(*a), std::fabs(*b)})) continue;
+    if (!a || !b || near(*a, *b)) continue;
+    // Where rounding noise decides the input's value (the root of a sum that
+    // cancels), points close by give others: no point to judge by.
+    bool steady = true;
+    for (double shift : {1e-9, -2.3e-9, 4.1e-9}) {
+      std::map<std::string, double> close = values;
+      for (auto& [name, value] : close) value *= 1 + shift;
+      const std::optional<double> again = valueAt(input, close, random);
+      steady = steady && again && near(*a, *again);
+    }
+    if (!steady) continue;
     std::string at;
     for (const auto& [name, value] : values)
       if (name != "π" && name != "e") at += " " + name + "=" + std::to_string(value);
@@ -125,6 +152,8 @@ TEST(NormalizeProperty, SchoolTermsKeepTheirValueAndStayNormal) {
     TermPtr input = Term::textToTerm(text);
     const std::string difference = differs(*input, *once.result, te.engine.random);
     if (!difference.empty()) ADD_FAILURE() << replay << difference;
+    // A result in error (1/0) is where the rules stop, no normal form.
+    if (once.resultInError) continue;
     const Outcome twice = normalize(written, te.engine);
     if (twice.timeout) ADD_FAILURE() << replay << "timed out on the result";
     if (twice.bugs) ADD_FAILURE() << replay << te.engine.bugs.text().value_or("");

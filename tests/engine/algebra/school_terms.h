@@ -1,8 +1,9 @@
 // A generator of school terms in the reader's syntax for randomised tests:
 // sums, products, fractions, powers with integer and simple fractional
 // exponents, square roots and logarithms over one to three variables (now
-// and then an indexed or primed one), small integer coefficients, nesting
-// depth 1 to 4. The same seed gives the same terms on every platform.
+// and then an indexed or primed one), small integer coefficients, now and
+// then e or π, nesting depth 1 to 4. The same seed gives the same terms on
+// every platform.
 #pragma once
 
 #include <array>
@@ -74,8 +75,9 @@ class SchoolTerms {
 
   // (x+1)^2, x^(-1), (2*x)^(1/2), y^(3/2).
   std::string power(int depth) {
-    static constexpr std::array<const char*, 12> kExponents = {
-        "2", "2", "3", "(-1)", "(-2)", "0", "(1/2)", "(1/2)", "(1/3)", "(2/3)", "(3/2)", "(-1/2)"};
+    static constexpr std::array<const char*, 16> kExponents = {
+        "2",     "2",     "3",     "4",     "(-1)",  "(-2)",   "(-3)",  "0",
+        "(1/2)", "(1/2)", "(1/3)", "(2/3)", "(3/2)", "(-1/2)", "(3/4)", "(5/2)"};
     std::string base = factor(depth - 1);
     return base + "^" + kExponents[random_.below(kExponents.size())];
   }
@@ -93,7 +95,19 @@ class SchoolTerms {
     const std::string a = variable();
     const std::string b = variable();
     const std::string k = std::to_string(1 + random_.below(5));
-    switch (random_.below(16)) {
+    switch (random_.below(22)) {
+      case 16:
+        return "#ln(e^" + a + ")+10^#lg(" + b + ")";
+      case 17:
+        return k + "/(" + a + "-" + a + ")";
+      case 18:
+        return a + "^2-" + b + "^2";
+      case 19:
+        return "(" + a + "+" + b + ")^3";
+      case 20:
+        return "(" + a + "*" + b + ")/(" + b + "*" + a + "^" + k + ")";
+      case 21:
+        return "0*(" + a + "/(" + b + "-" + b + "))";
       case 10:
         return k + "*" + a + "+" + k + "*" + b;
       case 11:
@@ -129,9 +143,11 @@ class SchoolTerms {
     }
   }
 
-  // 0 to 9, a variable, or a monomial 3*x, x^2, 2*x^3.
+  // 0 to 9, a variable, or a monomial 3*x, x^2, 2*x^3; now and then e or π.
   std::string leaf() {
-    switch (random_.below(8)) {
+    switch (random_.below(9)) {
+      case 8:
+        return chance(2) ? "e" : "π";
       case 0:
       case 1:
         return std::to_string(random_.below(10));
@@ -165,6 +181,7 @@ class SchoolTerms {
     }
     if (chance(8)) variables_ = {"x1", "x2"};
     if (chance(16)) variables_ = {"y", "y'"};
+    if (chance(16)) variables_ = {"x", "x1", "x'"};
   }
 
   // Numbers, variables (with index or primes) and functions need no brackets.
