@@ -42,6 +42,13 @@ TermPtr asSum(const Term& fraction) {
   return Term::initOp2(TermType::Sum, 1, fraction.copyZaehler(), fraction.copyNenner());
 }
 
+bool hasBrokenDecimal(const Term& t) {
+  if (t.isDecimal()) return t.isDecimalWithFractionPart();
+  for (const TermPtr& o : t._operands)
+    if (hasBrokenDecimal(*o)) return true;
+  return false;
+}
+
 bool hasZeroDenominator(const Term& t) {
   return t.isFraction() && t.opCount() == 2 && isIdenticallyZero(*t.nenner());
 }
@@ -202,13 +209,20 @@ TermPtr actionFracReduce(Term& t, Step* step, EngineContext& cx) {
 
 bool conditionFracAdd(const Term& t, int, EngineContext&) {
   if (!t.isSum() || t.opCount() < 2) return false;
-  bool fraction = false;
+  const Term* first = nullptr;
+  bool different = false;
+  bool decimal = false;
   for (const TermPtr& s : t._operands) {
     if (!s->isFraction() || s->opCount() != 2) continue;
-    if (s->nenner()->containsFraction() || hasZeroDenominator(*s)) return false;
-    fraction = true;
+    const Term& n = *s->nenner();
+    if (n.containsFraction() || hasZeroDenominator(*s)) return false;
+    different = different || (first && !n.isTermEqual(*first, true));
+    decimal = decimal || hasBrokenDecimal(n);
+    if (!first) first = &n;
   }
-  return fraction;
+  // 1/1.5+1/0.5: the product 0.75 is no multiple of 1.5, the extended
+  // numerators 0.75/1.5 are fractions again, and adding never ends.
+  return first && !(different && decimal);
 }
 
 TermPtr actionFracAdd(Term& t, Step* step, EngineContext& cx) {

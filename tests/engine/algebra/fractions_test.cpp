@@ -277,6 +277,31 @@ TEST_F(Fractions, Add) {
   for (const Case& c : cases) expectRule(kAdd, c);
 }
 
+// a/0.5+a/1.5 ran into the time-out, and longer sums came out with summands
+// lost: over the product 0.75 of 1.5 and 0.5 the extended numerators are
+// fractions again (0.75/1.5), and adding them went on until the numbers
+// wore down to 0.
+TEST_F(Fractions, DecimalDenominatorsOfTwoKindsAreNotAdded) {
+  const Case cases[] = {
+      {"1/1.5+1/0.5", nullptr},
+      {"a/0.5+a/2", nullptr},
+      {"y/1.5+1", "(y+1.5*1)/1.5"},
+      {"x/0.5+y/0.5", "(x+y)/0.5"},
+  };
+  for (const Case& c : cases) expectRule(kAdd, c);
+  const Case normalized[] = {
+      {"a/0.5+a/1.5", "(1/1.5+1/0.5)*a"},
+      {"y^(-2)+a^2+(9*a)/0.5+a/1.5", "a^2+(9*a)/0.5+a/1.5+1/y^2"},
+  };
+  const RulePtr normalize = getRule("NORMALIZE");
+  for (const Case& c : normalized) {
+    TermPtr t = read(c.text);
+    transformTerm(*t, *normalize, nullptr, 0, false, false, te.cx);
+    EXPECT_EQ(t->termToText(), c.result) << c.text;
+    expectSameValues(*read(c.text), *t, std::string("NORMALIZE ") + c.text);
+  }
+}
+
 TEST_F(Fractions, AddShowsTheExtendedSummands) {
   TermPtr t = read("1/2+1/3");
   StepPtr step = Step::initStep(*t, "N_FRAC_ADD_1", false, true, te.engine.random);

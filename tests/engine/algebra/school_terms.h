@@ -2,7 +2,7 @@
 // sums, products, fractions, powers with integer and simple fractional
 // exponents, square roots and logarithms over one to three variables (now
 // and then an indexed or primed one), small integer coefficients, now and
-// then e or π, nesting depth 1 to 4. The same seed gives the same terms on
+// then a decimal, e or π, nesting depth 1 to 4. The same seed gives the same terms on
 // every platform.
 #pragma once
 
@@ -143,11 +143,14 @@ class SchoolTerms {
     }
   }
 
-  // 0 to 9, a variable, or a monomial 3*x, x^2, 2*x^3; now and then e or π.
+  // 0 to 9, a variable, or a monomial 3*x, x^2, 2*x^3; now and then a
+  // decimal, e or π.
   std::string leaf() {
     switch (random_.below(9)) {
-      case 8:
-        return chance(2) ? "e" : "π";
+      case 8: {
+        static constexpr std::array<const char*, 5> kRare = {"0.5", "1.5", "2.5", "e", "π"};
+        return kRare[random_.below(kRare.size())];
+      }
       case 0:
       case 1:
         return std::to_string(random_.below(10));
