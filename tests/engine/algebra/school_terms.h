@@ -170,8 +170,8 @@ class SchoolTerms {
 
   std::string variable() { return variables_[random_.below(variables_.size())]; }
 
-  // One to three of x, y, a, b, t; one in eight terms also has x1 and x2, one
-  // in sixteen y and y'.
+  // One to three of x, y, a, b, t; one term in eight has x1 and x2 instead,
+  // one in sixteen y, y' and y'', one in sixteen x, x1, x' and x1'.
   void chooseVariables() {
     static constexpr std::array<const char*, 5> kNames = {"x", "y", "a", "b", "t"};
     variables_.clear();
@@ -183,8 +183,8 @@ class SchoolTerms {
       if (!known) variables_.push_back(name);
     }
     if (chance(8)) variables_ = {"x1", "x2"};
-    if (chance(16)) variables_ = {"y", "y'"};
-    if (chance(16)) variables_ = {"x", "x1", "x'"};
+    if (chance(16)) variables_ = {"y", "y'", "y''"};
+    if (chance(16)) variables_ = {"x", "x1", "x'", "x1'"};
   }
 
   // Numbers, variables (with index or primes) and functions need no brackets.
