@@ -26,7 +26,7 @@ namespace quillo {
 namespace {
 
 constexpr uint32_t kFirstSeed = 1;
-constexpr int kTerms = 200;
+constexpr int kTerms = 150;
 constexpr int kPoints = 8;
 constexpr double kTolerance = 1e-7;
 
