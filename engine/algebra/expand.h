@@ -56,9 +56,12 @@ void addIfNotDuplicate(const Term& factor, TermList& list, EngineContext& cx);
 // `factor`, marking it used; none when there is no such element.
 TermPtr commonExponentForSingleTerm(const Term& factor, const TermList& list,
                                     std::vector<bool>& used);
-// The smallest exponent of the candidate's basis over all summands of the
-// sum, or none when some summand lacks it or has it in a denominator.
-TermPtr ggtExponent(const Term& sum, const Term& candidate, EngineContext& cx);
+// The smallest exponent of the candidate's basis over the product forms of
+// the other summands, or none when some summand lacks it or has it in a
+// denominator; the factors it takes are marked in `used` (one list of marks
+// per form) only when it finds one in every form.
+TermPtr ggtExponent(const std::vector<TermList>& forms, std::vector<std::vector<bool>>& used,
+                    const Term& candidate);
 // The common factor of the summands, or none when it is 1; stops at the
 // first factor found unless `complete`. Records an "ALG_GGT" step.
 TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx);

@@ -84,22 +84,16 @@ TermPtr commonExponentForSingleTerm(const Term& factor, const TermList& list,
   return nullptr;
 }
 
-namespace {
-
-// The product forms of the summands after the first, which every candidate
-// factor of the first is looked up in.
-std::vector<TermList> otherProdForms(const Term& sum, EngineContext& cx) {
-  std::vector<TermList> forms;
-  for (int i = 1; i < sum.opCount(); ++i) forms.push_back(genProdForm(*sum.op(i), cx));
-  return forms;
-}
-
-TermPtr ggtExponentIn(const std::vector<TermList>& forms, const Term& candidate) {
+TermPtr ggtExponent(const std::vector<TermList>& forms, std::vector<std::vector<bool>>& used,
+                    const Term& candidate) {
   if (candidate.getExponent()->isMinus()) return nullptr;
+  // (-y)^(3/2) keeps its basis whole: computeRes divides no -y out of it.
+  if (!candidate.getBasis()->isPlus() && !candidate.getExponent()->isDeepInteger()) return nullptr;
   TermPtr e = candidate.getExponent()->copyTerm();
-  for (const TermList& form : forms) {
-    std::vector<bool> used;
-    TermPtr d = commonExponentForSingleTerm(candidate, form, used);
+  // Marks stay only when every summand has the basis.
+  std::vector<std::vector<bool>> marks = used;
+  for (size_t i = 0; i < forms.size(); ++i) {
+    TermPtr d = commonExponentForSingleTerm(candidate, forms[i], marks[i]);
     if (!d || d->isMinus()) return nullptr;
     if (!e->isInteger()) {
       e = d;
@@ -107,13 +101,8 @@ TermPtr ggtExponentIn(const std::vector<TermList>& forms, const Term& candidate)
       e = d;
     }
   }
+  used = std::move(marks);
   return e;
-}
-
-}  // namespace
-
-TermPtr ggtExponent(const Term& sum, const Term& candidate, EngineContext& cx) {
-  return ggtExponentIn(otherProdForms(sum, cx), candidate);
 }
 
 TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx) {
@@ -128,16 +117,24 @@ TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx
     if (k == 0 || k == 1) skipIntegers = true;
     ggt = MathSupport::getGGT(ggt, k);
   }
-  if (!marker && !skipIntegers && ggt >= 2) {
+  const bool integerPart = !marker && !skipIntegers && ggt >= 2;
+  if (integerPart) {
     g->insert(Term::initInteger(ggt));
     if (!complete) return g;
   }
-  // x^2 and x -> x: every basis of the first summand found in all others.
+  // x^2 and x -> x: every basis of the first summand found in all others,
+  // each factor of theirs matched once (a^(1/2) is no partner of both a^(1/2)
+  // and a).
   if (!sum.isEmpty()) {
-    const std::vector<TermList> others = otherProdForms(sum, cx);
+    std::vector<TermList> forms;
+    for (int i = 1; i < sum.opCount(); ++i) forms.push_back(genProdForm(*sum.op(i), cx));
+    std::vector<std::vector<bool>> used(forms.size());
     for (const TermPtr& c : genProdForm(*sum.first(), cx)) {
       if (!marker && c->isDeepInteger()) continue;
-      TermPtr e = ggtExponentIn(others, *c);
+      // 2^(1/6)*9 and 3*2: the 2 would count twice, in the integer part and
+      // as a basis, and computeRes divides it out as an integer.
+      if (integerPart && c->getBasis()->isInteger()) continue;
+      TermPtr e = ggtExponent(forms, used, *c);
       if (!e) continue;
       g->insert(powerOf(*c->getBasis(), std::move(e)));
       if (!complete) return g;

@@ -42,6 +42,13 @@ TermPtr asSum(const Term& fraction) {
   return Term::initOp2(TermType::Sum, 1, fraction.copyZaehler(), fraction.copyNenner());
 }
 
+bool hasBrokenDecimal(const Term& t) {
+  if (t.isDecimal()) return t.isDecimalWithFractionPart();
+  for (const TermPtr& o : t._operands)
+    if (hasBrokenDecimal(*o)) return true;
+  return false;
+}
+
 bool hasZeroDenominator(const Term& t) {
   return t.isFraction() && t.opCount() == 2 && isIdenticallyZero(*t.nenner());
 }
@@ -115,7 +122,7 @@ TermPtr computeRes(const Term& t, const Term& divisor, EngineContext& cx) {
   const int64_t g = mergedIntegerOf(gf)->getMergedInteger();
   const int64_t n = mergedIntegerOf(tf)->getMergedInteger();
   if (g != kNoInteger && n != kNoInteger && std::llabs(g) >= 2 && std::llabs(n) >= 2 &&
-      std::llabs(MathSupport::getGGT(g, n)) >= 2) {
+      std::llabs(MathSupport::getGGT(g, n)) >= 2 && n % g == 0) {
     r->insert(Term::initInteger(n / g));
     reduceGGTNumberOf(gf);
     reduceGGTNumberOf(tf);
@@ -124,6 +131,7 @@ TermPtr computeRes(const Term& t, const Term& divisor, EngineContext& cx) {
   for (const TermPtr& f : gf) {
     const TermPtr fb = f->getBasis();
     const TermPtr k = f->getExponent();
+    bool divided = false;
     for (auto u = tf.begin(); u != tf.end(); ++u) {
       const TermPtr ub = (*u)->getBasis();
       if (!ub->isTermEqual(*fb, false)) continue;
@@ -144,8 +152,11 @@ TermPtr computeRes(const Term& t, const Term& divisor, EngineContext& cx) {
         r->insert(Term::initOp2(TermType::Power, 1, ub->copyTerm(), exponent));
       }
       tf.erase(u);
+      divided = true;
       break;
     }
+    // A factor of the divisor without a partner is divided all the same.
+    if (!divided) r->insert(Term::initOp2(TermType::Power, 1, f->copyTerm(), Term::initM1()));
   }
   for (const TermPtr& u : tf) r->insert(u->copyTerm());
   r->_sign = sign;
@@ -212,13 +223,20 @@ TermPtr actionFracReduce(Term& t, Step* step, EngineContext& cx) {
 
 bool conditionFracAdd(const Term& t, int, EngineContext&) {
   if (!t.isSum() || t.opCount() < 2) return false;
-  bool fraction = false;
+  const Term* first = nullptr;
+  bool different = false;
+  bool decimal = false;
   for (const TermPtr& s : t._operands) {
     if (!s->isFraction() || s->opCount() != 2) continue;
-    if (s->nenner()->containsFraction() || hasZeroDenominator(*s)) return false;
-    fraction = true;
+    const Term& n = *s->nenner();
+    if (n.containsFraction() || hasZeroDenominator(*s)) return false;
+    different = different || (first && !n.isTermEqual(*first, true));
+    decimal = decimal || hasBrokenDecimal(n);
+    if (!first) first = &n;
   }
-  return fraction;
+  // 1/1.5+1/0.5: the product 0.75 is no multiple of 1.5, the extended
+  // numerators 0.75/1.5 are fractions again, and adding never ends.
+  return first && !(different && decimal);
 }
 
 TermPtr actionFracAdd(Term& t, Step* step, EngineContext& cx) {

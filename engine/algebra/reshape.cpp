@@ -44,6 +44,17 @@ bool isPowerPair(const Term& t) {
   return t.isPower() && t.opCount() == 2;
 }
 
+// (a*b)^c = a^c*b^c and (a/b)^c = a^c/b^c for a constant c that is no
+// integer only hold where at most one of the parts may be negative:
+// (x*x)^(1/2) is |x|, x^(1/2)*x^(1/2) needs x >= 0.
+bool splitsSoundly(const TermList& parts, const Term* exponent) {
+  if (exponent && (exponent->isInteger() || exponent->containsAnyVariable())) return true;
+  int unsure = 0;
+  for (const TermPtr& p : parts)
+    if (!isNonNegative(*p)) ++unsure;
+  return unsure <= 1;
+}
+
 // b even, b*c an even integer: (a^b)^c = |a|^(b*c) = a^(b*c).
 bool isEvenProduct(const Term& b, const Term& c) {
   const std::optional<Rational> rb = rationalOf(b);
@@ -123,7 +134,8 @@ TermPtr actionReshapeExpMinus(Term& t, Step*, EngineContext&) {
 
 bool conditionReshapeProdPow(const Term& t, int, EngineContext&) {
   if (!isPowerPair(t) || !t.basis()->isProduct() || t.basis()->isEmpty()) return false;
-  return t.basis()->isPlus() || t.exponent()->isPosInteger();
+  if (!t.basis()->isPlus()) return t.exponent()->isPosInteger();
+  return splitsSoundly(t.basis()->_operands, t.exponent().get());
 }
 
 TermPtr actionReshapeProdPow(Term& t, Step* step, EngineContext& cx) {
@@ -172,7 +184,8 @@ bool conditionReshapeFractionExp(const Term& t, int, EngineContext&) {
   const bool power = isPowerPair(t);
   if (!power && !(t.isSqrt() && t.opCount() == 1)) return false;
   const Term& f = *t.first();
-  return f.isFraction() && f.opCount() == 2;
+  return f.isFraction() && f.opCount() == 2 &&
+         splitsSoundly(f._operands, power ? t.exponent().get() : nullptr);
 }
 
 TermPtr actionReshapeFractionExp(Term& t, Step* step, EngineContext& cx) {

@@ -58,11 +58,11 @@ bool isTooDeepHere(const Term& result, const EngineContext& cx) {
   return result.isDeeperThan(kMaxTermDepth - 1 - cx.descent);
 }
 
-// Every summand counted positive, so that a cancelling sum keeps the size
-// its rounding noise comes from.
+// Every summand and factor counted positive, so that a cancelling sum keeps
+// the size its rounding noise comes from (y-3*y+y+y at a negative y too).
 void makeSummandsPositive(Term& t) {
   for (const TermPtr& o : t._operands) {
-    if (t.isSum()) o->_sign = 1;
+    if (t.isSum() || t.isProduct() || t.isFraction()) o->_sign = 1;
     makeSummandsPositive(*o);
   }
 }

@@ -111,6 +111,10 @@ TEST_F(Fractions, DividingByACommonFactor) {
       // The first factor of that basis takes the division.
       {"a^n*a", "a", "a^(n-1)*a"},
       {"x^5", "x^2", "x^3"},
+      // A divisor factor without a partner is divided all the same, and
+      // integers only where they divide.
+      {"9*x", "6", "6^(-1)*9*x"},
+      {"(-y)^(3/2)", "-y", "(-y)^(-1)*(-y)^(3/2)"},
   };
   for (const Division& c : cases) {
     TermPtr t = read(c.text);
@@ -202,6 +206,41 @@ TEST_F(Fractions, Reduce) {
   for (const Case& c : cases) expectRule(kReduce, c);
 }
 
+// 2^(1/6)*9 over 3*2 lost its 9: the 2 was taken as a basis besides the
+// common integer 3, and divided out with the integers.
+TEST_F(Fractions, APowerOfAnIntegerIsNoSecondIntegerFactor) {
+  const Case cases[] = {
+      {"(2^(1/6)*9)/(3*2)", "(3*2^(1/6))/2"},
+      {"(#sq(7)*2^(1/6)*y^(1/6)*9)/(3*y^3*2)", "(3*y^(-3+1/6)*#sq(7)*2^(1/6))/2"},
+      // Without a common integer the power's basis is common.
+      {"(2^(1/6)*y)/(2*y)", "2^(1/6-1)/1"},
+  };
+  for (const Case& c : cases) {
+    expectRule(kReduce, c);
+    TermPtr t = read(c.text);
+    expectSameValues(*t, *actionFracReduce(*t, nullptr, te.cx), c.text);
+  }
+}
+
+// (a^(1/2)*a*a^(1/2))/(a^(1/2)*b) became a^(1/2)/b: the one a^(1/2) below
+// was the partner of both a^(1/2) and a above, so the common factor held
+// an a the denominator has not. (-y)^(3/2)/(y*(y+1)) lost a -y: no -y comes
+// out of (-y)^(3/2) when dividing, so it is no common factor either.
+TEST_F(Fractions, EveryCommonFactorHasItsOwnPartner) {
+  const Case cases[] = {
+      {"(a^(1/2)*a*a^(1/2))/(a^(1/2)*b)", "(a^(-1/2+1/2+1/2)*a)/b"},
+      {"(x^(1/2)*x)/(x^(1/2)*x)", "1/1"},
+      {"(-y)^(3/2)/(y*(y+1))", nullptr},
+      {"((-y)^2*y)/(y*(y+1))", "((-y)*y)/(-(y+1))"},
+  };
+  for (const Case& c : cases) {
+    expectRule(kReduce, c);
+    if (!c.result) continue;
+    TermPtr t = read(c.text);
+    expectSameValues(*t, *actionFracReduce(*t, nullptr, te.cx), c.text);
+  }
+}
+
 TEST_F(Fractions, ReduceShowsTheCommonFactor) {
   TermPtr t = read("(6*x)/(9*x^2)");
   StepPtr step = Step::initStep(*t, "N_FRAC_REDUCE_1", false, true, te.engine.random);
@@ -236,6 +275,31 @@ TEST_F(Fractions, Add) {
       {"x+y", nullptr},
   };
   for (const Case& c : cases) expectRule(kAdd, c);
+}
+
+// a/0.5+a/1.5 ran into the time-out, and longer sums came out with summands
+// lost: over the product 0.75 of 1.5 and 0.5 the extended numerators are
+// fractions again (0.75/1.5), and adding them went on until the numbers
+// wore down to 0.
+TEST_F(Fractions, DecimalDenominatorsOfTwoKindsAreNotAdded) {
+  const Case cases[] = {
+      {"1/1.5+1/0.5", nullptr},
+      {"a/0.5+a/2", nullptr},
+      {"y/1.5+1", "(y+1.5*1)/1.5"},
+      {"x/0.5+y/0.5", "(x+y)/0.5"},
+  };
+  for (const Case& c : cases) expectRule(kAdd, c);
+  const Case normalized[] = {
+      {"a/0.5+a/1.5", "(1/1.5+1/0.5)*a"},
+      {"y^(-2)+a^2+(9*a)/0.5+a/1.5", "a^2+(9*a)/0.5+a/1.5+1/y^2"},
+  };
+  const RulePtr normalize = getRule("NORMALIZE");
+  for (const Case& c : normalized) {
+    TermPtr t = read(c.text);
+    transformTerm(*t, *normalize, nullptr, 0, false, false, te.cx);
+    EXPECT_EQ(t->termToText(), c.result) << c.text;
+    expectSameValues(*read(c.text), *t, std::string("NORMALIZE ") + c.text);
+  }
 }
 
 TEST_F(Fractions, AddShowsTheExtendedSummands) {

@@ -175,6 +175,34 @@ TEST_F(Reshape, PowersAndRootsOfFractionsAreSplit) {
   expectCases(kFracExp, cases);
 }
 
+// (x^3/x)^(3/2) became x^3 and (b*b)^(1/2) became b: split under an
+// exponent that is no integer, two parts that may be negative lose the sign
+// of their product, and the rules after the split take x >= 0.
+TEST_F(Reshape, PartsThatMayBothBeNegativeAreNotSplitUnderABrokenExponent) {
+  const Case products[] = {
+      {"(b*b)^(1/2)", nullptr},
+      {"(x1*x2)^(3/2)", nullptr},
+      {"(2*a*9*a)^(1/2)", nullptr},
+      {"(4*x)^(1/2)", "4^(1/2)*x^(1/2)"},
+      {"(x^2*y)^(1/2)", "(x^2)^(1/2)*y^(1/2)"},
+      {"(x*y)^(-1)", "1/(x*y)"},
+  };
+  expectCases(kProdPow, products);
+  const Case fractions[] = {
+      {"(x^3/x)^(3/2)", nullptr},    {"#sq((4*y)/(4*y^3))", nullptr},
+      {"(a/b)^(-1/2)", nullptr},     {"(4/x)^(1/2)", "4^(1/2)/x^(1/2)"},
+      {"#sq(x/9)", "#sq(x)/#sq(9)"}, {"(a/b)^3", "a^3/b^3"},
+  };
+  expectCases(kFracExp, fractions);
+  const Case normalized[] = {
+      {"((x^3)/x)^(3/2)", "(x^2)^(3/2)"},
+      {"(b*b)^(1/2)", "(b^2)^(1/2)"},
+      {"((3*b^3)/(2*b))^(-1/2)", "2^(1/2)/(3^(1/2)*(b^2)^(1/2))"},
+      {"(x1*x2)^(1/2)", "(x1*x2)^(1/2)"},
+  };
+  for (const Case& c : normalized) EXPECT_EQ(normalize(c.text), c.result) << c.text;
+}
+
 TEST_F(Reshape, RepeatedFactors) {
   struct NCase {
     const char* text;

@@ -349,6 +349,23 @@ TEST_F(Driver, SelfCheckAllowsASignFlipWhereTheEvaluationIsAmbiguous) {
   EXPECT_FALSE(testTransformationPre(*plain, *flipped, te.cx));
 }
 
+// y-3*y+y+y -> 0*y failed the check at a negative y: the negative value
+// inside 3*y took the summands' size down to the rounding noise itself.
+TEST_F(Driver, SelfCheckAcceptsACancellingSumAtEveryPoint) {
+  const char* const right[][2] = {
+      {"y-3*y+y+y", "0*y"}, {"x-2*x+x", "0*x"}, {"(-x)*3+3*x", "0"}, {"a/(-b)+a/b", "0"}};
+  for (const auto& c : right) {
+    for (int i = 0; i < 40; ++i) {
+      TermPtr a = read(c[0]);
+      TermPtr b = read(c[1]);
+      if (!testTransformationPre(*a, *b, te.cx)) {
+        ADD_FAILURE() << c[0] << " -> " << c[1];
+        break;
+      }
+    }
+  }
+}
+
 TEST_F(Driver, SelfCheckCatchesASignLostAtANegativePoint) {
   // Wrong for every negative x: some of the random points must show it.
   const char* const wrong[][2] = {
