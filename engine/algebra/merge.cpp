@@ -19,8 +19,25 @@ void mark(Term& t) {
   t._highlight = true;
 }
 
+// Whole coefficients add up directly, as the rules would add them: merging
+// is the commonest step and a nested run is costly. False when some summand
+// is no integer or the sum would overflow.
+bool addIntegers(Term& t) {
+  if (!t.isSum() || t.isEmpty() || !t.isOK()) return false;
+  int64_t total = 0;
+  for (const TermPtr& o : t._operands) {
+    if (!o->isInteger() || !o->isOK()) return false;
+    if (__builtin_add_overflow(total, o->_sign * o->_integer, &total)) return false;
+  }
+  if (total > 2147483647 || total < -2147483647) return false;
+  total *= t._sign;
+  t.replaceByTerm(*Term::initInteger(total < 0 ? -total : total, total < 0 ? -1 : 1));
+  return true;
+}
+
 // 3+5 -> 8, 1+2 -> 3: the new coefficient or exponent, in place.
 void simplify(Term& t, EngineContext& cx) {
+  if (addIntegers(t)) return;
   const RulePtr rule = cx.rules() ? cx.rules()->getRule("SIMPLIFY") : nullptr;
   if (rule) transformTerm(t, *rule, nullptr, 2, true, false, cx);
 }
