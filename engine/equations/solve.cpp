@@ -203,8 +203,12 @@ TermPtr actionSolveEqNorm(Term& t, Step* step, EngineContext& cx) {
   const TermPtr highest = t.getHighestXTerm(x);
   const TermPtr c = highest ? highest->getXCoeff(x) : nullptr;
   if (!c) return nullptr;
+  // The sign goes before the fraction: 1/(-(2a+1)) would become 1/(-2a-1),
+  // which no longer cancels against 2a+1, and cross-multiplying would undo
+  // the division, again and again.
   TermPtr e = toBothSides(t, step, TermType::Product,
-                          *Term::initOp2(TermType::Fraction, 1, Term::init1(), c));
+                          *Term::initOp2(TermType::Fraction, c->_sign, Term::init1(),
+                                         c->copyTerm(1)));
   runRule(*e, "SIMPLIFY", step, false, cx);
   e->resetLazyTypes();
   return e;
