@@ -139,7 +139,10 @@ TEST(ToBothSides, DistributesAFactorOverASum) {
       // The factor goes into each summand of the left, not over the right.
       {"x+1=3", TermType::Product, "2", "x*2+1*2=3*2", {"2", "2", "2"}},
       {"-(x+1)=3", TermType::Product, "2", "-(x*2+1*2)=3*2", {"2", "2", "2"}},
-      {"x^2+4*x=-3", TermType::Sum, "(4/2)^2", "x^2+4*x+(4/2)^2=-3+(4/2)^2",
+      {"x^2+4*x=-3",
+       TermType::Sum,
+       "(4/2)^2",
+       "x^2+4*x+(4/2)^2=-3+(4/2)^2",
        {"(4/2)^2", "(4/2)^2"}},
       {"2*x=3", TermType::Fraction, "2", "(2*x)/2=3/2", {"2", "2"}},
   };

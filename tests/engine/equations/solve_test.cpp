@@ -46,8 +46,8 @@ const std::set<std::string> kBranchesAndProbe = {"SE_REDUCE_TO_FACTORS", "SE_APP
 
 RulePtr strategiesOnly() {
   const RulePtr full = ruleCatalogue().getRule("SOLVE_EQ");
-  RulePtr rule = Rule::initRule("SOLVE_EQ", "SE", 1, {kRuleMultiple}, {}, "IsEquation",
-                                std::nullopt, 9);
+  RulePtr rule =
+      Rule::initRule("SOLVE_EQ", "SE", 1, {kRuleMultiple}, {}, "IsEquation", std::nullopt, 9);
   for (const RulePtr& sub : full->subRules)
     if (!kBranchesAndProbe.count(sub->name)) rule->subRules.push_back(sub);
   return rule;
@@ -95,8 +95,8 @@ void expectSolutionsKept(const char* text, const Solution& run, const std::vecto
   TermPtr start = read(text);
   for (double x : roots) {
     ASSERT_TRUE(holdsAt(*start, x)) << text << ": " << x << " is no solution of the case";
-    EXPECT_TRUE(holdsAt(*run.result, x)) << text << " -> " << run.result->termToText() << " at "
-                                         << x;
+    EXPECT_TRUE(holdsAt(*run.result, x))
+        << text << " -> " << run.result->termToText() << " at " << x;
     for (const TermPtr& f : run.forms) {
       if (!f->isEquation()) continue;
       EXPECT_TRUE(holdsAt(*f, x)) << text << ": recorded " << f->termToText() << " at " << x;
@@ -227,7 +227,11 @@ TEST(SolveEq, TheStrategiesInTurn) {
        {},
        "x=-5",
        {-5}},
-      {"x*(x+1)=x^2", {"SE_SEPARATE", "SE_FACTORIZE"}, {"x*(x+1)-x^2=x^2-x^2", "-x^2+x*(x+1)=0"}, "x=0", {0}},
+      {"x*(x+1)=x^2",
+       {"SE_SEPARATE", "SE_FACTORIZE"},
+       {"x*(x+1)-x^2=x^2-x^2", "-x^2+x*(x+1)=0"},
+       "x=0",
+       {0}},
       {"3=x", {"SE_SEPARATE", "SE_NORM"}, {"-x=-3"}, "x=3", {3}},
       {"x^2=4*x-3", {"SE_SEPARATE", "SE_COMPLETE_SQUARE"}, {"x^2-4*x=-3"}, "(x-2)^2=1", {1, 3}},
   };
@@ -239,6 +243,151 @@ TEST(SolveEq, TheStrategiesInTurn) {
     EXPECT_FALSE(run.result->isDeepHighlight()) << c.text;
     expectSolutionsKept(c.text, run, c.roots);
   }
+}
+
+// A side with sign -1 counts its sign in what leaves it: moving 3 out of
+// -(x+3) brings +3 to the other side. Within SOLVE_EQ the sign rules come
+// first; a strategy chosen on its own meets such a side as typed.
+TEST(SolveEq, ASideWithSignMinusKeepsItsValue) {
+  const struct {
+    RuleFns rule;
+    const char* text;
+    const char* result;
+    double root;
+  } cases[] = {
+      {kStrategies[2], "-(x+3)=x", "-2*x=3", -1.5},
+      {kStrategies[2], "x+1=-(x-3)", "2*x=2", 1},
+      {kStrategies[2], "-(x-3)=-(2*x+1)", "x=-4", -4},
+      {kStrategies[5], "-(x^2+2*x+3*x)=-6", "-(x^2+5*x)=-6", 1},
+  };
+  for (const auto& c : cases) {
+    testing::expectRule(c.rule, c.text, c.result);
+    TestEngine te;
+    TermPtr t = read(c.text);
+    ASSERT_TRUE(holdsAt(*t, c.root)) << c.text;
+    TermPtr r = c.rule.action(*t, nullptr, te.cx);
+    EXPECT_TRUE(holdsAt(*r, c.root)) << c.text << " -> " << r->termToText();
+  }
+}
+
+// The coefficient -(2a+1) became the denominator -2a-1, which no longer
+// cancelled against 2a+1; cross-multiplying undid the division and the two
+// took turns until the time ran out.
+TEST(SolveEq, NormingByASumCoefficientEnds) {
+  const Solution run = solve("-x-a*x*2=-3");
+  EXPECT_EQ(run.result->termToText(), "x=3/(2*a+1)");
+  EXPECT_EQ(run.strategies, (std::vector<std::string>{"SE_GROUP", "SE_NORM"}));
+  EXPECT_EQ(solve("-(2*a+1)*x=-3").result->termToText(), "x=3/(2*a+1)");
+}
+
+std::string lastText(const Step& s) {
+  if (s.subSteps.empty()) return "";
+  const std::string* t = std::get_if<std::string>(&s.subSteps.back());
+  return t ? *t : "";
+}
+
+// The final member of the document's last form.
+TermPtr finalMember(const Model& m) {
+  Term* last = m.getLastSystem();
+  if (!last) return nullptr;
+  return last->isSystem() && last->opCount() == 1 ? last->first() : TermPtr(last);
+}
+
+// Linear equations need no branches: SOLVE_EQ, as a document applies it,
+// ends at x = value, which satisfies the equation typed.
+TEST(SolveEq, LinearEquationsEndToEnd) {
+  const struct {
+    const char* text;
+    const char* result;
+    double root;
+  } cases[] = {
+      {"2*x+3=x+5", "x=2", 2},
+      {"3*x+2=5*x-4", "x=3", 3},
+      {"-(x+3)=5", "x=-8", -8},
+      {"x/3+x/4=7", "x=12", 12},
+      {"(x+1)/2=(x-1)/3", "x=-5", -5},
+      {"(x+1)/x=3", "x=1/2", 0.5},
+      {"x*(x+1)=x^2", "x=0", 0},
+      {"-x=3", "x=-3", -3},
+      {"3=x", "x=3", 3},
+      {"5*x-3=2*x+9", "x=4", 4},
+      {"x/(x^2+1)=0", "x=0", 0},
+      {"(x-2)*(x+2)=x^2+x", "x=-4", -4},
+  };
+  for (const auto& c : cases) {
+    TestEngine te;
+    ModelPtr m = Model::initModel(te.engine, read(c.text));
+    ASSERT_TRUE(m->prop(te.engine, "SOLVE_EQ")) << c.text;
+    EXPECT_EQ(te.engine.bugs.count(), 0u) << c.text;
+    EXPECT_EQ(lastText(*m->step).rfind("INFO_TIME__", 0), 0u) << c.text;
+    TermPtr last = finalMember(*m);
+    ASSERT_TRUE(last) << c.text;
+    EXPECT_EQ(last->termToText(), c.result) << c.text;
+    // The probe may confirm the value; nothing else may mark it.
+    EXPECT_TRUE(last->_eqProblem.empty() || last->_eqProblem == "PROBLEM_ONE_SOLUTION")
+        << c.text << ": " << last->_eqProblem;
+    const std::optional<double> value = valueAt(*last->right(), c.root);
+    ASSERT_TRUE(value) << c.text;
+    EXPECT_NEAR(*value, c.root, 1e-12) << c.text;
+    EXPECT_TRUE(holdsAt(*read(c.text), *value)) << c.text;
+  }
+}
+
+// A time-out may strike at any reading of the clock, inside any strategy:
+// the application then ends with the notice and keeps no partial steps, and
+// the document still solves the equation afterwards.
+TEST(SolveEq, ATimeOutAnywhereLeavesTheDocumentWhole) {
+  const char* texts[] = {"1/x+1/(x+1)=1", "(x+1)*(x-2)=3", "2*x^2+4*x=6", "x^2+2*x+3*x=1",
+                         "2*(x+3)=4*(x-1)"};
+  for (const char* text : texts) {
+    TestEngine te;
+    const auto start = std::chrono::steady_clock::now();
+    int reads = 0;
+    int limit = -1;  // the reading after which the time is up; -1: never
+    te.engine.time.setClock([&] {
+      ++reads;
+      return limit >= 0 && reads > limit ? start + std::chrono::seconds(20) : start;
+    });
+    ModelPtr m = Model::initModel(te.engine, read(text));
+    reads = 0;
+    m->prop(te.engine, "SOLVE_EQ");
+    const std::string expected = finalMember(*m)->termToText();
+    const int total = reads;
+    ASSERT_GT(total, 3) << text;
+    for (int k = 1; k < total; k += std::max(1, total / 25)) {
+      ModelPtr cut = Model::initModel(te.engine, read(text));
+      reads = 0;
+      limit = k;
+      cut->prop(te.engine, "SOLVE_EQ");
+      const std::string notice = lastText(*cut->step);
+      limit = -1;
+      if (notice.rfind("INFO_TIMEOUT__", 0) == 0) {
+        EXPECT_FALSE(cut->modelHasSteps()) << text << " cut at " << k;
+        EXPECT_EQ(finalMember(*cut)->termToText(), read(text)->termToText()) << text;
+      } else {
+        EXPECT_EQ(finalMember(*cut)->termToText(), expected) << text << " cut at " << k;
+      }
+      cut->prop(te.engine, "SOLVE_EQ");
+      EXPECT_EQ(finalMember(*cut)->termToText(), expected) << text << " after a cut at " << k;
+    }
+  }
+}
+
+// NORMALIZE of 1/0.3 + 1/4 does not end by itself, and completing the
+// square asks it for x^2 + x = 1/0.3: the clock ends it with the notice.
+TEST(SolveEq, AStrategyThatDoesNotEndIsCutOffByTheClock) {
+  TestEngine te;
+  auto now = std::chrono::steady_clock::now();
+  te.engine.time.setClock([&now] {
+    now += std::chrono::milliseconds(1);
+    return now;
+  });
+  ModelPtr m = Model::initModel(te.engine, read("x^2+x=1/0.3"));
+  m->prop(te.engine, "SOLVE_EQ");
+  const std::string notice = lastText(*m->step);
+  EXPECT_TRUE(notice.rfind("INFO_TIMEOUT__", 0) == 0 || notice.rfind("INFO_TIME__", 0) == 0)
+      << notice;
+  EXPECT_EQ(te.engine.bugs.count(), 0u);
 }
 
 }  // namespace
