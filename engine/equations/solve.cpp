@@ -206,9 +206,9 @@ TermPtr actionSolveEqNorm(Term& t, Step* step, EngineContext& cx) {
   // The sign goes before the fraction: 1/(-(2a+1)) would become 1/(-2a-1),
   // which no longer cancels against 2a+1, and cross-multiplying would undo
   // the division, again and again.
-  TermPtr e = toBothSides(t, step, TermType::Product,
-                          *Term::initOp2(TermType::Fraction, c->_sign, Term::init1(),
-                                         c->copyTerm(1)));
+  TermPtr e =
+      toBothSides(t, step, TermType::Product,
+                  *Term::initOp2(TermType::Fraction, c->_sign, Term::init1(), c->copyTerm(1)));
   runRule(*e, "SIMPLIFY", step, false, cx);
   e->resetLazyTypes();
   return e;
