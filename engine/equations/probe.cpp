@@ -37,26 +37,33 @@ std::optional<double> valueOf(const Term& t, std::string_view x) {
   return v;
 }
 
-void makeSummandsPositive(Term& t) {
-  for (const TermPtr& o : t._operands) {
-    if (t.isSum()) o->_sign = 1;
-    makeSummandsPositive(*o);
+// The size the rounding noise of a side comes from: the sum of the sizes of
+// its summands; none when one does not evaluate.
+std::optional<double> summandSize(const Term& side, std::string_view x) {
+  if (!side.isSum()) {
+    const std::optional<double> v = valueOf(side, x);
+    return v ? std::optional<double>(std::fabs(*v)) : std::nullopt;
   }
+  double size = 0;
+  for (const TermPtr& o : side._operands) {
+    const std::optional<double> v = valueOf(*o, x);
+    if (!v) return std::nullopt;
+    size += std::fabs(*v);
+  }
+  return size;
 }
 
 // The rules merge numbers into integers when they come close (setNumber), so
 // 1 - 3*0.333333333333 normalises to 0. The difference of the two sides,
-// evaluated without rounding, must vanish against the size of its summands.
-// Where it cannot be evaluated the symbolic 0 stands.
+// evaluated without rounding, must vanish against the size of their
+// summands. Where it cannot be evaluated the symbolic 0 stands.
 bool isZeroUnrounded(const Term& equation, std::string_view x) {
   const std::optional<double> l = valueOf(*equation.left(), x);
   const std::optional<double> r = valueOf(*equation.right(), x);
   if (!l || !r) return true;
-  TermPtr sizes = equation.copyTerm();
-  makeSummandsPositive(*sizes);
-  const std::optional<double> sl = valueOf(*sizes->left(), x);
-  const std::optional<double> sr = valueOf(*sizes->right(), x);
-  const double size = sl && sr ? std::fabs(*sl) + std::fabs(*sr) : std::fabs(*l) + std::fabs(*r);
+  const std::optional<double> sl = summandSize(*equation.left(), x);
+  const std::optional<double> sr = summandSize(*equation.right(), x);
+  const double size = sl && sr ? *sl + *sr : std::fabs(*l) + std::fabs(*r);
   return std::fabs(*r - *l) <= kZeroTolerance * size;
 }
 
@@ -65,6 +72,7 @@ bool isZeroUnrounded(const Term& equation, std::string_view x) {
 TermPtr evaluatedOperand(const Term& o, EngineContext& cx) {
   TermPtr c = o.copyTerm();
   c->resetHigh();
+  if (c->isNumber()) return c;
   runRule(*c, "NORMALIZE", nullptr, cx);
   if (c->isOK() && !c->isNumber() && !hasRealVariable(*c)) runRule(*c, "CALCULATE", nullptr, cx);
   c->checkMathDeep(cx.getUnknown());

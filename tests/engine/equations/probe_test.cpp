@@ -62,6 +62,8 @@ TEST(Probe, TheValueIsCheckedInTheStartEquation) {
       {"2^x=8", "x=#ln(8)/#ln(2)", kOneSolution},
       {"x^3=8", "x=8^(1/3)", kOneSolution},
       {"x^2+4*x=-3", "x=-2+#sq(1)", kOneSolution},
+      // the summands cancel at the other root: their size is taken with signs
+      {"x^2-4*x+1=0", "x=(4-#sq(12))/2", kOneSolution},
       {"(x+1)/x=3", "x=1/2", kOneSolution},
       // an indexed branch is checked in the equation without the index
       {"x^2=4", "x1=-2", kOneSolution},
