@@ -82,23 +82,30 @@ TermPtr evaluatedOperand(const Term& o, EngineContext& cx) {
 // Whether every denominator, root, logarithm and power of the substituted
 // equation is defined: 1/(1-1), ln(-2-1), √(2-3) and 0^(-2) are not.
 bool isDefined(const Term& t, EngineContext& cx) {
+  if (t.isVariable()) return true;
   for (const TermPtr& o : t._operands)
-    if (!t.isVariable() && !isDefined(*o, cx)) return false;
-  if (!t.isFraction() && !t.isPower() && !t.isSqrt() && !t.isLog()) return true;
-  TermPtr node = Term::initEmpty(t._type, t._sign);
-  for (const TermPtr& o : t._operands) {
-    TermPtr value = evaluatedOperand(*o, cx);
-    if (!value) return false;
-    node->insert(value);
+    if (!isDefined(*o, cx)) return false;
+  if (t.isEmpty()) return true;
+  if (t.isFraction() || t.isSqrt() || t.isLog()) {
+    // the denominator, the radicand, the argument
+    TermPtr node = t.copyTerm();
+    TermPtr& part = node->_operands[t.isFraction() ? 1 : 0];
+    part = evaluatedOperand(*part, cx);
+    if (!part) return false;
+    node->checkMath(cx.getUnknown());
+    return node->isOK();
   }
-  node->checkMath(cx.getUnknown());
-  if (node->isError()) return false;
+  if (!t.isPower() || t.opCount() != 2 || t.exponent()->isPosInteger()) return true;
+  TermPtr exponent = evaluatedOperand(*t.exponent(), cx);
+  if (!exponent) return false;
+  if (exponent->isPosInteger()) return true;
+  TermPtr basis = evaluatedOperand(*t.basis(), cx);
+  if (!basis) return false;
   // 0^(-2) is 1/0^2
-  if (node->isPower() && node->opCount() == 2 && node->basis()->is0() &&
-      node->exponent()->isNumber() && node->exponent()->isMinus()) {
-    return false;
-  }
-  return true;
+  if (basis->is0() && exponent->isNumber() && exponent->isMinus()) return false;
+  TermPtr node = Term::initOp2(TermType::Power, t._sign, basis, exponent);
+  node->checkMath(cx.getUnknown());
+  return node->isOK();
 }
 
 // Whether the two sides of the equation agree: 0 = R - L, normalised and
