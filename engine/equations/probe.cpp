@@ -14,9 +14,10 @@ namespace quillo {
 
 namespace {
 
-// How far the exact value of a difference may lie from 0, against the size
-// of its summands: the noise of double arithmetic, far below what a value
-// written with twelve decimals misses by (3*0.333333333333 - 1 = -1e-12).
+// How far the difference of the sides, evaluated in doubles, may lie from 0
+// against the size of their summands: room for the noise of the arithmetic,
+// far below what a value written with twelve decimals misses by
+// (3*0.333333333333 - 1 = -1e-12).
 constexpr double kZeroTolerance = 1e-13;
 
 bool runRule(Term& t, const char* name, Step* step, EngineContext& cx) {
@@ -168,8 +169,9 @@ TermPtr actionSolveEqProbe(Term& t, Step* step, EngineContext& cx) {
   const Term& left = *result->left();
   const Term& right = *result->right();
   if (left.isFktConst(x)) {
-    // 0 = 0 holds for every value, 0 = 5 for none; 1 = sq(1) is equal too.
-    const bool equal = left.isTermEqual(right, true) || sidesAgree(*result, nullptr, cx);
+    // 0 = 0 holds for every value, 0 = 5 for none; 2 = #sq(4) is equal too.
+    const bool equal = isDefined(*result, cx) &&
+                       (left.isTermEqual(right, true) || sidesAgree(*result, nullptr, cx));
     result->_eqProblem = equal ? kManySolutions : kNoSolution;
     return result;
   }

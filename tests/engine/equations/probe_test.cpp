@@ -163,6 +163,8 @@ TEST(Probe, AnEquationWithoutTheUnknownHasNoneOrEverySolution) {
       {"π=3", kNoSolution},
       // equal in value though not in form
       {"2=#sq(4)", kManySolutions},
+      // undefined on both sides alike
+      {"0=1/(1-1)-1/(1-1)", kNoSolution},
   };
   for (const auto& c : cases) {
     testing::TestEngine e;
