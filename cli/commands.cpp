@@ -16,6 +16,7 @@
 #include "cli/engine_commands.h"
 #include "cli/keys_command.h"
 #include "cli/open_command.h"
+#include "cli/solve_command.h"
 #include "engine/term/term.h"
 #include "storage/io.h"
 
@@ -49,6 +50,10 @@ constexpr const char* kUsage =
     "  recommend TEXT    what can be done with a term\n"
     "  apply TEXT RULE [RULE...]\n"
     "                    apply rules in turn; the steps and the result\n"
+    "  solve TEXT [--lang de|en|fr|es]\n"
+    "                    solve an equation step by step (SOLVE_EQ); the steps, then\n"
+    "                    a line \"solution: TEXT KEY\" per final equation, KEY its\n"
+    "                    outcome (PROBLEM_...) or - when it is not decided\n"
     "  batch [--reps N] [FILE]\n"
     "                    lines TEXT<tab>RULE[ RULE...] from FILE or standard input,\n"
     "                    each applied as by apply; one JSON object per line with\n"
@@ -232,6 +237,7 @@ const std::map<std::string, Command>& commands() {
       {"rules", {cli::rulesCommand}},
       {"recommend", {cli::recommendCommand}},
       {"apply", {cli::applyCommand}},
+      {"solve", {cli::solveCommand, {"--lang"}, true}},
       {"batch", {cli::batchCommand, {"--reps"}, true}},
       {"model", {cli::modelCommand}},
       {"page", {cli::pageCommand, {"--lang", "--size", "--tablet", "--out"}, true}},

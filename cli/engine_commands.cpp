@@ -20,9 +20,6 @@
 
 namespace quillo::cli {
 
-namespace {
-
-// Sets the language from --lang, else from the preferences (or the system).
 bool chooseLanguage(const std::optional<std::string>& code, Io& io) {
   static const std::map<std::string, int32_t> kLanguages = {
       {"de", 0}, {"en", 1}, {"fr", 2}, {"es", 4}};
@@ -39,6 +36,8 @@ bool chooseLanguage(const std::optional<std::string>& code, Io& io) {
   World::setLanguage(language);
   return true;
 }
+
+namespace {
 
 std::string join(const std::vector<std::string>& parts, const char* separator) {
   std::string out;

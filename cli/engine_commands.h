@@ -3,6 +3,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ int modelCommand(const std::vector<std::string>& args, Io& io);
 int pageCommand(const std::vector<std::string>& args, Io& io);
 // The formula block of one term, as a page shows it.
 int svgCommand(const std::vector<std::string>& args, Io& io);
+
+// Sets the language from --lang, else from the preferences (or the system);
+// false after a usage error for a code it does not know.
+bool chooseLanguage(const std::optional<std::string>& code, Io& io);
 
 // Reads the term or reports on stderr why there is none.
 TermPtr readOrReport(const std::string& text, Io& io);

@@ -18,6 +18,8 @@
 #include "engine/algebra/signs.h"
 #include "engine/algebra/similar.h"
 #include "engine/algebra/sort.h"
+#include "engine/equations/branches.h"
+#include "engine/equations/probe.h"
 #include "engine/equations/solve.h"
 #include "engine/term/trivial.h"
 #include "storage/io.h"
@@ -150,7 +152,7 @@ std::vector<std::string> subRuleNames(const Row& row) {
 constexpr std::span<const RuleWord> kFamilies[] = {
     kQueryWords,   kCalculateWords, kNeutralWords,  kSignWords,   kSimilarWords,
     kReshapeWords, kMergeWords,     kFractionWords, kExpandWords, kSortWords,
-    kSolveWords,
+    kSolveWords,   kBranchWords,    kProbeWords,
 };
 
 class Catalogue final : public RuleBook {

@@ -788,6 +788,42 @@ TEST_F(PageSteps, AuxiliaryCalculationsAreGrey) {
             std::vector<std::string>{texts_.getText("AUX_CALCULATION")});
 }
 
+// The probe's outcome under each solution: the text of every key but the
+// confirmed solution in red, and a value that is no solution in grey.
+TEST_F(PageSteps, TheOutcomeOfTheProbeShowsUnderEachSolution) {
+  const struct {
+    const char* variable;
+    const char* key;
+    const char* color;
+  } cases[] = {
+      {"u", "PROBLEM_ONE_SOLUTION", "#000000"},
+      {"v", "PROBLEM_NO_LEGAL_SOLUTION", "#888888"},
+      {"w", "PROBLEM_NO_SOLUTION", "#000000"},
+      {"z", "PROBLEM_MANY_SOLUTIONS", "#000000"},
+  };
+  for (int32_t language : {0, 1, 2, 4}) {
+    setLanguage(language);
+    StepPtr root = makeStep("GROUP_STEP", "1", true, true, -1);
+    add(*root, "x=1");
+    TermPtr solved = read("u=1_v=2_w=3_z=4");
+    for (size_t i = 0; i < std::size(cases); ++i)
+      solved->op(static_cast<int>(i))->_eqProblem = cases[i].key;
+    root->subSteps.emplace_back(solved);
+    Xml xml(page(*withSteps(std::move(root))));
+    ASSERT_TRUE(xml.ok());
+    const std::vector<std::string> red = xml.values("//s:text[contains(@style,'fill:#FF4826')]");
+    for (const auto& c : cases) {
+      const std::optional<Formula> f = formula(xml, c.variable);
+      ASSERT_TRUE(f) << c.variable;
+      EXPECT_EQ(f->color, c.color) << c.key;
+      const std::string text = texts_.getText(c.key);
+      EXPECT_NE(text, c.key) << "a text in language " << language;
+      const bool shown = std::find(red.begin(), red.end(), text) != red.end();
+      EXPECT_EQ(shown, std::string(c.key) != "PROBLEM_ONE_SOLUTION") << c.key << " " << language;
+    }
+  }
+}
+
 TEST_F(PageSteps, NotificationsShowTheirTexts) {
   StepPtr root = makeStep("GROUP_STEP", "1", true, true, -1);
   add(*root, "a");

@@ -1,0 +1,71 @@
+// quillo solve (solve_command.h).
+#include "cli/solve_command.h"
+
+#include <iostream>
+
+#include "app/world.h"
+#include "engine/rules/model.h"
+
+namespace quillo::cli {
+
+namespace {
+
+// Why the term has nothing for SOLVE_EQ, or empty when it is an equation.
+std::string notSolvable(const Model& model) {
+  TermPtr reduced = model.term->copyTerm();
+  reduced->reduceWildcards(1, true);
+  const TermList members = reduced->getStandardTerms(false);
+  if (members.size() > 1) {
+    return "solving a system of equations is not available yet";
+  }
+  if (members.empty()) return "there is no term to solve";
+  const Term& member = *members.front();
+  if (member.isEquation()) return {};
+  if (!member.getAllVars().empty()) {
+    return "the term is no equation; curve sketching of a function is not available yet";
+  }
+  return "the term is no equation and has no unknown: there is nothing to solve";
+}
+
+}  // namespace
+
+int solveCommand(const std::vector<std::string>& args, Io& io) {
+  std::optional<std::string> text, lang;
+  bool operandsOnly = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (!operandsOnly && args[i] == "--") {
+      operandsOnly = true;
+    } else if (!operandsOnly && args[i] == "--lang") {
+      if (i + 1 >= args.size()) return usageError(io, "--lang needs a language code");
+      lang = args[++i];
+    } else if (!text) {
+      text = args[i];
+    } else {
+      return usageError(io, "solve takes exactly one equation");
+    }
+  }
+  if (!text) return usageError(io, "solve needs an equation");
+  if (!chooseLanguage(lang, io)) return 2;
+  TermPtr term = readOrReport(*text, io);
+  if (!term) return 1;
+  ModelPtr model = Model::initModel(World::engine(), term);
+  if (model->errors) {
+    io.err << "quillo: nothing to solve: " << model->term->first()->errorToString(World::texts())
+           << "\n";
+    return 1;
+  }
+  if (const std::string why = notSolvable(*model); !why.empty()) {
+    io.err << "quillo: " << why << "\n";
+    return 1;
+  }
+  model->prop(World::engine(), "SOLVE_EQ");
+  io.out << model->step->stepToString(0) << "\n";
+  TermPtr result = model->getLastCleanSystem();
+  for (const TermPtr& member : result ? result->getStandardTerms(false) : TermList{}) {
+    io.out << "solution: " << member->termToText() << " "
+           << (member->_eqProblem.empty() ? "-" : member->_eqProblem) << "\n";
+  }
+  return 0;
+}
+
+}  // namespace quillo::cli

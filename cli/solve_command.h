@@ -1,0 +1,16 @@
+// quillo solve: the short form of applying the solver to an equation.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/engine_commands.h"
+
+namespace quillo::cli {
+
+// SOLVE_EQ on one equation: the steps as by apply, then one line
+// "solution: TEXT KEY" per final member. Exits 1 when the term has nothing
+// to solve or its kind is not solved yet (systems, functions).
+int solveCommand(const std::vector<std::string>& args, Io& io);
+
+}  // namespace quillo::cli

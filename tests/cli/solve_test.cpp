@@ -1,0 +1,96 @@
+// quillo solve: the steps, one solution line per final equation with its
+// outcome, and the terms it does not solve.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/app_state.h"
+#include "engine/rules/catalogue.h"
+#include "storage/data_files.h"
+#include "tests/cli/cli_run.h"
+
+namespace quillo {
+namespace {
+
+class Solve : public FreshProcess {};
+
+std::vector<std::string> solutionLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("solution: ", 0) == 0) lines.push_back(line);
+  return lines;
+}
+
+// The lines close the output, one per final equation, with a key or "-".
+TEST_F(Solve, PrintsTheStepsThenOneLinePerSolution) {
+  CliRun r = invoke({"solve", "x^2=4"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind("\nv (contextChange) GROUP_STEP   -1\n\tx^2=4\n", 0), 0u) << r.out;
+  const std::vector<std::string> lines = solutionLines(r.out);
+  ASSERT_FALSE(lines.empty()) << r.out;
+  const std::string tail = r.out.substr(r.out.find(lines.front()));
+  std::string joined;
+  for (const std::string& l : lines) joined += l + "\n";
+  EXPECT_EQ(tail, joined) << "nothing follows the solutions";
+  for (const std::string& l : lines) {
+    const std::string key = l.substr(l.rfind(' ') + 1);
+    EXPECT_TRUE(key == "-" || key.rfind("PROBLEM_", 0) == 0) << l;
+  }
+}
+
+TEST_F(Solve, TheOutcomeOfEveryFinalEquation) {
+  const struct {
+    const char* equation;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"x^2=4", {"solution: x1=2 PROBLEM_ONE_SOLUTION", "solution: x2=-2 PROBLEM_ONE_SOLUTION"}},
+      {"#sq(x)=-2", {"solution: x=4 PROBLEM_NO_LEGAL_SOLUTION"}},
+      {"#lg(x)=2", {"solution: x=100 PROBLEM_ONE_SOLUTION"}},
+      {"0=5", {"solution: 0=5 PROBLEM_NO_SOLUTION"}},
+      {"x=y", {"solution: x=y -"}},
+  };
+  for (const auto& c : cases) {
+    CliRun r = invoke({"solve", c.equation});
+    EXPECT_EQ(r.status, 0) << c.equation << ": " << r.err;
+    EXPECT_EQ(solutionLines(r.out), c.lines) << c.equation << "\n" << r.out;
+  }
+}
+
+TEST_F(Solve, ATermWithNothingToSolveExitsOneWithTheReason) {
+  const struct {
+    const char* term;
+    const char* reason;
+  } cases[] = {
+      {"x+y=3_x-y=1", "quillo: solving a system of equations is not available yet\n"},
+      {"x^2+1",
+       "quillo: the term is no equation; curve sketching of a function is not "
+       "available yet\n"},
+      {"3+4", "quillo: the term is no equation and has no unknown: there is nothing to solve\n"},
+  };
+  for (const auto& c : cases) {
+    CliRun r = invoke({"solve", c.term});
+    EXPECT_EQ(r.status, 1) << c.term;
+    EXPECT_EQ(r.out, "") << c.term;
+    EXPECT_EQ(r.err, c.reason) << c.term;
+  }
+  appState().files = DataFiles({appState().files.directories().documents, QUILLO_BUILD_RESOURCES});
+  CliRun undefined = invoke({"--lang=en", "solve", "x=1/0"});
+  EXPECT_EQ(undefined.status, 1);
+  EXPECT_EQ(undefined.out, "");
+  EXPECT_EQ(undefined.err, "quillo: nothing to solve: Error: You cannot divide by zero.\n");
+  CliRun unread = invoke({"solve", "x+"});
+  EXPECT_EQ(unread.status, 1);
+  EXPECT_EQ(unread.err.rfind("quillo: ", 0), 0u);
+}
+
+TEST_F(Solve, UsageErrors) {
+  EXPECT_EQ(invoke({"solve"}).status, 2);
+  EXPECT_EQ(invoke({"solve", "x=1", "x=2"}).status, 2);
+  EXPECT_EQ(invoke({"solve", "x=1", "--lang", "it"}).status, 2);
+  EXPECT_NE(invoke({"--help"}).out.find("  solve TEXT [--lang de|en|fr|es]\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillo
