@@ -2,6 +2,8 @@
 // formula blocks on page lines, with error and problem texts below.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "base/utf8.h"
 #include "engine/term/term.h"
@@ -17,13 +19,39 @@ constexpr const char* kError = "#FF4826";
 constexpr const char* kGreyed = "#888888";
 constexpr const char* kSelected = "#1878C0";
 
-// A text line below the picture, which grows to hold it.
+// A picture's text does not wrap, and a phone is narrow: longer texts are
+// broken between words into lines of about this many characters.
+constexpr size_t kTextLineChars = 40;
+
+std::vector<std::string> wrapWords(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(start, end - start);
+    if (!line.empty() && utf8::length(line) + 1 + utf8::length(word) > kTextLineChars) {
+      lines.push_back(std::move(line));
+      line.clear();
+    }
+    if (!line.empty()) line += ' ';
+    line += word;
+    start = end + 1;
+  }
+  if (!line.empty() || lines.empty()) lines.push_back(std::move(line));
+  return lines;
+}
+
+// Text lines below the picture, which grows to hold them.
 void addText(FormulaPicture& picture, float size, std::string_view text, const std::string& color) {
   const int f = static_cast<int>(size * Display::kHeadlineFactor);
-  picture.svg += SVG::svgText(text, 0, picture.height + f / 1.66, f, color);
-  picture.height += size;
-  const double estimate = f * static_cast<double>(utf8::length(text)) / 2.5;
-  picture.width = std::max(picture.width, estimate);
+  for (const std::string& line : wrapWords(text)) {
+    picture.svg += SVG::svgText(line, 0, picture.height + f / 1.66, f, color);
+    picture.height += size;
+    const double estimate = f * static_cast<double>(utf8::length(line)) / 2.5;
+    picture.width = std::max(picture.width, estimate);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/utf8.h"
 #include "engine/rules/model.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"
@@ -519,9 +520,10 @@ TEST_F(PageTest, AnInputInErrorShowsTheLocalisedErrorBelowIt) {
       const std::string text = texts_.getText(c.code);
       EXPECT_NE(text, c.code) << language;
       Xml xml(page(*model));
-      const std::vector<std::string> shown = xml.values("//s:text");
-      EXPECT_NE(std::find(shown.begin(), shown.end(), texts_.getText("ERROR_ERROR") + ": " + text),
-                shown.end())
+      // The lines of the text below the formula, as one text again.
+      std::string shown;
+      for (const std::string& line : xml.values("//s:text")) shown += line + " ";
+      EXPECT_NE(shown.find(texts_.getText("ERROR_ERROR") + ": " + text), std::string::npos)
           << c.name << " in language " << language;
     }
   }
@@ -812,13 +814,19 @@ TEST_F(PageSteps, TheOutcomeOfTheProbeShowsUnderEachSolution) {
     Xml xml(page(*withSteps(std::move(root))));
     ASSERT_TRUE(xml.ok());
     const std::vector<std::string> red = xml.values("//s:text[contains(@style,'fill:#FF4826')]");
+    // A long text is broken into lines that fit a phone: a picture does not wrap.
+    std::string joined;
+    for (const std::string& line : red) {
+      EXPECT_LE(utf8::length(line), 48u) << line;
+      joined += (joined.empty() ? "" : " ") + line;
+    }
     for (const auto& c : cases) {
       const std::optional<Formula> f = formula(xml, c.variable);
       ASSERT_TRUE(f) << c.variable;
       EXPECT_EQ(f->color, c.color) << c.key;
       const std::string text = texts_.getText(c.key);
       EXPECT_NE(text, c.key) << "a text in language " << language;
-      const bool shown = std::find(red.begin(), red.end(), text) != red.end();
+      const bool shown = joined.find(text) != std::string::npos;
       EXPECT_EQ(shown, std::string(c.key) != "PROBLEM_ONE_SOLUTION") << c.key << " " << language;
     }
   }
