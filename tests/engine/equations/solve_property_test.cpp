@@ -3,8 +3,8 @@
 // equation, exactly where its value is algebraic (the substituted difference normalises to
 // 0) and numerically always; no member whose value satisfies the start equation is marked
 // otherwise; when every member carries an outcome, no solution is lost; the self-check stays
-// silent and no run times out. Linear, quadratic and fraction equations and a^(linear) =
-// a^k must end with every member marked.
+// silent and no run times out. Every kind the strategies reach must end with every member
+// marked; √(a*x+b) = c*x+d and ln(a*x+b) = k need not.
 //
 // The count is small enough for the sanitizer build; for a long run set
 // QUILLO_EQUATIONS (for example 5000). QUILLO_EQUATION_SEED sets the first seed, so that
@@ -160,6 +160,7 @@ Generated root(Random& r) {
     const int64_t b = k * k - a * x;
     g.text = "#sq(" + sum({times(a, "x"), number(b)}) + ")=" + number(k);
     if (k >= 0) g.roots = {static_cast<double>(x)};
+    g.mustSolve = true;
     return g;
   }
   const int64_t c = nonZero(r, -3, 3);
@@ -213,10 +214,13 @@ Generated logarithm(Random& r) {
     const double argument = std::pow(ln ? std::exp(1.0) : 10.0, static_cast<double>(k));
     g.text = left + number(k);
     g.roots = {(argument - static_cast<double>(b)) / static_cast<double>(a)};
+    // x = e^2 is not probed: e is a variable term.
+    g.mustSolve = !ln;
   } else {
     const int64_t c = r.fromTo(1, 21);
     g.text = left + f + "(" + number(c) + ")";
     g.roots = {static_cast<double>(c - b) / static_cast<double>(a)};
+    g.mustSolve = true;
   }
   return g;
 }
