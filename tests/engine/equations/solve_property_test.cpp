@@ -311,12 +311,15 @@ TEST(SolveProperty, GeneratedEquationsGetTheirRootsConfirmedAndNothingElse) {
     for (const std::string& wrong : j.wrong) ADD_FAILURE() << replay << wrong;
     if (g.mustSolve && !j.unmarked.empty())
       ADD_FAILURE() << replay << "left without an outcome: " << j.unmarked.front();
+    // Against the start equation itself, not only against the known roots.
     for (const TermPtr& member : last->getStandardTerms(false)) {
-      if (member->_eqProblem != testing::kOneSolutionKey || !member->isEquation()) continue;
       const std::optional<double> v = testing::memberValue(*member, "x");
-      if (v && !testing::solves(*read.term, *v, "x"))
-        ADD_FAILURE() << replay << member->termToText() << " does not satisfy it";
-      if (!g.algebraic || !member->left()->isVariable("x")) continue;
+      const bool fits = v && testing::solves(*read.term, *v, "x");
+      if (member->_eqProblem == testing::kNoLegalSolutionKey && fits)
+        ADD_FAILURE() << replay << member->termToText() << " satisfies it, but is refused";
+      if (member->_eqProblem != testing::kOneSolutionKey) continue;
+      if (!fits) ADD_FAILURE() << replay << member->termToText() << " does not satisfy it";
+      if (!g.algebraic || !v) continue;
       const std::string exact = exactDifference(*read.term, *member->right(), te.engine);
       if (!exact.empty()) ADD_FAILURE() << replay << member->termToText() << ": " << exact;
     }
