@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# NORMALIZE over a corpus through `quillo batch --reps 5`: the median of the per-item times
-# (each the least of five runs of reading the text, building the document and applying the
-# rule), to set beside quillo_bench's BM_Normalize (BM_NormalizeSchool for the worksheet).
+# NORMALIZE (or RULES) over a corpus through `quillo batch --reps 5`: the median of the
+# per-item times (each the least of five runs of reading the text, building the document and
+# applying the rules), to set beside quillo_bench's BM_Normalize (BM_NormalizeSchool for the
+# school worksheet, BM_SolveEq for the equations).
 #   bench/batch_corpus.sh [QUILLO [CORPUS [RULES]]]
+#   RULES=SOLVE_EQ bench/batch_corpus.sh build/quillo bench/equation_corpus.tsv
 # CORPUS holds one text a line, or TEXT<tab>... as bench/school_corpus.tsv, of which only
 # the first column is read; lines starting with "# " are comments.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 quillo=${1:-$root/build/quillo}
 corpus=${2:-$root/bench/corpus.txt}
-rules=${3:-NORMALIZE}
+rules=${3:-${RULES:-NORMALIZE}}
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 # Each corpus line is one text; the batch reads TEXT<tab>RULES.

@@ -2,7 +2,8 @@
 // recommendations and NORMALIZE through prop. Targets on one core: median
 // under 100 µs per item for the recommendations, under 200 µs for NORMALIZE.
 // BM_NormalizeSchool runs NORMALIZE over the exercises of the school worksheet
-// (bench/school_corpus.tsv).
+// (bench/school_corpus.tsv), BM_SolveEq SOLVE_EQ over the equation worksheet
+// (bench/equation_corpus.tsv); target there: median under 150 µs per equation.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/world.h"
+#include "bench/equation_corpus.h"
 #include "bench/school_corpus.h"
 #include "engine/rules/model.h"
 
@@ -41,6 +43,14 @@ std::vector<ModelPtr> schoolModels() {
   std::vector<std::string> texts;
   for (const quillo::bench::Exercise& e :
        quillo::bench::readSchoolCorpus(QUILLO_BENCH_SCHOOL_CORPUS))
+    texts.push_back(e.text);
+  return modelsOf(texts);
+}
+
+std::vector<ModelPtr> equationModels() {
+  std::vector<std::string> texts;
+  for (const quillo::bench::Equation& e :
+       quillo::bench::readEquationCorpus(QUILLO_BENCH_EQUATION_CORPUS))
     texts.push_back(e.text);
   return modelsOf(texts);
 }
@@ -86,8 +96,19 @@ void BM_NormalizeSchool(benchmark::State& state) {
       schoolModels());
 }
 
+void BM_SolveEq(benchmark::State& state) {
+  perItem(
+      state,
+      [](Model& m) {
+        m.deleteAllSteps(quillo::World::engine());
+        m.prop(quillo::World::engine(), "SOLVE_EQ");
+      },
+      equationModels());
+}
+
 BENCHMARK(BM_Recommendations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Normalize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NormalizeSchool)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SolveEq)->Unit(benchmark::kMillisecond);
 
 }  // namespace

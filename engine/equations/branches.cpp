@@ -55,6 +55,13 @@ struct Inverse {
   TermPtr shown, left, right, right2;
 };
 
+// A constant side whose value is below 0.
+bool isNegative(const Term& r, std::string_view x) {
+  TermPtr c = r.copyTerm();
+  if (c->calculateTerm(kErrorValue, x).isError()) return false;
+  return c->_value < 0 && c->_value != kNoValue;
+}
+
 Inverse inverseFor(const Term& l, const Term& r, std::string_view x) {
   Inverse inv;
   inv.left = l.first()->copyTerm();
@@ -75,7 +82,14 @@ Inverse inverseFor(const Term& l, const Term& r, std::string_view x) {
       // x^3 = 8 -> x = 8^(1/3); x^4 = 16 -> x = 16^(1/4) _ x = -16^(1/4)
       inv.shown = power(withFirstHigh(l), inverseOf(e));
       inv.right = power(r.copyTerm(), inverseOf(e));
-      if (e.isInteger() && e.isEven()) inv.right2 = inv.right->copyTerm(-1);
+      if (e.isInteger() && e.isEven()) {
+        inv.right2 = inv.right->copyTerm(-1);
+      } else if (e.isInteger() && isNegative(r, x)) {
+        // x^3 = -27 -> x = -(27^(1/3)): a negative basis has no broken power
+        // here, though an odd root of it exists.
+        inv.right = power(r.copyTerm(-r._sign), inverseOf(e));
+        inv.right->_sign = -1;
+      }
     }
   } else if (l.isSqrt()) {
     // √x = 3 -> x = 3^2
@@ -105,7 +119,8 @@ void setUnknownIndex(Term& t, const TermPtr& index, std::string_view unknown) {
 
 bool conditionSolveEqReduceToFactors(const Term& t, int, EngineContext& cx) {
   // A product without a factor in the unknown (3*2^x = 0) has no branch.
-  return isEqReduceToFactors(t, cx.getUnknown()) && !factorBases(*t.left(), cx.getUnknown()).empty();
+  return isEqReduceToFactors(t, cx.getUnknown()) &&
+         !factorBases(*t.left(), cx.getUnknown()).empty();
 }
 
 TermPtr actionSolveEqReduceToFactors(Term& t, Step*, EngineContext& cx) {

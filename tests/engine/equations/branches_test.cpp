@@ -58,6 +58,8 @@ TEST(Branches, TheInverseFunctionOnBothSides) {
       {"(x+2)^2=1", "x1+2=1_x2+2=-1"},
       // an odd exponent has one branch, an even one two
       {"x^3=8", "x=8^(1/3)"},
+      // (-27)^(1/3) is undefined here: the odd root of a negative side
+      {"x^3=-27", "x=-27^(1/3)"},
       {"x^4=16", "x1=16^(1/4)_x2=-16^(1/4)"},
       {"x^(-2)=4", "x1=1/4^(1/2)_x2=-1/4^(1/2)"},
       {"2^x=8", "x*#ln(2)=#ln(8)"},

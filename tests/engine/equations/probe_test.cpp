@@ -237,6 +237,8 @@ TEST(Probe, EachBranchIsProbedOnItsOwn) {
       {"x^2=4", "x1=2_x2=-2", {kOneSolution, kOneSolution}},
       {"x^4=16", "x1=16^(1/4)_x2=-16^(1/4)", {kOneSolution, kOneSolution}},
       {"x^3=8", "x=8^(1/3)", {kOneSolution}},
+      // the real cube root of -27 was lost as an undefined power
+      {"x^3=-27", "x=-27^(1/3)", {kOneSolution}},
       {"#sq(x)=-2", "x=4", {kNoLegalSolution}},
       {"#sq(x)=3", "x=9", {kOneSolution}},
       {"#lg(x)=2", "x=100", {kOneSolution}},
