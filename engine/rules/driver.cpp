@@ -117,14 +117,19 @@ TermList getStartTermsFor(Term& t, const Rule& rule) {
   return t.getStandardTerms(false);
 }
 
-bool transformTerm(Term& t, const Rule& rule, Step* superStep, int level, bool contextChange,
-                   bool /*show: for callers only*/, EngineContext& cx) {
+namespace {
+
+// transformTerm for a term that may already be clean of the trivial pass: a
+// group rule hands its term to one sub-rule after the other, and it stays
+// clean while they do not apply.
+bool transformTermFrom(Term& t, const Rule& rule, Step* superStep, int level, bool contextChange,
+                       bool clean, EngineContext& cx) {
   if (!t.isOK()) return false;
-  if (level == 1 && rule.name != "TRIVIAL") t.transformTermTrivial();
+  if (!clean && level == 1 && rule.name != "TRIVIAL") t.transformTermTrivial();
   bool changed = false;
   const TermList starts = getStartTermsFor(t, rule);
   for (size_t i = 0; i < starts.size(); ++i) {
-    starts[i]->transformTermTrivial();
+    if (!clean) starts[i]->transformTermTrivial();
     if (transformStartTerm(*starts[i], rule, superStep, level, static_cast<int>(i), contextChange,
                            cx)) {
       changed = true;
@@ -136,6 +141,13 @@ bool transformTerm(Term& t, const Rule& rule, Step* superStep, int level, bool c
     superStep->addTerm(t);
   }
   return changed;
+}
+
+}  // namespace
+
+bool transformTerm(Term& t, const Rule& rule, Step* superStep, int level, bool contextChange,
+                   bool /*show: for callers only*/, EngineContext& cx) {
+  return transformTermFrom(t, rule, superStep, level, contextChange, false, cx);
 }
 
 bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, int startTermNr,
@@ -181,8 +193,10 @@ bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, i
       changedInPass = transformDeep(t, rule, recording(ruleStep), level, t, cx);
     }
     if (!changedInPass) {
+      // The term is clean: trivial at the start or at the end of the last
+      // pass, and a sub-rule that does not apply leaves it so.
       for (const RulePtr& sub : rule.subRules) {
-        if (transformTerm(t, *sub, recording(ruleStep), 1, false, false, cx)) {
+        if (transformTermFrom(t, *sub, recording(ruleStep), 1, false, true, cx)) {
           changedInPass = true;
           break;
         }
