@@ -161,10 +161,13 @@ bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, i
   // The written form (errors shown) before the pass, as its hash.
   uint64_t before = 0;
   for (bool firstPass = true;; firstPass = false) {
-    // A pass that leaves the term as it was would do so again and again.
-    if (!firstPass && t.textHash(true) == before) break;
     if (!firstPass) {
       if (!rule.hasFlag(kRuleMultiple)) break;
+      // A pass that leaves the term as it was would do so again and again.
+      const uint64_t now = t.textHash(true);
+      if (now == before) break;
+      // Nothing below changes the term before the pass starts.
+      before = now;
       // A rule that keeps applying must not outrun the time limit.
       checkTime(cx);
     }
@@ -177,6 +180,7 @@ bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, i
       if (!isApplyDeepRuleDeepTerm(t, rule, level, cx)) break;
     }
     // A group rule's later passes ask its sub-rules below, once each.
+    if (firstPass) before = t.textHash(true);
     if (!stepMade) {
       stepMade = true;
       if (rule.actionType != 1) {
@@ -187,7 +191,6 @@ bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, i
                                       startTermNr, cx.random());
       }
     }
-    before = t.textHash(true);
     bool changedInPass = false;
     if (ownWords ? appliesHere : isApplyDeepTerm(t, rule, level, cx)) {
       changedInPass = transformDeep(t, rule, recording(ruleStep), level, t, cx);
