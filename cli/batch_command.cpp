@@ -106,11 +106,8 @@ Json members(Term* system) {
                     {"problem", member._eqProblem.empty() ? Json() : Json(member._eqProblem)},
                     {"errors", std::move(codes)}});
   };
-  if (system->isSystem()) {
-    for (const TermPtr& member : system->_operands) add(*member);
-  } else {
-    add(*system);
-  }
+  // The branches of a solution are members too: x=0_(x1=1_x2=-1) has three.
+  for (const TermPtr& member : system->getStandardTerms(false)) add(*member);
   return list;
 }
 

@@ -190,6 +190,12 @@ int applyCommand(const std::vector<std::string>& args, Io& io) {
   io.out << model->step->stepToString(0) << "\n";
   TermPtr result = model->getLastCleanSystem();
   io.out << "result: " << (result ? result->termToText() : "") << "\n";
+  // A solved equation's members with the outcome of their check.
+  for (const TermPtr& member : result ? result->getStandardTerms(false) : TermList{}) {
+    if (!member->_eqProblem.empty()) {
+      io.out << "member: " << member->termToText() << " " << member->_eqProblem << "\n";
+    }
+  }
   io.out << "bugs: " << bugs << "\n";
   return 0;
 }

@@ -96,6 +96,22 @@ TEST_F(Batch, GivesWhatApplyGives) {
   EXPECT_EQ(out[5]["steps"], 0);
 }
 
+// x^3-x=0 ends as x=0_(x1=1_x2=-1): the nested branches were one member
+// without an outcome.
+TEST_F(Batch, TheBranchesOfASolutionAreMembersWithTheirOutcome) {
+  const std::vector<json> out = lines(invoke({"batch"}, "x^3-x=0\tSOLVE_EQ\n").out);
+  ASSERT_EQ(out.size(), 1u);
+  std::vector<std::string> texts;
+  for (const json& m : out[0]["members"]) {
+    texts.push_back(m["text"]);
+    EXPECT_EQ(m["problem"], "PROBLEM_ONE_SOLUTION") << m["text"];
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"x=0", "x1=1", "x2=-1"}));
+  CliRun apply = invoke({"apply", "x^3-x=0", "SOLVE_EQ"});
+  EXPECT_NE(apply.out.find("member: x1=1 PROBLEM_ONE_SOLUTION\n"), std::string::npos) << apply.out;
+  EXPECT_NE(apply.out.find("member: x2=-1 PROBLEM_ONE_SOLUTION\n"), std::string::npos);
+}
+
 TEST_F(Batch, ABadLineIsReportedInPlace) {
   CliRun r = invoke({"batch"},
                     "x+x\tNORMALIZE\n"
