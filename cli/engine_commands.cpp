@@ -123,8 +123,10 @@ int infoCommand(const std::vector<std::string>& args, Io& io) {
   return 0;
 }
 
-int textsCommand(const std::vector<std::string>& args, Io& io) {
-  std::optional<std::string> key, lang;
+std::optional<int> readOperandAndLanguage(const std::vector<std::string>& args,
+                                          const std::string& command, const std::string& what,
+                                          Io& io, std::string& operand) {
+  std::optional<std::string> found, lang;
   bool operandsOnly = false;
   for (size_t i = 0; i < args.size(); ++i) {
     if (!operandsOnly && args[i] == "--") {
@@ -132,20 +134,29 @@ int textsCommand(const std::vector<std::string>& args, Io& io) {
     } else if (!operandsOnly && args[i] == "--lang") {
       if (i + 1 >= args.size()) return usageError(io, "--lang needs a language code");
       lang = args[++i];
-    } else if (!key) {
-      key = args[i];
+    } else if (!found) {
+      found = args[i];
     } else {
-      return usageError(io, "texts takes exactly one key");
+      return usageError(io, command + " takes exactly one " + what.substr(what.find(' ') + 1));
     }
   }
-  if (!key) return usageError(io, "texts needs a key");
+  if (!found) return usageError(io, command + " needs " + what);
   if (!chooseLanguage(lang, io)) return 2;
-  if (!World::texts().hasText(*key)) {
-    io.err << "quillo: no text for " << *key << " in "
+  operand = *found;
+  return std::nullopt;
+}
+
+int textsCommand(const std::vector<std::string>& args, Io& io) {
+  std::string key;
+  if (const std::optional<int> status = readOperandAndLanguage(args, "texts", "a key", io, key)) {
+    return *status;
+  }
+  if (!World::texts().hasText(key)) {
+    io.err << "quillo: no text for " << key << " in "
            << World::getLanguageCode().value_or("this language") << "\n";
     return 1;
   }
-  io.out << HTML::links(World::texts().getText(*key, true)) << "\n";
+  io.out << HTML::links(World::texts().getText(key, true)) << "\n";
   return 0;
 }
 

@@ -35,6 +35,12 @@ int svgCommand(const std::vector<std::string>& args, Io& io);
 // Sets the language from --lang, else from the preferences (or the system);
 // false after a usage error for a code it does not know.
 bool chooseLanguage(const std::optional<std::string>& code, Io& io);
+// Reads exactly one operand and an optional `--lang CODE` ("--" makes the rest
+// operands) and chooses the language; the exit status of a usage error, or
+// none. `command` and `what` name them in the messages ("texts", "a key").
+std::optional<int> readOperandAndLanguage(const std::vector<std::string>& args,
+                                          const std::string& command, const std::string& what,
+                                          Io& io, std::string& operand);
 
 // Reads the term or reports on stderr why there is none.
 TermPtr readOrReport(const std::string& text, Io& io);

@@ -30,23 +30,12 @@ std::string notSolvable(const Model& model) {
 }  // namespace
 
 int solveCommand(const std::vector<std::string>& args, Io& io) {
-  std::optional<std::string> text, lang;
-  bool operandsOnly = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (!operandsOnly && args[i] == "--") {
-      operandsOnly = true;
-    } else if (!operandsOnly && args[i] == "--lang") {
-      if (i + 1 >= args.size()) return usageError(io, "--lang needs a language code");
-      lang = args[++i];
-    } else if (!text) {
-      text = args[i];
-    } else {
-      return usageError(io, "solve takes exactly one equation");
-    }
+  std::string text;
+  if (const std::optional<int> status =
+          readOperandAndLanguage(args, "solve", "an equation", io, text)) {
+    return *status;
   }
-  if (!text) return usageError(io, "solve needs an equation");
-  if (!chooseLanguage(lang, io)) return 2;
-  TermPtr term = readOrReport(*text, io);
+  TermPtr term = readOrReport(text, io);
   if (!term) return 1;
   ModelPtr model = Model::initModel(World::engine(), term);
   if (model->errors) {

@@ -14,11 +14,6 @@ namespace quillo {
 namespace {
 
 // A nested run of `name` on the term in place; true when it changed.
-bool runRule(Term& t, const char* name, Step* step, bool contextChange, EngineContext& cx) {
-  const RulePtr rule = cx.rules() ? cx.rules()->getRule(name) : nullptr;
-  return rule && transformTerm(t, *rule, step, 2, contextChange, false, cx);
-}
-
 // What multiplying out would cost, estimated before it starts: a term
 // beyond these bounds is left as it is. The factors alone of (x+1)^1000000
 // would fill the memory before the time-out; (a+b+c+d)^13 has 560 summands,
@@ -124,7 +119,7 @@ TermPtr expandProduct(const Term& t, Step* step, EngineContext& cx) {
       h->transformTermTrivial();
       // SIMPLIFY repeats its words itself; the bound only guards a rule pair
       // that undoes each other.
-      for (int i = 0; i < 8 && runRule(*h, "SIMPLIFY", sub, true, cx); ++i) {
+      for (int i = 0; i < 8 && runNestedRule(*h, "SIMPLIFY", sub, true, cx); ++i) {
       }
       if (sub) sub->addTerm(*h);
       p->_operands.erase(p->_operands.begin(), p->_operands.begin() + 2);
@@ -153,7 +148,7 @@ TermPtr expandFraction(const Term& t, Step* step, EngineContext& cx) {
     for (TermPtr& f : s->_operands) f->_sign = -f->_sign;
   Step* sub = step ? step->addStep(t, "ALG_EXPAND", false, false, -1, cx.random()) : nullptr;
   if (sub) sub->addTerm(*s);
-  runRule(*s, "SIMPLIFY", sub, false, cx);
+  runNestedRule(*s, "SIMPLIFY", sub, false, cx);
   return s;
 }
 
@@ -169,7 +164,7 @@ TermPtr actionProdExpand(Term& t, Step* step, EngineContext& cx) {
   for (const TermPtr& s : t._operands)
     result->insert(isExpandable(*s) ? expandProduct(*s, step, cx) : s->copyTerm());
   result->transformTermTrivial();
-  runRule(*result, "SIMPLIFY", step, true, cx);
+  runNestedRule(*result, "SIMPLIFY", step, true, cx);
   return result;
 }
 
@@ -180,7 +175,7 @@ bool conditionTutorProdExpand(const Term& t, int, EngineContext&) {
 TermPtr actionTutorProdExpand(Term& t, Step* step, EngineContext& cx) {
   TermPtr result = expandProduct(t, step, cx);
   result->transformTermTrivial();
-  runRule(*result, "SIMPLIFY", step, true, cx);
+  runNestedRule(*result, "SIMPLIFY", step, true, cx);
   return result;
 }
 

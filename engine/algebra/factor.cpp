@@ -15,11 +15,6 @@ namespace {
 // getMergedInteger's answer when it cannot tell.
 constexpr int64_t kNoInteger = 2147483647;
 
-bool runRule(Term& t, const char* name, Step* step, bool contextChange, EngineContext& cx) {
-  const RulePtr rule = cx.rules() ? cx.rules()->getRule(name) : nullptr;
-  return rule && transformTerm(t, *rule, step, 2, contextChange, false, cx);
-}
-
 // getMergedInteger evaluates in place, so it runs on copies: of the integer
 // factors only, which are all it reads.
 int64_t mergedIntegerOf(const Term& summand) {
@@ -46,7 +41,7 @@ void addIfNotDuplicate(const Term& factor, TermList& list, EngineContext& cx) {
     if (e->getExponent()->isDeepInteger() != integerExp) continue;
     TermPtr exponents = Term::initOp2(TermType::Sum, 1, e->getExponent()->copyTerm(),
                                       factor.getExponent()->copyTerm());
-    runRule(*exponents, "SIMPLIFY", nullptr, true, cx);
+    runNestedRule(*exponents, "SIMPLIFY", nullptr, true, cx);
     e = powerOf(*basis, std::move(exponents));
     return;
   }
@@ -164,13 +159,13 @@ TermPtr actionFactorize(Term& t, Step* step, EngineContext& cx) {
   for (const TermPtr& s : t._operands) {
     // The summand keeps its sign: 6x^2-9x -> 3x*(2x-3).
     TermPtr q = Term::initOp2(TermType::Fraction, 1, s->copyTerm(), g->copyTerm());
-    runRule(*q, "NORMALIZE", nullptr, true, cx);
+    runNestedRule(*q, "NORMALIZE", nullptr, true, cx);
     shown->insert(Term::initOp2(TermType::Product, 1, g->copyTermHigh(), q->copyTerm()));
     quotients->insert(q->copyTerm());
   }
   d->transformTermTrivial();
   if (sub) sub->addTerm(*shown);
-  runRule(*d, "SIMPLIFY", sub, true, cx);
+  runNestedRule(*d, "SIMPLIFY", sub, true, cx);
   if (sub) sub->addTerm(*d);
   return d;
 }
@@ -180,7 +175,7 @@ bool binomialHit(const Term& sum, const TermPtr& a, const TermPtr& b, int index,
   if (!a || !b || a->_sign != b->_sign) return false;
   TermPtr p = Term::initOp3(TermType::Product, 1, Term::init2(), a->copyTerm(1), b->copyTerm(1));
   p->transformTermTrivial();
-  runRule(*p, "N_MERGE", nullptr, true, cx);
+  runNestedRule(*p, "N_MERGE", nullptr, true, cx);
   return p->isTermEqual(*sum.op(index), false);
 }
 

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "engine/algebra/reshape.h"
-#include "engine/algebra/reshape_support.h"
 #include "engine/rules/context.h"
+#include "engine/rules/driver.h"
 #include "engine/rules/step.h"
 #include "engine/term/math_support.h"
 #include "engine/term/term.h"
@@ -144,7 +144,7 @@ TermPtr actionReshapeProdPow(Term& t, Step* step, EngineContext& cx) {
   TermPtr result = Term::initEmpty(TermType::Product, flip ? -t._sign : t._sign);
   for (const TermPtr& f : basis._operands)
     result->insert(Term::initOp2(TermType::Power, 1, f->copyTerm(), t.copyExponent()));
-  reshape::runRule(*result, "SIMPLIFY", step, cx);
+  runNestedRule(*result, "SIMPLIFY", step, true, cx);
   return result;
 }
 
@@ -159,7 +159,7 @@ bool conditionReshapeSqrtPow(const Term& t, int, EngineContext&) {
 TermPtr actionReshapeSqrtPow(Term& t, Step* step, EngineContext& cx) {
   const bool rootOfPower = t.isSqrt();
   TermPtr operand = rootOfPower ? t.first()->copyTerm() : t.basis()->copyTerm();
-  reshape::runRule(*operand, "N_SIGN", step, cx);
+  runNestedRule(*operand, "N_SIGN", step, true, cx);
   // The signs may leave another shape: then only they change.
   const bool fits = rootOfPower ? operand->isPlus() && isPowerPair(*operand) &&
                                       operand->basis()->isPlus() && isRootOfPowerSound(*operand)
@@ -175,7 +175,7 @@ TermPtr actionReshapeSqrtPow(Term& t, Step* step, EngineContext& cx) {
   TermPtr result =
       Term::initOp2(TermType::Power, t._sign, operand->first()->copyTerm(), std::move(half));
   // 6/2 -> 3 may take more than one run.
-  for (int i = 0; i < 8 && reshape::runRule(*result->_operands[1], "SIMPLIFY", step, cx); ++i) {
+  for (int i = 0; i < 8 && runNestedRule(*result->_operands[1], "SIMPLIFY", step, true, cx); ++i) {
   }
   return result;
 }
@@ -190,7 +190,7 @@ bool conditionReshapeFractionExp(const Term& t, int, EngineContext&) {
 
 TermPtr actionReshapeFractionExp(Term& t, Step* step, EngineContext& cx) {
   TermPtr f = t.first()->copyTerm();
-  reshape::runRule(*f, "N_SIGN", step, cx);
+  runNestedRule(*f, "N_SIGN", step, true, cx);
   if (!f->isFraction() || f->opCount() != 2) {
     TermPtr result = t.copyTerm();
     result->_operands[0] = f;
@@ -218,7 +218,7 @@ bool conditionReshapeSqrtExclude(const Term& t, int, EngineContext&) {
 
 TermPtr actionReshapeSqrtExclude(Term& t, Step* step, EngineContext& cx) {
   TermPtr argument = t.first()->copyTerm();
-  reshape::runRule(*argument, "N_SIGN", step, cx);
+  runNestedRule(*argument, "N_SIGN", step, true, cx);
   TermPtr factors = argument->getFactors();
   for (const TermPtr& f : factors->_operands) f->_highlight = isExtractable(*factors, *f);
   Step* sub = nullptr;
@@ -239,8 +239,8 @@ TermPtr actionReshapeSqrtExclude(Term& t, Step* step, EngineContext& cx) {
     outside->insert(
         Term::initOp2(TermType::Power, 1, f->getBasis()->copyTerm(), Term::initInteger(e / 2)));
   }
-  reshape::runRule(*inside, "SIMPLIFY", nullptr, cx);
-  reshape::runRule(*outside, "SIMPLIFY", nullptr, cx);
+  runNestedRule(*inside, "SIMPLIFY", nullptr, true, cx);
+  runNestedRule(*outside, "SIMPLIFY", nullptr, true, cx);
   outside->_highlight = true;
   TermPtr result =
       Term::initOp2(TermType::Product, t._sign, outside, Term::initOp1(TermType::Sqrt, 1, inside));

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/algebra/reshape.h"
-#include "engine/algebra/reshape_support.h"
 #include "engine/rules/context.h"
 #include "engine/rules/driver.h"
 #include "engine/rules/rule.h"
@@ -13,11 +12,6 @@
 #include "engine/term/term.h"
 
 namespace quillo {
-
-bool reshape::runRule(Term& t, std::string_view rule, Step* step, EngineContext& cx) {
-  const RulePtr r = cx.rules() ? cx.rules()->getRule(rule) : nullptr;
-  return r && transformTerm(t, *r, step, 2, true, false, cx);
-}
 
 namespace {
 

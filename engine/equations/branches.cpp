@@ -14,11 +14,6 @@ namespace {
 // The start term number of the inverse function's side step.
 constexpr int32_t kApplyUFStartTermNr = 123456;
 
-bool runRule(Term& t, const char* name, Step* step, bool contextChange, EngineContext& cx) {
-  const RulePtr rule = cx.rules() ? cx.rules()->getRule(name) : nullptr;
-  return rule && transformTerm(t, *rule, step, 2, contextChange, false, cx);
-}
-
 // The bases of the left side's factors that contain the unknown, each once.
 TermList factorBases(const Term& left, std::string_view x) {
   TermList seen;
@@ -153,7 +148,7 @@ TermPtr actionSolveEqApplyUF(Term& t, Step* step, EngineContext& cx) {
   result->resetLazyTypes();
   // The trivial pass inside may change the result (#sq(1) -> 1) though the
   // rule reports no change; an unchanged result is not recorded twice.
-  runRule(*result, "SIMPLIFY", step, true, cx);
+  runNestedRule(*result, "SIMPLIFY", step, true, cx);
   if (step) step->addTerm(*result);
   result->resetLazyTypes();
   return result;

@@ -20,11 +20,6 @@ namespace {
 // (3*0.333333333333 - 1 = -1e-12).
 constexpr double kZeroTolerance = 1e-13;
 
-bool runRule(Term& t, const char* name, Step* step, EngineContext& cx) {
-  const RulePtr rule = cx.rules() ? cx.rules()->getRule(name) : nullptr;
-  return rule && transformTerm(t, *rule, step, 2, true, false, cx);
-}
-
 bool hasRealVariable(const Term& t) {
   return !t.getAllVars().empty();
 }
@@ -74,8 +69,9 @@ TermPtr evaluatedOperand(const Term& o, EngineContext& cx) {
   TermPtr c = o.copyTerm();
   c->resetHigh();
   if (c->isNumber()) return c;
-  runRule(*c, "NORMALIZE", nullptr, cx);
-  if (c->isOK() && !c->isNumber() && !hasRealVariable(*c)) runRule(*c, "CALCULATE", nullptr, cx);
+  runNestedRule(*c, "NORMALIZE", nullptr, true, cx);
+  if (c->isOK() && !c->isNumber() && !hasRealVariable(*c))
+    runNestedRule(*c, "CALCULATE", nullptr, true, cx);
   c->checkMathDeep(cx.getUnknown());
   return c->isOK() ? c : nullptr;
 }
@@ -116,8 +112,8 @@ bool sidesAgree(const Term& equation, Step* step, EngineContext& cx) {
   TermPtr difference = Term::initOp2(TermType::Sum, 1, equation.right()->copyTerm(),
                                      equation.left()->copyTerm(-equation.left()->_sign));
   TermPtr c = Term::initOp2(TermType::Equation, 1, Term::init0(), difference);
-  runRule(*c, "NORMALIZE", step, cx);
-  if (!c->right()->is0() && c->isOK()) runRule(*c, "CALCULATE", step, cx);
+  runNestedRule(*c, "NORMALIZE", step, true, cx);
+  if (!c->right()->is0() && c->isOK()) runNestedRule(*c, "CALCULATE", step, true, cx);
   return c->isOK() && c->right()->is0() && isZeroUnrounded(equation, cx.getUnknown());
 }
 

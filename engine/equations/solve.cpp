@@ -17,11 +17,6 @@ bool isEq(const Term& t) {
   return t.isEquation() && t.opCount() == 2;
 }
 
-bool runRule(Term& t, const char* name, Step* step, bool contextChange, EngineContext& cx) {
-  const RulePtr rule = cx.rules() ? cx.rules()->getRule(name) : nullptr;
-  return rule && transformTerm(t, *rule, step, 2, contextChange, false, cx);
-}
-
 TermPtr equationOf(TermPtr left, TermPtr right) {
   return Term::initOp2(TermType::Equation, 1, std::move(left), std::move(right));
 }
@@ -71,7 +66,7 @@ TermPtr actionSolveEqCrossMultiply(Term& t, Step* step, EngineContext& cx) {
   }
   TermPtr e = toTheOtherSide(t, step, TermType::Product, toLeft, toRight);
   t.resetFlags();
-  runRule(*e, "SIMPLIFY", step, true, cx);
+  runNestedRule(*e, "SIMPLIFY", step, true, cx);
   record(step, *e);
   e->resetLazyTypes();
   return e;
@@ -115,8 +110,8 @@ TermPtr actionSolveEqSeparate(Term& t, Step* step, EngineContext& cx) {
   }
   TermPtr e = toTheOtherSide(t, step, TermType::Sum, toLeft, toRight);
   t.resetFlags();
-  runRule(*e->left(), "SIMPLIFY", step, true, cx);
-  runRule(*e->right(), "NORMALIZE", step, true, cx);
+  runNestedRule(*e->left(), "SIMPLIFY", step, true, cx);
+  runNestedRule(*e->right(), "NORMALIZE", step, true, cx);
   record(step, *e);
   e->resetLazyTypes();
   return e;
@@ -152,7 +147,7 @@ TermPtr actionSolveEqExpand(Term& t, Step* step, EngineContext& cx) {
     s->replaceByTerm(*expanded);
     c->resetLazyTypes();
   }
-  runRule(*c, "SIMPLIFY", step, true, cx);
+  runNestedRule(*c, "SIMPLIFY", step, true, cx);
   record(step, *c);
   c->resetLazyTypes();
   return c;
@@ -183,7 +178,7 @@ TermPtr actionSolveEqGroup(Term& t, Step* step, EngineContext& cx) {
   }
   // The group is held by n: it is normalised where it stands.
   record(step, *n);
-  if (group) runRule(*group, "NORMALIZE", step, true, cx);
+  if (group) runNestedRule(*group, "NORMALIZE", step, true, cx);
   n->resetHigh();
   n->resetLazyTypes();
   record(step, *n);
@@ -209,7 +204,7 @@ TermPtr actionSolveEqNorm(Term& t, Step* step, EngineContext& cx) {
   TermPtr e =
       toBothSides(t, step, TermType::Product,
                   *Term::initOp2(TermType::Fraction, c->_sign, Term::init1(), c->copyTerm(1)));
-  runRule(*e, "SIMPLIFY", step, false, cx);
+  runNestedRule(*e, "SIMPLIFY", step, false, cx);
   e->resetLazyTypes();
   return e;
 }
@@ -233,11 +228,11 @@ TermPtr actionSolveEqCompleteSquare(Term& t, Step* step, EngineContext& cx) {
   TermPtr h = Term::initOp2(TermType::Fraction, 1, b->copyTerm(), Term::init2());
   TermPtr e = toBothSides(t, step, TermType::Sum,
                           *Term::initOp2(TermType::Power, 1, h->copyTerm(), Term::init2()));
-  runRule(*e->right(), "NORMALIZE", step, true, cx);
+  runNestedRule(*e->right(), "NORMALIZE", step, true, cx);
   TermPtr newLeft =
       Term::initOp2(TermType::Power, 1,
                     Term::initOp2(TermType::Sum, 1, square->basis()->copyTerm(), h), Term::init2());
-  runRule(*newLeft, "SIMPLIFY", nullptr, true, cx);
+  runNestedRule(*newLeft, "SIMPLIFY", nullptr, true, cx);
   TermPtr result = equationOf(std::move(newLeft), e->right()->copyTerm());
   record(step, *result);
   result->resetLazyTypes();

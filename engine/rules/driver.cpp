@@ -356,4 +356,10 @@ bool testTransformationPre(Term& pre, Term& post, EngineContext& cx) {
   return (hasAmbiguousPower(pre) || hasAmbiguousPower(post)) && std::fabs(a + b) / scale < 1e-4;
 }
 
+bool runNestedRule(Term& t, std::string_view ruleName, Step* step, bool contextChange,
+                   EngineContext& cx) {
+  const RulePtr rule = cx.rules() ? cx.rules()->getRule(ruleName) : nullptr;
+  return rule && transformTerm(t, *rule, step, 2, contextChange, false, cx);
+}
+
 }  // namespace quillo

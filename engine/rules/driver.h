@@ -5,6 +5,8 @@
 // context's rule book.
 #pragma once
 
+#include <string_view>
+
 #include <string>
 #include <vector>
 
@@ -32,6 +34,10 @@ RulePtr genTermRecommendations(Term& t, const std::vector<std::string>& ruleName
                                EngineContext& cx);
 // Whether a transformation kept the value; both terms may be changed.
 bool testTransformationPre(Term& pre, Term& post, EngineContext& cx);
+// The rule of that name run on a part of the term a rule is working on (level
+// 2); false when the book has no such rule or it changed nothing.
+bool runNestedRule(Term& t, std::string_view ruleName, Step* step, bool contextChange,
+                   EngineContext& cx);
 void setStartTerm(const Term& term, EngineContext& cx);
 TermPtr getStartTerm(const EngineContext& cx);
 
