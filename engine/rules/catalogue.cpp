@@ -19,6 +19,7 @@
 #include "engine/algebra/similar.h"
 #include "engine/algebra/sort.h"
 #include "engine/equations/branches.h"
+#include "engine/equations/derivation.h"
 #include "engine/equations/probe.h"
 #include "engine/equations/solve.h"
 #include "engine/term/trivial.h"
@@ -153,6 +154,7 @@ constexpr std::span<const RuleWord> kFamilies[] = {
     kQueryWords,   kCalculateWords, kNeutralWords,  kSignWords,   kSimilarWords,
     kReshapeWords, kMergeWords,     kFractionWords, kExpandWords, kSortWords,
     kSolveWords,   kBranchWords,    kProbeWords,
+    kDerivationWords,
 };
 
 class Catalogue final : public RuleBook {

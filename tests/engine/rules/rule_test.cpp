@@ -57,7 +57,6 @@ const std::set<std::string> kNotYetBuilt = {
     "PolyExpand",
     "PolyGroup",
     "PolyDivision",
-    "Derivation",
 };
 
 TEST(Rule, EveryWordResolves) {
