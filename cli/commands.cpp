@@ -50,10 +50,12 @@ constexpr const char* kUsage =
     "  recommend TEXT    what can be done with a term\n"
     "  apply TEXT RULE [RULE...]\n"
     "                    apply rules in turn; the steps and the result\n"
-    "  solve TEXT [--lang de|en|fr|es]\n"
+    "  solve TEXT [--second] [--lang de|en|fr|es]\n"
     "                    solve an equation step by step (SOLVE_EQ); the steps, then\n"
     "                    a line \"solution: TEXT KEY\" per final equation, KEY its\n"
-    "                    outcome (PROBLEM_...) or - when it is not decided\n"
+    "                    outcome (PROBLEM_...) or - when it is not decided; a\n"
+    "                    function is differentiated (CURVE_SKETCHING), with\n"
+    "                    --second twice, and the solution line is the derivative\n"
     "  batch [--reps N] [FILE]\n"
     "                    lines TEXT<tab>RULE[ RULE...] from FILE or standard input,\n"
     "                    each applied as by apply; one JSON object per line with\n"
@@ -215,6 +217,7 @@ constexpr OptionSpec kOptions[] = {
     {"--data-dir", true}, {"--version", false},    {"--x", true},         {"--lang", true},
     {"--size", true},     {"--out", true},         {"--tablet", false},   {"--port", true},
     {"--open", true},     {"--no-browser", false}, {"--register", false}, {"--reps", true},
+    {"--second", false},
 };
 
 const std::map<std::string, Command>& commands() {
@@ -237,7 +240,7 @@ const std::map<std::string, Command>& commands() {
       {"rules", {cli::rulesCommand}},
       {"recommend", {cli::recommendCommand}},
       {"apply", {cli::applyCommand}},
-      {"solve", {cli::solveCommand, {"--lang"}, true}},
+      {"solve", {cli::solveCommand, {"--lang", "--second"}, true}},
       {"batch", {cli::batchCommand, {"--reps"}, true}},
       {"model", {cli::modelCommand}},
       {"page", {cli::pageCommand, {"--lang", "--size", "--tablet", "--out"}, true}},

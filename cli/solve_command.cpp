@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/world.h"
+#include "cli/solve_function.h"
 #include "engine/rules/model.h"
 
 namespace quillo::cli {
@@ -20,16 +21,25 @@ std::string notSolvable(const Model& model) {
   }
   if (members.empty()) return "there is no term to solve";
   const Term& member = *members.front();
-  if (member.isEquation()) return {};
-  if (!member.getAllVars().empty()) {
-    return "the term is no equation; curve sketching of a function is not available yet";
-  }
+  if (member.isEquation() || isFunctionTerm(member)) return {};
   return "the term is no equation and has no unknown: there is nothing to solve";
 }
 
 }  // namespace
 
-int solveCommand(const std::vector<std::string>& args, Io& io) {
+int solveCommand(const std::vector<std::string>& arguments, Io& io) {
+  std::vector<std::string> args;
+  bool second = false;
+  // Options stand before "--"; a text after it may be "--second" itself.
+  bool operands = false;
+  for (const std::string& a : arguments) {
+    if (a == "--") operands = true;
+    if (!operands && a == "--second") {
+      second = true;
+    } else {
+      args.push_back(a);
+    }
+  }
   std::string text;
   if (const std::optional<int> status =
           readOperandAndLanguage(args, "solve", "an equation", io, text)) {
@@ -47,6 +57,7 @@ int solveCommand(const std::vector<std::string>& args, Io& io) {
     io.err << "quillo: " << why << "\n";
     return 1;
   }
+  if (const int status = solveFunction(*model, second, io); status >= 0) return status;
   model->prop(World::engine(), "SOLVE_EQ");
   io.out << model->step->stepToString(0) << "\n";
   TermPtr result = model->getLastCleanSystem();
