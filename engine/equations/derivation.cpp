@@ -97,6 +97,8 @@ TermPtr actionDerivation(Term& t, Step* step, EngineContext& cx) {
     Step* e = step ? step->addStep(*f, k::kPending, true, false, -1, cx.random()) : nullptr;
     TermPtr result = deriveNode(u, e, x);
     if (!result) break;
+    // The trivial pass moves a minus onto the node: -((3x)' + 0) -> -(3x)'.
+    result->_sign *= n->_sign;
     TermPtr second;
     if (u.isPower() && u.exponent()->isFktConst(x)) second = withExponentNormalised(*result, cx);
     result->_highlight = true;
