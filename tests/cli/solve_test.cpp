@@ -64,9 +64,6 @@ TEST_F(Solve, ATermWithNothingToSolveExitsOneWithTheReason) {
     const char* reason;
   } cases[] = {
       {"x+y=3_x-y=1", "quillo: solving a system of equations is not available yet\n"},
-      {"x^2+1",
-       "quillo: the term is no equation; curve sketching of a function is not "
-       "available yet\n"},
       {"3+4", "quillo: the term is no equation and has no unknown: there is nothing to solve\n"},
   };
   for (const auto& c : cases) {
@@ -89,7 +86,37 @@ TEST_F(Solve, UsageErrors) {
   EXPECT_EQ(invoke({"solve"}).status, 2);
   EXPECT_EQ(invoke({"solve", "x=1", "x=2"}).status, 2);
   EXPECT_EQ(invoke({"solve", "x=1", "--lang", "it"}).status, 2);
-  EXPECT_NE(invoke({"--help"}).out.find("  solve TEXT [--lang de|en|fr|es]\n"), std::string::npos);
+  EXPECT_NE(invoke({"--help"}).out.find("  solve TEXT [--second] [--lang de|en|fr|es]\n"),
+            std::string::npos);
+  // After "--" the word is the term, which does not read.
+  EXPECT_EQ(invoke({"solve", "--", "--second"}).status, 1);
+}
+
+// A function is differentiated: the steps, then its derivative and the count.
+TEST_F(Solve, AFunctionIsDifferentiated) {
+  const struct {
+    std::vector<std::string> args;
+    const char* solution;
+    const char* count;
+  } cases[] = {
+      {{"solve", "x^3"}, "solution: y'=3*x^2", "derivation: 1"},
+      {{"solve", "y=x*#si(x)"}, "solution: y'=x*#co(x)+#si(x)", "derivation: 1"},
+      {{"solve", "x^3", "--second"}, "solution: y'=6*x", "derivation: 2"},
+      {{"solve", "--second", "(x+1)/(x-1)"}, "solution: y'=4/(x-1)^3", "derivation: 2"},
+  };
+  for (const auto& c : cases) {
+    CliRun r = invoke(c.args);
+    ASSERT_EQ(r.status, 0) << c.args[1] << ": " << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("CS_DERIVATION"), std::string::npos) << r.out;
+    EXPECT_EQ(solutionLines(r.out), std::vector<std::string>{c.solution}) << r.out;
+    EXPECT_NE(r.out.find(std::string("\n") + c.count + "\n"), std::string::npos) << r.out;
+  }
+  // The first derivative of a linear function is constant: nothing to do twice.
+  CliRun linear = invoke({"solve", "2*x+1", "--second"});
+  EXPECT_EQ(linear.status, 0);
+  EXPECT_EQ(solutionLines(linear.out), std::vector<std::string>{"solution: y'=2"});
+  EXPECT_EQ(linear.err, "quillo: the first derivative is constant: the second is 0\n");
 }
 
 }  // namespace
