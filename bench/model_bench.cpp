@@ -4,6 +4,8 @@
 // BM_NormalizeSchool runs NORMALIZE over the exercises of the school worksheet
 // (bench/school_corpus.tsv), BM_SolveEq SOLVE_EQ over the equation worksheet
 // (bench/equation_corpus.tsv); target there: median under 150 µs per equation.
+// BM_Derive differentiates the functions of bench/function_corpus.tsv once
+// (CURVE_SKETCHING); target: median under 150 µs per function.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -52,6 +54,14 @@ std::vector<ModelPtr> equationModels() {
   for (const quillo::bench::Equation& e :
        quillo::bench::readEquationCorpus(QUILLO_BENCH_EQUATION_CORPUS))
     texts.push_back(e.text);
+  return modelsOf(texts);
+}
+
+std::vector<ModelPtr> functionModels() {
+  std::vector<std::string> texts;
+  std::ifstream in(QUILLO_BENCH_FUNCTION_CORPUS);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && !line.starts_with("# ")) texts.push_back(line.substr(0, line.find('\t')));
   return modelsOf(texts);
 }
 
@@ -106,9 +116,20 @@ void BM_SolveEq(benchmark::State& state) {
       equationModels());
 }
 
+void BM_Derive(benchmark::State& state) {
+  perItem(
+      state,
+      [](Model& m) {
+        m.deleteAllSteps(quillo::World::engine());
+        m.prop(quillo::World::engine(), "CURVE_SKETCHING");
+      },
+      functionModels());
+}
+
 BENCHMARK(BM_Recommendations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Normalize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NormalizeSchool)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolveEq)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Derive)->Unit(benchmark::kMillisecond);
 
 }  // namespace
