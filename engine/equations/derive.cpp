@@ -87,10 +87,9 @@ TermPtr deriveFraction(const Term& u, Step* step, std::string_view x) {
   if (inP && inQ) {
     setChoice(step, k::kQuotient);
     // One minus only: (p'q - pq')/q².
-    TermPtr numerator = Term::initFunc(
-        TermType::Sum, 1,
-        {product(1, {createDerivation(p, x), q.copyTerm()}),
-         product(-1, {p.copyTerm(), createDerivation(q, x)})});
+    TermPtr numerator = Term::initFunc(TermType::Sum, 1,
+                                       {product(1, {createDerivation(p, x), q.copyTerm()}),
+                                        product(-1, {p.copyTerm(), createDerivation(q, x)})});
     return fraction(u._sign, std::move(numerator), squared(q.copyTerm()));
   }
   if (inP) {

@@ -6,6 +6,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -886,6 +887,34 @@ TEST_F(PageTest, EnginePagesAreWellFormedAndSpeakTheLinkVocabulary) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace quillo
+
+namespace quillo {
+namespace {
+
+// Whether `part` occurs in `all` as consecutive glyphs.
+bool hasGlyphs(const std::vector<std::string>& all, const std::vector<std::string>& part) {
+  return std::search(all.begin(), all.end(), part.begin(), part.end()) != all.end();
+}
+
+TEST_F(PageTest, DerivativesShowTheirPrimesAndRules) {
+  ModelPtr model = Model::initModel(engine_, read("(x^2+1)/(x-1)"));
+  ASSERT_TRUE(model->prop(engine_, "CURVE_SKETCHING"));
+  const std::string first = page(*model);
+  for (const char* key : {"CS_DERIVE_QUOTIENT_RULE", "CS_DERIVE_SUM"}) {
+    EXPECT_NE(first.find(texts_.getText(key)), std::string::npos) << key;
+  }
+  const std::vector<std::string> once = Xml(first).values("//s:text");
+  EXPECT_TRUE(hasGlyphs(once, {"y", "\u2032", "(", "x", ")", "="}));
+  EXPECT_FALSE(hasGlyphs(once, {"y", "\u2032", "\u2032"}));
+  // The quotient rule's inner derivatives: (x - 1)' in brackets, then its prime.
+  EXPECT_TRUE(hasGlyphs(once, {"(", "x", "\u2212", "1", ")", "\u2032"}));
+  ASSERT_TRUE(model->prop(engine_, "CURVE_SKETCHING"));
+  const std::vector<std::string> twice = Xml(page(*model)).values("//s:text");
+  EXPECT_TRUE(hasGlyphs(twice, {"y", "\u2032", "\u2032", "(", "x", ")", "="}));
 }
 
 }  // namespace

@@ -78,9 +78,9 @@ TEST(Derivation, EachStepNamesItsRule) {
     EXPECT_FALSE(findNextDerivation(*d.result)) << c.function << ": a node is left";
     EXPECT_FALSE(d.result->isDeepHighlight()) << c.function;
     Random random(7);
-    EXPECT_GT(testing::expectSlopes(*bodyOf(c.function), *d.result->functionTerm(), random,
-                                    c.function),
-              0)
+    EXPECT_GT(
+        testing::expectSlopes(*bodyOf(c.function), *d.result->functionTerm(), random, c.function),
+        0)
         << c.function;
   }
 }
@@ -93,7 +93,8 @@ TEST(Derivation, TheStepsShowTheRuleBeforeItIsWorkedOut) {
   } cases[] = {
       // the lowered exponent, then worked out
       {"x^3", k::kExponent, {"y'=(x^3)'", "y'=3*x^(3-1)", "y'=3*x^2"}},
-      {"(2*x+1)^3", k::kExponentChain,
+      {"(2*x+1)^3",
+       k::kExponentChain,
        {"y'=((2*x+1)^3)'", "y'=3*(2*x+1)^(3-1)*(2*x+1)'", "y'=3*(2*x+1)^2*(2*x+1)'"}},
       {"x*#si(x)", k::kProduct, {"y'=(x*#si(x))'", "y'=1*#si(x)+x*(#si(x))'"}},
       {"1/x", k::kReciprocal, {"y'=(1/x)'", "y'=-(1*1)/x^2"}},
