@@ -4,6 +4,7 @@
 #include "engine/rules/context.h"
 #include "engine/rules/driver.h"
 #include "engine/rules/step.h"
+#include "engine/rules/timeout.h"
 
 namespace quillo {
 
@@ -94,6 +95,9 @@ TermPtr actionDerivation(Term& t, Step* step, EngineContext& cx) {
     const Term& u = *n->first();
     f->resetHigh();
     n->first()->_highlight = true;
+    // A long function must not outrun the time limit nor the record budget.
+    if (cx.isTimeOut()) throw TimeoutError();
+    if (step && !step->canRecord()) step = nullptr;
     Step* e = step ? step->addStep(*f, k::kPending, true, false, -1, cx.random()) : nullptr;
     TermPtr result = deriveNode(u, e, x);
     if (!result) break;

@@ -154,6 +154,19 @@ TEST(Derivation, TheInputStays) {
   EXPECT_EQ(testing::dump(*t), before);
 }
 
+TEST(Derivation, PastTheRecordBudgetTheResultIsStillComputed) {
+  testing::TestEngine e;
+  const char* text = "x*#si(x)+x^2*#co(x)+#ln(x)*e^x+(x+1)/(x-1)";
+  TermPtr t = read(text);
+  StepPtr root = Step::initStep(*t, "CS_DERIVATION", false, false, e.cx.random());
+  root->budget = std::make_shared<RecordBudget>(RecordBudget{40});
+  TermPtr bounded = actionDerivation(*t, root.get(), e.cx);
+  testing::Derived full = testing::derive(text, e.cx);
+  ASSERT_TRUE(bounded && full.result);
+  EXPECT_EQ(bounded->termToText(), full.result->termToText());
+  EXPECT_LT(root->countSteps(), full.step->countSteps());
+}
+
 TEST(Derivation, TheRulesOnTheirOwn) {
   // None for a fraction or power without the unknown: such a node is constant.
   EXPECT_FALSE(deriveFraction(*read("2/3"), nullptr, "x"));
