@@ -13,6 +13,7 @@
 #include "engine/algebra/fractions.h"
 #include "engine/algebra/merge.h"
 #include "engine/algebra/neutral.h"
+#include "engine/algebra/poly_rules.h"
 #include "engine/algebra/query_words.h"
 #include "engine/algebra/reshape.h"
 #include "engine/algebra/signs.h"
@@ -153,6 +154,7 @@ constexpr std::span<const RuleWord> kFamilies[] = {
     kQueryWords,   kCalculateWords, kNeutralWords,  kSignWords,   kSimilarWords,
     kReshapeWords, kMergeWords,     kFractionWords, kExpandWords, kSortWords,
     kSolveWords,   kBranchWords,    kProbeWords,
+    kPolyWords,  // polynomials
 };
 
 class Catalogue final : public RuleBook {
