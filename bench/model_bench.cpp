@@ -4,6 +4,7 @@
 // BM_NormalizeSchool runs NORMALIZE over the exercises of the school worksheet
 // (bench/school_corpus.tsv), BM_SolveEq SOLVE_EQ over the equation worksheet
 // (bench/equation_corpus.tsv); target there: median under 150 µs per equation.
+// BM_PolyDivision divides ten fractions of polynomials step by step.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -110,5 +111,19 @@ BENCHMARK(BM_Recommendations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Normalize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NormalizeSchool)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolveEq)->Unit(benchmark::kMillisecond);
+
+// POLY_DIVISION, every row recorded, over long divisions of a school book.
+void BM_PolyDivision(benchmark::State& state) {
+  perItem(
+      state,
+      [](Model& m) {
+        m.deleteAllSteps(quillo::World::engine());
+        m.prop(quillo::World::engine(), "POLY_DIVISION");
+      },
+      modelsOf({"(x^3-1)/(x-1)", "(x^2+3*x+2)/(x+1)", "(x^2+1)/(x-1)", "(x^4-16)/(x-2)",
+                "(2*x^3+3*x-4)/(2*x^2+1)", "(x^5+x^2)/(x^2+x+1)", "(6*x^2+5*x+1)/(2*x+1)",
+                "(x^3-6*x^2+11*x-6)/(x-3)", "(4*x^4-x^2+2)/(2*x^2-x)", "(x^3+1)/(x+1)"}));
+}
+BENCHMARK(BM_PolyDivision)->Unit(benchmark::kMillisecond);
 
 }  // namespace
