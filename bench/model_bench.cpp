@@ -1,11 +1,12 @@
 // Documents over a corpus of terms and equations (bench/corpus.txt):
 // recommendations and NORMALIZE through prop. Targets on one core: median
-// under 100 µs per item for the recommendations, under 200 µs for NORMALIZE.
+// under 100 µs per item for the recommendations and for NORMALIZE.
 // BM_NormalizeSchool runs NORMALIZE over the exercises of the school worksheet
 // (bench/school_corpus.tsv), BM_SolveEq SOLVE_EQ over the equation worksheet
 // (bench/equation_corpus.tsv); target there: median under 150 µs per equation.
 // BM_Derive differentiates the functions of bench/function_corpus.tsv once
 // (CURVE_SKETCHING); target: median under 150 µs per function.
+// BM_PolyDivision divides ten fractions of polynomials step by step.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -131,5 +132,19 @@ BENCHMARK(BM_Normalize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NormalizeSchool)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolveEq)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Derive)->Unit(benchmark::kMillisecond);
+
+// POLY_DIVISION, every row recorded, over long divisions of a school book.
+void BM_PolyDivision(benchmark::State& state) {
+  perItem(
+      state,
+      [](Model& m) {
+        m.deleteAllSteps(quillo::World::engine());
+        m.prop(quillo::World::engine(), "POLY_DIVISION");
+      },
+      modelsOf({"(x^3-1)/(x-1)", "(x^2+3*x+2)/(x+1)", "(x^2+1)/(x-1)", "(x^4-16)/(x-2)",
+                "(2*x^3+3*x-4)/(2*x^2+1)", "(x^5+x^2)/(x^2+x+1)", "(6*x^2+5*x+1)/(2*x+1)",
+                "(x^3-6*x^2+11*x-6)/(x-3)", "(4*x^4-x^2+2)/(2*x^2-x)", "(x^3+1)/(x+1)"}));
+}
+BENCHMARK(BM_PolyDivision)->Unit(benchmark::kMillisecond);
 
 }  // namespace

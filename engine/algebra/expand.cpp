@@ -45,6 +45,12 @@ struct ExpandCost {
   }
 };
 
+TermPtr timesCopies(const Term& a, const Term& b, int32_t sign) {
+  return Term::initOp2(TermType::Product, sign, a.copyTerm(1), b.copyTerm(1));
+}
+
+}  // namespace
+
 bool isExpandable(const Term& t) {
   if (!t.isProdExpand()) return false;
   ExpandCost cost;
@@ -57,12 +63,6 @@ bool isExpandable(const Term& t) {
   return cost.factors <= kMaxExpandFactors && cost.summands <= kMaxExpandSummands &&
          cost.weight <= kMaxExpandWeight;
 }
-
-TermPtr timesCopies(const Term& a, const Term& b, int32_t sign) {
-  return Term::initOp2(TermType::Product, sign, a.copyTerm(1), b.copyTerm(1));
-}
-
-}  // namespace
 
 TermPtr product(const Term& a, const Term& b) {
   TermPtr s = Term::initEmpty(TermType::Sum, 1);

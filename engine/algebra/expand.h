@@ -35,6 +35,8 @@ inline constexpr RuleWord kExpandWords[] = {
 };
 
 // --- Multiplying out (expand.cpp) ---------------------------------------------
+// A product or power of sums (isProdExpand) small enough to multiply out.
+bool isExpandable(const Term& t);
 // The two terms multiplied out, summand by summand, as a sum.
 TermPtr product(const Term& a, const Term& b);
 // The factors to multiply out, in order, as a product used as a list: the

@@ -13,6 +13,7 @@
 #include "engine/algebra/fractions.h"
 #include "engine/algebra/merge.h"
 #include "engine/algebra/neutral.h"
+#include "engine/algebra/poly_rules.h"
 #include "engine/algebra/query_words.h"
 #include "engine/algebra/reshape.h"
 #include "engine/algebra/signs.h"
@@ -151,10 +152,9 @@ std::vector<std::string> subRuleNames(const Row& row) {
 // The families' tables in catalogue order. The trivial words are called by
 // the pass itself and are bound to no rule here.
 constexpr std::span<const RuleWord> kFamilies[] = {
-    kQueryWords,   kCalculateWords, kNeutralWords,  kSignWords,   kSimilarWords,
-    kReshapeWords, kMergeWords,     kFractionWords, kExpandWords, kSortWords,
-    kSolveWords,   kBranchWords,    kProbeWords,
-    kDerivationWords,
+    kQueryWords,   kCalculateWords, kNeutralWords,  kSignWords,       kSimilarWords,
+    kReshapeWords, kMergeWords,     kFractionWords, kExpandWords,     kSortWords,
+    kSolveWords,   kBranchWords,    kProbeWords,    kDerivationWords, kPolyWords,
 };
 
 class Catalogue final : public RuleBook {

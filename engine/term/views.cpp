@@ -1,6 +1,7 @@
 // A term seen in a particular shape: a polynomial in the unknown, number
 // times variables, prime factors, its member terms, or with its placeholders
 // reduced.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -63,13 +64,15 @@ TermPtr Term::getXTermForGrade(int32_t grade, std::string_view unknown) const {
 int32_t Term::findMultiGrade(std::string_view unknown) const {
   const int32_t own = getPolyGrade(unknown);
   if (own < 0) return -1;
-  for (int32_t g = 0; g <= own; ++g) {
-    int count = 0;
-    for (const TermPtr& o : _operands)
-      if (o->getPolyGrade(unknown) == g) ++count;
-    if (count >= 2) return g;
+  // By the operands' grades, not by every grade up to the term's own: x^2000000000+x.
+  std::vector<int32_t> grades;
+  for (const TermPtr& o : _operands) {
+    const int32_t g = o->getPolyGrade(unknown);
+    if (g >= 0 && g <= own) grades.push_back(g);
   }
-  return -1;
+  std::sort(grades.begin(), grades.end());
+  const auto twice = std::adjacent_find(grades.begin(), grades.end());
+  return twice == grades.end() ? -1 : *twice;
 }
 
 TermPtr Term::getXCoeff(std::string_view unknown) const {

@@ -12,6 +12,7 @@ const cases = [
   {name: 'fraction-of-sums', text: '(x^2+1)/(2*x)', rules: []},
   {name: 'nested-fraction-equation', text: '(1/x+2)/(3*x)=x^2', rules: []},
   {name: 'root-over-product', text: '#sq(x)/(2*x)=3', rules: []},
+  {name: 'polynomial-long-division', text: '(x^3-1)/(x-1)', rules: ['POLY_DIVISION']},
 ];
 
 // Per formula: the ink box of each glyph (what the reader sees; the font's line boxes of stacked

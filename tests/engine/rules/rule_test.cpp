@@ -53,10 +53,6 @@ const std::set<std::string> kNotYetBuilt = {
     "SLESSolveSingle",
     "SLESReplaceVar",
     "SLESReduceVar",
-    "IsPolynom",
-    "PolyExpand",
-    "PolyGroup",
-    "PolyDivision",
 };
 
 TEST(Rule, EveryWordResolves) {
