@@ -21,6 +21,7 @@
 #include "engine/equations/branches.h"
 #include "engine/equations/probe.h"
 #include "engine/equations/solve.h"
+#include "engine/equations/systems.h"
 #include "engine/term/trivial.h"
 #include "storage/io.h"
 
@@ -153,6 +154,7 @@ constexpr std::span<const RuleWord> kFamilies[] = {
     kQueryWords,   kCalculateWords, kNeutralWords,  kSignWords,   kSimilarWords,
     kReshapeWords, kMergeWords,     kFractionWords, kExpandWords, kSortWords,
     kSolveWords,   kBranchWords,    kProbeWords,
+    kSystemWords,
 };
 
 class Catalogue final : public RuleBook {

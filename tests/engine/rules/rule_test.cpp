@@ -50,9 +50,6 @@ TEST(Rule, SubRulesAreResolvedRules) {
 // Words of rules that later parts of the engine implement. Every other word
 // must resolve; this list shrinks to nothing as those parts land.
 const std::set<std::string> kNotYetBuilt = {
-    "SLESSolveSingle",
-    "SLESReplaceVar",
-    "SLESReduceVar",
     "IsPolynom",
     "PolyExpand",
     "PolyGroup",
