@@ -9,8 +9,9 @@
 namespace quillo::cli {
 
 // SOLVE_EQ on one equation: the steps as by apply, then one line
-// "solution: TEXT KEY" per final member. Exits 1 when the term has nothing
-// to solve or its kind is not solved yet (systems, functions).
+// "solution: TEXT KEY" per final member; SOLVE_LIN_EQ_SYS on a system, with
+// one line "solution: TEXT CODES" per member. Exits 1 when the term has
+// nothing to solve or its kind is not solved yet (functions).
 int solveCommand(const std::vector<std::string>& args, Io& io);
 
 }  // namespace quillo::cli
