@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "engine/equations/probe.h"
 #include "engine/rules/context.h"
@@ -175,30 +174,17 @@ TermPtr actionSLESReplaceVar(Term& t, Step* step, EngineContext& cx) {
   if (!e) return nullptr;
   const std::string v = e->left()->_variable;
   const TermPtr w = e->right()->copyTerm();
-  std::vector<bool> changed(s->_operands.size(), false);
-  for (size_t i = 0; i < s->_operands.size(); ++i) {
-    const TermPtr& m = s->_operands[i];
+  for (const TermPtr& m : s->_operands) {
     if (m.get() == e.get()) {
       m->_highlight = true;
     } else if (m->containsVariable(v)) {
       replaceVariable(*m, v, *w);
-      changed[i] = true;
     }
   }
   s->resetLazyTypes();
   record(step, *s);
   s->resetHigh();
-  // Only the members that took the value are normalised: the others left the
-  // solver or the last substitution in normal form, and asking NORMALIZE of
-  // every member again at each substitution costs most of the solution.
-  const RulePtr normalize = cx.rules() ? cx.rules()->getRule("NORMALIZE") : nullptr;
-  for (size_t i = 0; normalize && i < s->_operands.size(); ++i) {
-    if (!changed[i]) continue;
-    Term& m = *s->_operands[i];
-    m.transformTermTrivial();
-    transformStartTerm(m, *normalize, step, 1, static_cast<int>(i), true, cx);
-  }
-  s->resetLazyTypes();
+  runRule(*s, "NORMALIZE", step, 1, true, cx);
   record(step, *s);
   actionSLESCheck(*s);
   s->resetLazyTypes();
