@@ -39,8 +39,8 @@ bool canReplace(const Term& system, const Term& solved);
 TermPtr findEquationWhichCanReplace(const Term& system);
 // The first variable (case-insensitive order) that two open members share.
 std::optional<std::string> findCommonVar(const Term& system);
-// Adds the problem codes to the members once no move is left; true when it
-// added one.
+// Adds the problem codes to the members once no move is left; true when a
+// member carries a code afterwards.
 bool actionSLESCheck(Term& system);
 
 }  // namespace quillo
