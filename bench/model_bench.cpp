@@ -7,6 +7,7 @@
 // BM_Derive differentiates the functions of bench/function_corpus.tsv once
 // (CURVE_SKETCHING); target: median under 150 µs per function.
 // BM_PolyDivision divides ten fractions of polynomials step by step.
+// BM_SolveSystem runs SOLVE_LIN_EQ_SYS over bench/system_corpus.tsv.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -86,6 +87,21 @@ void perItem(benchmark::State& state, Work work, std::vector<ModelPtr> models = 
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(models.size()));
 }
 
+// The systems of bench/system_corpus.tsv (SYSTEM<tab>SIZE<tab>...) of one size, 2x2 or 3x3.
+std::vector<ModelPtr> systemModels(int size) {
+  const std::string wanted = std::to_string(size) + "x" + std::to_string(size);
+  std::vector<std::string> texts;
+  std::ifstream in(QUILLO_BENCH_SYSTEM_CORPUS);
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("# ")) continue;
+    const size_t tab1 = line.find('\t');
+    const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+    if (tab2 != std::string::npos && line.substr(tab1 + 1, tab2 - tab1 - 1) == wanted)
+      texts.push_back(line.substr(0, tab1));
+  }
+  return modelsOf(texts);
+}
+
 void BM_Recommendations(benchmark::State& state) {
   perItem(state, [](Model& m) { m.genModelRecommendations(quillo::World::engine()); });
 }
@@ -117,6 +133,18 @@ void BM_SolveEq(benchmark::State& state) {
       equationModels());
 }
 
+// SOLVE_LIN_EQ_SYS over the systems worksheet, 2x2 and 3x3 apart; targets:
+// median under 200 µs (2x2) and 500 µs (3x3) per system.
+void BM_SolveSystem(benchmark::State& state) {
+  perItem(
+      state,
+      [](Model& m) {
+        m.deleteAllSteps(quillo::World::engine());
+        m.prop(quillo::World::engine(), "SOLVE_LIN_EQ_SYS");
+      },
+      systemModels(static_cast<int>(state.range(0))));
+}
+
 void BM_Derive(benchmark::State& state) {
   perItem(
       state,
@@ -131,6 +159,7 @@ BENCHMARK(BM_Recommendations)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Normalize)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NormalizeSchool)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SolveEq)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SolveSystem)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Derive)->Unit(benchmark::kMillisecond);
 
 // POLY_DIVISION, every row recorded, over long divisions of a school book.

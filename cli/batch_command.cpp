@@ -9,6 +9,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 
 #include "app/world.h"
 #include "engine/rules/catalogue.h"
@@ -98,16 +99,23 @@ std::optional<Run> runLine(const Line& line, std::string& error) {
 Json members(Term* system) {
   Json list = Json::array();
   if (!system) return list;
-  auto add = [&list](Term& member) {
+  auto add = [&list](Term& member, const Term& outer) {
+    std::set<std::string> found;
+    for (const Term* t : {static_cast<const Term*>(&member), &outer})
+      if (t->_errors) found.insert(t->_errors->codes.begin(), t->_errors->codes.end());
     Json codes = Json::array();
-    if (member._errors)
-      for (const std::string& code : member._errors->codes) codes.push_back(code);
+    for (const std::string& code : found) codes.push_back(code);
     list.push_back({{"text", member.termToText()},
                     {"problem", member._eqProblem.empty() ? Json() : Json(member._eqProblem)},
                     {"errors", std::move(codes)}});
   };
   // The branches of a solution are members too: x=0_(x1=1_x2=-1) has three.
-  for (const TermPtr& member : system->getStandardTerms(false)) add(*member);
+  // They carry the codes of the member they split from (not linear).
+  if (!system->isSystem()) add(*system, *system);
+  for (const TermPtr& member : system->isSystem() ? system->_operands : TermList{}) {
+    if (member->isWildcard()) continue;
+    for (const TermPtr& branch : member->getStandardTerms(false)) add(*branch, *member);
+  }
   return list;
 }
 

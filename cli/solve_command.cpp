@@ -17,12 +17,36 @@ std::string notSolvable(const Model& model) {
   reduced->reduceWildcards(1, true);
   const TermList members = reduced->getStandardTerms(false);
   if (members.size() > 1) {
-    return "solving a system of equations is not available yet";
+    for (const TermPtr& m : reduced->_operands)
+      if (!m->isEquation()) return "a system to solve has an equation in every member";
+    return {};
   }
   if (members.empty()) return "there is no term to solve";
   const Term& member = *members.front();
   if (member.isEquation() || isFunctionTerm(member)) return {};
   return "the term is no equation and has no unknown: there is nothing to solve";
+}
+
+bool isSystemToSolve(const Model& model) {
+  TermPtr reduced = model.term->copyTerm();
+  reduced->reduceWildcards(1, true);
+  return reduced->getStandardTerms(false).size() > 1;
+}
+
+// One line per member of the system as the moves left it, with the problem
+// codes it carries; a member that split into branches stays one line.
+int solveSystem(Model& model, Io& io) {
+  model.prop(World::engine(), "SOLVE_LIN_EQ_SYS");
+  io.out << model.step->stepToString(0) << "\n";
+  TermPtr result = model.getLastCleanSystem();
+  for (const TermPtr& member : result ? result->_operands : TermList{}) {
+    std::string codes;
+    if (member->_errors)
+      for (const std::string& code : member->_errors->codes)
+        codes += (codes.empty() ? "" : " ") + code;
+    io.out << "solution: " << member->termToText() << " " << (codes.empty() ? "-" : codes) << "\n";
+  }
+  return 0;
 }
 
 }  // namespace
@@ -57,6 +81,7 @@ int solveCommand(const std::vector<std::string>& arguments, Io& io) {
     io.err << "quillo: " << why << "\n";
     return 1;
   }
+  if (isSystemToSolve(*model)) return solveSystem(*model, io);
   if (const int status = solveFunction(*model, second, io); status >= 0) return status;
   model->prop(World::engine(), "SOLVE_EQ");
   io.out << model->step->stepToString(0) << "\n";

@@ -2,6 +2,8 @@
 // recommendation buttons, assembled from the building blocks of HTML.
 #include "render/page.h"
 
+#include <set>
+
 #include "engine/rules/model.h"
 #include "engine/rules/step.h"
 #include "render/formula.h"
@@ -135,18 +137,32 @@ std::string changeUnknownToHTML(const Term& system, const HTML& html) {
       HTML::button(kSecondaryColor, link, html.context().texts.getText("NEW_TERM_SECOND")), 1, 0);
 }
 
+namespace {
+
+// A system's own set stays empty while its members carry the codes (it is
+// only marked erroneous by them), so the members' codes are collected too.
+void collectCodes(const Term& t, std::set<std::string>& codes) {
+  if (t._errors) codes.insert(t._errors->codes.begin(), t._errors->codes.end());
+  if (t.isSystem())
+    for (const TermPtr& m : t._operands) collectCodes(*m, codes);
+}
+
+}  // namespace
+
 std::string recommendationsToHTML(const Model& model, const Term& system, const PageContext& ctx) {
   const RenderContext render = ctx.render(model.unknown);
   const HTML html(render);
   std::string out;
   if (const Ref<ErrorSet>& errors = model.errors) {
+    std::set<std::string> codes = errors->codes;
+    if (const Term* last = model.getLastSystem()) collectCodes(*last, codes);
     static constexpr std::pair<std::string_view, std::string_view> kProblems[] = {
         {"PROBLEM_NO_LGS", "ERROR_NO_RECOMMENDATIONS_NO_LGS"},
         {"PROBLEM_LGS_UNDER_DETERMINED", "PROBLEM_LGS_UNDER_DETERMINED"},
         {"PROBLEM_LGS_OVER_DETERMINED", "PROBLEM_LGS_OVER_DETERMINED"},
     };
     for (const auto& [problemKey, textKey] : kProblems) {
-      if (errors->codes.count(std::string(problemKey)) > 0) {
+      if (codes.count(std::string(problemKey)) > 0) {
         out += html.textLine(textKey, true, "", true, 1, 0);
       }
     }

@@ -23,6 +23,7 @@
 #include "engine/equations/derivation.h"
 #include "engine/equations/probe.h"
 #include "engine/equations/solve.h"
+#include "engine/equations/systems.h"
 #include "engine/term/trivial.h"
 #include "storage/io.h"
 
@@ -152,9 +153,9 @@ std::vector<std::string> subRuleNames(const Row& row) {
 // The families' tables in catalogue order. The trivial words are called by
 // the pass itself and are bound to no rule here.
 constexpr std::span<const RuleWord> kFamilies[] = {
-    kQueryWords,   kCalculateWords, kNeutralWords,  kSignWords,       kSimilarWords,
-    kReshapeWords, kMergeWords,     kFractionWords, kExpandWords,     kSortWords,
-    kSolveWords,   kBranchWords,    kProbeWords,    kDerivationWords, kPolyWords,
+    kQueryWords, kCalculateWords,  kNeutralWords, kSignWords,   kSimilarWords, kReshapeWords,
+    kMergeWords, kFractionWords,   kExpandWords,  kSortWords,   kSolveWords,   kBranchWords,
+    kProbeWords, kDerivationWords, kPolyWords,    kSystemWords,
 };
 
 class Catalogue final : public RuleBook {

@@ -112,6 +112,25 @@ TEST_F(Batch, TheBranchesOfASolutionAreMembersWithTheirOutcome) {
   EXPECT_NE(apply.out.find("member: x2=-1 PROBLEM_ONE_SOLUTION\n"), std::string::npos);
 }
 
+// The moves leave problem codes on the members of a system; a member that
+// split into branches is not linear, and its branches say so too.
+TEST_F(Batch, TheMembersOfASystemCarryItsProblemCodes) {
+  const std::vector<json> out = lines(
+      invoke({"batch"}, "x+y=1_x+y=2\tSOLVE_LIN_EQ_SYS\nx*y=2_x+y=3\tSOLVE_LIN_EQ_SYS\n").out);
+  ASSERT_EQ(out.size(), 2u);
+  std::vector<std::pair<std::string, json>> members;
+  for (const json& line : out)
+    for (const json& m : line["members"]) members.emplace_back(m["text"], m["errors"]);
+  const std::vector<std::pair<std::string, json>> expected = {
+      {"x=-y+1", json::array({"PROBLEM_LGS_UNDER_DETERMINED"})},
+      {"1=2", json::array({"PROBLEM_LGS_OVER_DETERMINED"})},
+      {"x=2/y", json::array({"PROBLEM_LGS_UNDER_DETERMINED"})},
+      {"y1=2", json::array({"PROBLEM_NO_LGS"})},
+      {"y2=1", json::array({"PROBLEM_NO_LGS"})},
+  };
+  EXPECT_EQ(members, expected);
+}
+
 TEST_F(Batch, ABadLineIsReportedInPlace) {
   CliRun r = invoke({"batch"},
                     "x+x\tNORMALIZE\n"

@@ -58,12 +58,34 @@ TEST_F(Solve, TheOutcomeOfEveryFinalEquation) {
   }
 }
 
+// A system gives one line per member as the moves left it, with the
+// problem codes it carries; a member split into branches stays one line.
+TEST_F(Solve, TheMembersOfASystemWithTheirCodes) {
+  const struct {
+    const char* system;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"x+y=3_x-y=1", {"solution: x=2 -", "solution: y=1 -"}},
+      {"x+y=1_x+y=2",
+       {"solution: x=-y+1 PROBLEM_LGS_UNDER_DETERMINED",
+        "solution: 1=2 PROBLEM_LGS_OVER_DETERMINED"}},
+      {"x*y=2_x+y=3",
+       {"solution: x=2/y PROBLEM_LGS_UNDER_DETERMINED", "solution: y1=2_y2=1 PROBLEM_NO_LGS"}},
+  };
+  for (const auto& c : cases) {
+    CliRun r = invoke({"solve", c.system});
+    EXPECT_EQ(r.status, 0) << c.system << ": " << r.err;
+    EXPECT_NE(r.out.find("SOLVE_LIN_EQ_SYS"), std::string::npos) << c.system;
+    EXPECT_EQ(solutionLines(r.out), c.lines) << c.system << "\n" << r.out;
+  }
+}
+
 TEST_F(Solve, ATermWithNothingToSolveExitsOneWithTheReason) {
   const struct {
     const char* term;
     const char* reason;
   } cases[] = {
-      {"x+y=3_x-y=1", "quillo: solving a system of equations is not available yet\n"},
+      {"x+y=3_x-y", "quillo: a system to solve has an equation in every member\n"},
       {"3+4", "quillo: the term is no equation and has no unknown: there is nothing to solve\n"},
   };
   for (const auto& c : cases) {

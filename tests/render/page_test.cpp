@@ -498,6 +498,34 @@ TEST_F(PageTest, ProblemsOfTheInputReplaceTheButtons) {
   }
 }
 
+// The moves put the codes on the members, not on the system: the page finds
+// them there after a real solution.
+TEST_F(PageTest, ASystemLeftWithProblemCodesShowsTheirTexts) {
+  const struct {
+    const char* system;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"x+y=1_x+y=2", {"PROBLEM_LGS_UNDER_DETERMINED", "PROBLEM_LGS_OVER_DETERMINED"}},
+      {"x*y=2_x+y=3", {"ERROR_NO_RECOMMENDATIONS_NO_LGS", "PROBLEM_LGS_UNDER_DETERMINED"}},
+      {"x+y=3_x-y=1", {}},
+  };
+  for (const auto& c : cases) {
+    ModelPtr model = Model::initModel(engine_, read(c.system));
+    ASSERT_TRUE(model->prop(engine_, "SOLVE_LIN_EQ_SYS"));
+    const std::string recommendations =
+        recommendationsToHTML(*model, model->getInitialSystem(), pageContext());
+    Xml xml("<div xmlns='http://www.w3.org/1999/xhtml'>" + recommendations + "</div>");
+    ASSERT_TRUE(xml.ok()) << recommendations;
+    std::vector<std::string> texts;
+    for (const std::string& key : c.texts) texts.push_back(texts_.getText(key));
+    EXPECT_EQ(xml.values("//h:div[@style='margin-top:6px;']/h:div[@class='_text']"), texts)
+        << c.system;
+    if (!c.texts.empty()) {
+      EXPECT_EQ(xml.count("//h:a[@class='_button']"), 0u) << c.system;
+    }
+  }
+}
+
 // --- The document page ---------------------------------------------------------
 
 TEST_F(PageTest, AnInputInErrorShowsTheLocalisedErrorBelowIt) {

@@ -47,31 +47,16 @@ TEST(Rule, SubRulesAreResolvedRules) {
   EXPECT_EQ(getRule("TNS")->actionType, 3);
 }
 
-// Words of rules that later parts of the engine implement. Every other word
-// must resolve; this list shrinks to nothing as those parts land.
-const std::set<std::string> kNotYetBuilt = {
-    "SLESSolveSingle",
-    "SLESReplaceVar",
-    "SLESReduceVar",
-};
-
+// Every word the catalogue names is bound by a family.
 TEST(Rule, EveryWordResolves) {
-  std::set<std::string> seen;
   for (const RulePtr& r : allRules()) {
     if (r->actionType == 3) continue;  // the trivial pass calls those itself
     if (r->condition) {
-      seen.insert(*r->condition);
-      if (!kNotYetBuilt.count(*r->condition)) {
-        EXPECT_TRUE(findCondition(*r->condition)) << r->name << ": condition" << *r->condition;
-      }
+      EXPECT_TRUE(findCondition(*r->condition)) << r->name << ": condition" << *r->condition;
     }
-    if (r->action && !kNotYetBuilt.count(*r->action)) {
+    if (r->action) {
       EXPECT_TRUE(findAction(*r->action)) << r->name << ": action" << *r->action;
     }
-  }
-  for (const std::string& w : kNotYetBuilt) {
-    EXPECT_TRUE(seen.count(w)) << w << " is no word of the catalogue";
-    EXPECT_FALSE(findCondition(w)) << w << " is built: take it off the list";
   }
 }
 
