@@ -19,11 +19,6 @@ namespace {
 
 constexpr int64_t kNoInteger = 2147483647;
 
-void run(std::string_view name, Term& t, EngineContext& cx) {
-  const RulePtr rule = cx.rules() ? cx.rules()->getRule(name) : nullptr;
-  if (rule) transformTerm(t, *rule, nullptr, 2, true, false, cx);
-}
-
 int32_t powerSign(const Term& t) {
   return t.isPower() ? t._sign : 1;
 }
@@ -148,7 +143,7 @@ TermPtr computeRes(const Term& t, const Term& divisor, EngineContext& cx) {
       sign *= powerSign(**u) * powerSign(*f) * (flip ? -1 : 1);
       if (!e->isTermEqual(*k, true)) {
         TermPtr exponent = Term::initOp2(TermType::Sum, 1, e->copyTerm(), k->copyTerm(-k->_sign));
-        run("SIMPLIFY", *exponent, cx);
+        runNestedRule(*exponent, "SIMPLIFY", nullptr, true, cx);
         r->insert(Term::initOp2(TermType::Power, 1, ub->copyTerm(), exponent));
       }
       tf.erase(u);
@@ -184,7 +179,7 @@ TermPtr computeKGV(const Term& denominators, Step* step, EngineContext& cx) {
       extra->_sign = 1;
       k->insert(extra);
     }
-    run("SIMPLIFY", *k, cx);
+    runNestedRule(*k, "SIMPLIFY", nullptr, true, cx);
     if (!k->isProduct()) k = Term::initOp1(TermType::Product, 1, k);
   }
   k->_sign = 1;
@@ -258,7 +253,7 @@ TermPtr actionFracAdd(Term& t, Step* step, EngineContext& cx) {
       continue;
     }
     TermPtr e = Term::initOp2(TermType::Fraction, 1, k->copyTerm(), s->copyNenner());
-    run("NORMALIZE", *e, cx);
+    runNestedRule(*e, "NORMALIZE", nullptr, true, cx);
     const Term& num = *s->zaehler();
     if (e->is1()) {
       numerator->insert(num.copyTerm(num._sign * s->_sign));

@@ -37,9 +37,7 @@ bool addIntegers(Term& t) {
 
 // 3+5 -> 8, 1+2 -> 3: the new coefficient or exponent, in place.
 void simplify(Term& t, EngineContext& cx) {
-  if (addIntegers(t)) return;
-  const RulePtr rule = cx.rules() ? cx.rules()->getRule("SIMPLIFY") : nullptr;
-  if (rule) transformTerm(t, *rule, nullptr, 2, true, false, cx);
+  if (!addIntegers(t)) runNestedRule(t, "SIMPLIFY", nullptr, true, cx);
 }
 
 TermList splitSummands(const Term& sum) {
