@@ -48,8 +48,11 @@ class TimeLimit {
   void resetTimeOut() { timeOut_ = false; }
   double getTime() const { return std::chrono::duration<double>(now() - reference_).count(); }
   // The answer is kept as the time-out flag.
+  // The clock is read once: the driver asks at every step.
   bool isTimeOut() {
-    timeOut_ = getTime() > kLimitSeconds || (budgetEnd_ && now() > *budgetEnd_);
+    const TimePoint at = now();
+    timeOut_ = std::chrono::duration<double>(at - reference_).count() > kLimitSeconds ||
+               (budgetEnd_ && at > *budgetEnd_);
     return timeOut_;
   }
   bool getTimeOut() const { return timeOut_; }

@@ -53,7 +53,10 @@ int32_t Term::depth() const {
 bool Term::isDeeperThan(int32_t levels) const {
   if (levels < 1) return true;
   if (_operands.empty()) return false;
-  std::vector<std::pair<const Term*, int32_t>> stack{{this, 1}};
+  // The stack is kept between calls: the driver asks after every step.
+  thread_local std::vector<std::pair<const Term*, int32_t>> stack;
+  stack.clear();
+  stack.emplace_back(this, 1);
   while (!stack.empty()) {
     const auto [t, level] = stack.back();
     stack.pop_back();
@@ -66,7 +69,9 @@ bool Term::isDeeperThan(int32_t levels) const {
 
 size_t Term::countNodes() const {
   size_t nodes = 0;
-  std::vector<const Term*> stack{this};
+  thread_local std::vector<const Term*> stack;
+  stack.clear();
+  stack.push_back(this);
   while (!stack.empty()) {
     const Term* t = stack.back();
     stack.pop_back();

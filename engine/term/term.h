@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/term/fkt.h"
+#include "engine/term/list_pool.h"
 #include "engine/term/ref.h"
 #include "engine/term/term_types.h"
 
@@ -26,7 +27,7 @@ class Texts;
 
 // Ownership of terms goes through this alias only.
 using TermPtr = Ref<Term>;
-using TermList = std::vector<TermPtr>;
+using TermList = PooledVector<TermPtr>;
 
 // The error codes of a term. A term and its copies refer to the same set.
 class ErrorSet : public RefCounted {
