@@ -119,6 +119,195 @@ TermList getStartTermsFor(Term& t, const Rule& rule) {
 
 namespace {
 
+// Whether a rule applies at or below a term, asked for the term's own level
+// and for level 1 at once (the level the sub-rules of a group are run at):
+// only the question at the node itself differs, the walk below is shared.
+struct Applies {
+  bool atLevel = false;
+  bool atOne = false;
+};
+
+Applies isApplyDeepTermTwice(const Term& t, const Rule& rule, int level, EngineContext& cx);
+
+Applies isApplyDeepRuleDeepTermTwice(const Term& t, const Rule& rule, int level,
+                                     EngineContext& cx) {
+  if (level == 1) {
+    const bool a = isApplyDeepRuleDeepTerm(t, rule, 1, cx);
+    return {a, a};
+  }
+  if (!t.isOK()) return {};
+  Applies own{true, true};
+  if (rule.condition) {
+    own = isApplyDeepTermTwice(t, rule, level, cx);
+    if (!own.atLevel && !own.atOne) return {};
+    if (rule.action) return own;
+  }
+  Applies below;
+  for (const RulePtr& sub : rule.subRules) {
+    const Applies a = isApplyDeepRuleDeepTermTwice(t, *sub, level, cx);
+    below.atLevel = below.atLevel || a.atLevel;
+    below.atOne = below.atOne || a.atOne;
+    if (below.atLevel && below.atOne) break;
+  }
+  return {own.atLevel && below.atLevel, own.atOne && below.atOne};
+}
+
+}  // namespace
+
+// A group's sub-rules as the driver searches them: the leaves of every
+// sub-rule that is a leaf or a group of such, in the order the group tries
+// them, and the other sub-rules, asked one by one.
+struct GroupPlan {
+  struct Leaf {
+    ConditionFn condition;
+    bool deep;
+    uint32_t sub;  // the group's sub-rule the leaf belongs to
+  };
+  std::vector<Leaf> leaves;
+  std::vector<uint32_t> others;
+  size_t firstDeep = 0;  // the first leaf that looks below a node; the count when none
+};
+
+namespace {
+
+bool addLeaves(const Rule& rule, uint32_t sub, std::vector<GroupPlan::Leaf>& leaves) {
+  if (rule.condition && rule.action) {
+    if (!rule.wordsBound || !rule.conditionFn) return false;
+    leaves.push_back({rule.conditionFn, rule.hasFlag(kRuleCheckSubterms), sub});
+    return true;
+  }
+  if (rule.condition || rule.action || rule.subRules.empty()) return false;
+  const size_t mark = leaves.size();
+  for (const RulePtr& r : rule.subRules) {
+    if (!addLeaves(*r, sub, leaves)) {
+      leaves.resize(mark);
+      return false;
+    }
+  }
+  return true;
+}
+
+const GroupPlan& planOf(const Rule& rule) {
+  if (!rule.plan) {
+    auto plan = std::make_shared<GroupPlan>();
+    for (uint32_t i = 0; i < rule.subRules.size(); ++i)
+      if (!addLeaves(*rule.subRules[i], i, plan->leaves)) plan->others.push_back(i);
+    plan->firstDeep = plan->leaves.size();
+    for (size_t k = 0; k < plan->leaves.size() && plan->firstDeep == plan->leaves.size(); ++k)
+      if (plan->leaves[k].deep) plan->firstDeep = k;
+    rule.plan = std::move(plan);
+  }
+  return *rule.plan;
+}
+
+// The first leaf of the plan that applies at or below a term, for the
+// term's own level and for level 1 at once, in one walk over the tree.
+class LeafSearch {
+ public:
+  LeafSearch(const GroupPlan& plan, EngineContext& cx)
+      : leaves_(plan.leaves),
+        firstDeep_(plan.firstDeep),
+        cx_(cx),
+        atLevel_(leaves_.size()),
+        atOne_(leaves_.size()) {}
+
+  void run(const Term& t, int level) {
+    if (!t.isOK()) return;
+    for (size_t k = 0; k < leaves_.size(); ++k) {
+      const GroupPlan::Leaf& leaf = leaves_[k];
+      if (k < atLevel_ && leaf.condition(t, level, cx_)) atLevel_ = k;
+      if (k < atOne_ && (level == 1 ? atLevel_ == k : leaf.condition(t, 1, cx_))) atOne_ = k;
+      if (k >= atLevel_ && k >= atOne_) break;
+    }
+    if (t.isVariable()) return;
+    for (const TermPtr& o : t._operands) {
+      if (firstDeep_ >= std::max(atLevel_, atOne_)) return;
+      below(*o);
+    }
+  }
+
+  // Leaf indices; the count of leaves when none applies.
+  size_t atLevel() const { return atLevel_; }
+  size_t atOne() const { return atOne_; }
+
+ private:
+  void below(const Term& t) {
+    if (!t.isOK()) return;
+    const size_t limit = std::max(atLevel_, atOne_);
+    for (size_t k = firstDeep_; k < limit; ++k) {
+      const GroupPlan::Leaf& leaf = leaves_[k];
+      if (leaf.deep && leaf.condition(t, 2, cx_)) {
+        atLevel_ = std::min(atLevel_, k);
+        atOne_ = std::min(atOne_, k);
+        break;
+      }
+    }
+    if (t.isVariable()) return;
+    for (const TermPtr& o : t._operands) {
+      if (firstDeep_ >= std::max(atLevel_, atOne_)) return;
+      below(*o);
+    }
+  }
+
+  const std::vector<GroupPlan::Leaf>& leaves_;
+  size_t firstDeep_;
+  EngineContext& cx_;
+  size_t atLevel_;
+  size_t atOne_;
+};
+
+// The first sub-rule of a group that applies to its term, as the group's own
+// question asks it (at the group's level) and as the run of the sub-rules
+// finds it (at level 1, from the sub-rule's start terms). Where a sub-rule
+// starts from other terms than the group's (the members of a system), the
+// run's answer is not known and the run asks from there on.
+struct FirstSub {
+  bool groupApplies = false;
+  size_t runFrom = 0;
+};
+
+bool startsFromTerm(const Term& t, const Rule& sub) {
+  return sub.hasFlag(kRuleForSystem) == t.isSystem();
+}
+
+FirstSub firstSub(const Term& t, const Rule& rule, int level, bool askGroup, EngineContext& cx) {
+  FirstSub first;
+  const size_t n = rule.subRules.size();
+  if (!t.isOK()) return first;
+  if (askGroup && rule.condition) {
+    if (!isApplyDeepTerm(t, rule, level, cx)) return first;
+    if (rule.action) {
+      first.groupApplies = true;
+      return first;
+    }
+  }
+  const GroupPlan& plan = planOf(rule);
+  LeafSearch search(plan, cx);
+  search.run(t, askGroup ? level : 1);
+  const size_t leafAtLevel = askGroup ? search.atLevel() : search.atOne();
+  const size_t leafAtOne = search.atOne();
+  size_t subAtLevel = leafAtLevel < plan.leaves.size() ? plan.leaves[leafAtLevel].sub : n;
+  size_t subAtOne = leafAtOne < plan.leaves.size() ? plan.leaves[leafAtOne].sub : n;
+  // The sub-rules of other shapes, asked in order before the leaves found.
+  for (const uint32_t i : plan.others) {
+    if (i >= std::max(subAtLevel, subAtOne)) break;
+    const Applies a = isApplyDeepRuleDeepTermTwice(t, *rule.subRules[i], askGroup ? level : 1, cx);
+    if (a.atLevel && i < subAtLevel) subAtLevel = i;
+    if (a.atOne && i < subAtOne) subAtOne = i;
+  }
+  first.groupApplies = askGroup ? subAtLevel < n : true;
+  // The run passes over the sub-rules before the first one it would find,
+  // as far as their start terms are the group's own term.
+  size_t from = 0;
+  while (from < std::min(subAtOne, n)) {
+    const Rule& sub = *rule.subRules[from];
+    if (!startsFromTerm(t, sub) && !(sub.hasFlag(kRuleForSystem) && !t.isSystem())) break;
+    ++from;
+  }
+  first.runFrom = from;
+  return first;
+}
+
 // transformTerm for a term that may already be clean of the trivial pass: a
 // group rule hands its term to one sub-rule after the other, and it stays
 // clean while they do not apply.
@@ -160,6 +349,8 @@ bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, i
   bool result = false;
   // The written form (errors shown) before the pass, as its hash.
   uint64_t before = 0;
+  // The first sub-rule that the run of a group's sub-rules may apply.
+  size_t runFrom = 0;
   for (bool firstPass = true;; firstPass = false) {
     if (!firstPass) {
       if (!rule.hasFlag(kRuleMultiple)) break;
@@ -176,8 +367,11 @@ bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, i
     const bool appliesHere = ownWords && isApplyDeepTerm(t, rule, level, cx);
     if (ownWords) {
       if (!appliesHere) break;
-    } else if (firstPass || rule.condition) {
-      if (!isApplyDeepRuleDeepTerm(t, rule, level, cx)) break;
+    } else {
+      const bool askGroup = firstPass || rule.condition;
+      const FirstSub first = firstSub(t, rule, level, askGroup, cx);
+      if (askGroup && !first.groupApplies) break;
+      runFrom = first.runFrom;
     }
     // A group rule's later passes ask its sub-rules below, once each.
     if (firstPass) before = t.textHash(true);
@@ -198,8 +392,8 @@ bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, i
     if (!changedInPass) {
       // The term is clean: trivial at the start or at the end of the last
       // pass, and a sub-rule that does not apply leaves it so.
-      for (const RulePtr& sub : rule.subRules) {
-        if (transformTermFrom(t, *sub, recording(ruleStep), 1, false, true, cx)) {
+      for (size_t i = runFrom; i < rule.subRules.size(); ++i) {
+        if (transformTermFrom(t, *rule.subRules[i], recording(ruleStep), 1, false, true, cx)) {
           changedInPass = true;
           break;
         }
@@ -282,6 +476,19 @@ bool appliesBelow(const Term& t, const Rule& rule, ConditionFn condition, bool d
       if (appliesBelow(*o, rule, condition, deep, 2, cx)) return true;
   }
   return false;
+}
+
+Applies isApplyDeepTermTwice(const Term& t, const Rule& rule, int level, EngineContext& cx) {
+  const ConditionFn condition = conditionOf(rule, cx);
+  if (!condition || !t.isOK()) return {};
+  const bool atLevel = condition(t, level, cx);
+  const bool atOne = condition(t, 1, cx);
+  if (atLevel && atOne) return {true, true};
+  if (rule.hasFlag(kRuleCheckSubterms) && !t.isVariable()) {
+    for (const TermPtr& o : t._operands)
+      if (appliesBelow(*o, rule, condition, true, 2, cx)) return {true, true};
+  }
+  return {atLevel, atOne};
 }
 
 }  // namespace

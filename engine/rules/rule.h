@@ -18,6 +18,7 @@ namespace quillo {
 
 class Rule;
 using RulePtr = Ref<Rule>;
+struct GroupPlan;
 
 inline constexpr char kRuleMultiple[] = "RULE_MULTIPLE";
 inline constexpr char kRuleCheckSubterms[] = "RULE_CHECK_SUBTERMS";
@@ -39,6 +40,8 @@ class Rule : public RefCounted {
   bool wordsBound = false;
   ConditionFn conditionFn = nullptr;
   ActionFn actionFn = nullptr;
+  // The driver's digest of a group's sub-rules, made on first use.
+  mutable std::shared_ptr<const GroupPlan> plan;
 
   // A full rule; sub-rules are given by name and resolved by the catalogue's
   // initRules.
