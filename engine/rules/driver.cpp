@@ -22,11 +22,6 @@ ConditionFn conditionOf(const Rule& rule, EngineContext& cx) {
   return book ? book->findCondition(*rule.condition) : nullptr;
 }
 
-bool conditionHolds(const Rule& rule, const Term& term, int level, EngineContext& cx) {
-  const ConditionFn condition = conditionOf(rule, cx);
-  return condition && condition(term, level, cx);
-}
-
 ActionFn actionOf(const Rule& rule, EngineContext& cx) {
   if (rule.wordsBound) return rule.actionFn;
   return cx.rules() ? cx.rules()->findAction(*rule.action) : nullptr;
@@ -316,12 +311,18 @@ bool transformTermFrom(Term& t, const Rule& rule, Step* superStep, int level, bo
   if (!t.isOK()) return false;
   if (!clean && level == 1 && rule.name != "TRIVIAL") t.transformTermTrivial();
   bool changed = false;
-  const TermList starts = getStartTermsFor(t, rule);
-  for (size_t i = 0; i < starts.size(); ++i) {
-    if (!clean) starts[i]->transformTermTrivial();
-    if (transformStartTerm(*starts[i], rule, superStep, level, static_cast<int>(i), contextChange,
-                           cx)) {
-      changed = true;
+  if (rule.hasFlag(kRuleForSystem) == t.isSystem()) {
+    // The term is its own start term: no list to make.
+    if (!clean) t.transformTermTrivial();
+    changed = transformStartTerm(t, rule, superStep, level, 0, contextChange, cx);
+  } else {
+    const TermList starts = getStartTermsFor(t, rule);
+    for (size_t i = 0; i < starts.size(); ++i) {
+      if (!clean) starts[i]->transformTermTrivial();
+      if (transformStartTerm(*starts[i], rule, superStep, level, static_cast<int>(i), contextChange,
+                             cx)) {
+        changed = true;
+      }
     }
   }
   if (changed) t._depth = 0;
@@ -419,14 +420,27 @@ bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, i
   return result;
 }
 
-bool transformDeep(Term& t, const Rule& rule, Step* step, int level, Term& rootTerm,
-                   EngineContext& cx) {
+namespace {
+
+// What transformDeep asks of its rule at every node, asked once.
+struct DeepWalk {
+  const Rule& rule;
+  Step* step;
+  Term& rootTerm;
+  ConditionFn condition;
+  ActionFn action;
+  bool deep;
+  bool compare;  // the numerical check of each result
+  bool recordRoot;
+};
+
+bool deepAt(Term& t, const DeepWalk& w, int level, EngineContext& cx) {
   bool changed = false;
   // The index of a variable is not a part of the term.
-  if (rule.hasFlag(kRuleCheckSubterms) && !t.isVariable()) {
+  if (w.deep && !t.isVariable()) {
     const Descent below(cx);
     for (const TermPtr& o : t._operands) {
-      if (transformDeep(*o, rule, step, 2, rootTerm, cx)) changed = true;
+      if (deepAt(*o, w, 2, cx)) changed = true;
     }
     if (changed) {
       // The count of levels above a replaced node is taken afresh.
@@ -436,10 +450,8 @@ bool transformDeep(Term& t, const Rule& rule, Step* step, int level, Term& rootT
       if (t.isError()) return true;
     }
   }
-  if (!rule.action || !conditionHolds(rule, t, level, cx)) return changed;
-  const ActionFn action = actionOf(rule, cx);
-  if (!action) return changed;
-  TermPtr result = action(t, recording(step), cx);
+  if (!w.condition || !w.condition(t, level, cx) || !w.action) return changed;
+  TermPtr result = w.action(t, recording(w.step), cx);
   if (!result) return changed;
   // Past the bound the node keeps its content and carries the error.
   if (result.get() != &t && result->isOK() && isTooDeepHere(*result, cx)) {
@@ -447,12 +459,12 @@ bool transformDeep(Term& t, const Rule& rule, Step* step, int level, Term& rootT
   }
   if (result->isOK()) {
     result->checkMathDeep(cx.getUnknown());
-    if (!result->isEquation() && !result->isSystem() && rule.name != "CS_DERIVATION") {
+    if (w.compare && !result->isEquation() && !result->isSystem()) {
       TermPtr before = t.copyTerm();
       TermPtr after = result->copyTerm();
       if (!testTransformationPre(*before, *after, cx)) {
         cx.engine.bugs.add(
-            {"transformTerm", rule.name, t.termToText() + "  ≠  " + result->termToText()});
+            {"transformTerm", w.rule.name, t.termToText() + "  ≠  " + result->termToText()});
         IO::assertTrue(false, cx.engine.bugs.text().value_or(""));
       }
     }
@@ -460,8 +472,20 @@ bool transformDeep(Term& t, const Rule& rule, Step* step, int level, Term& rootT
   } else {
     t.unionErrors(*result);
   }
-  if (recording(step) && rule.name == "CALCULATE") step->addTerm(rootTerm);
+  if (w.recordRoot && recording(w.step)) w.step->addTerm(w.rootTerm);
   return true;
+}
+
+}  // namespace
+
+bool transformDeep(Term& t, const Rule& rule, Step* step, int level, Term& rootTerm,
+                   EngineContext& cx) {
+  // Without an action nothing changes, and nothing is asked.
+  const DeepWalk walk{rule, step, rootTerm, rule.action ? conditionOf(rule, cx) : nullptr,
+                      rule.action ? actionOf(rule, cx) : nullptr, rule.hasFlag(kRuleCheckSubterms),
+                      // A derivative is not equal to its function.
+                      rule.name != "CS_DERIVATION", rule.name == "CALCULATE"};
+  return deepAt(t, walk, level, cx);
 }
 
 namespace {

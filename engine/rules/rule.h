@@ -52,8 +52,13 @@ class Rule : public RefCounted {
   // A bare rule: a name and no sub-rules; the nodes of recommendation trees.
   static RulePtr initRule(std::string name);
 
+  // The three known flags are bits; with a constant argument the question
+  // folds to one test.
   bool hasFlag(const char* flag) const {
-    const uint8_t bit = flagBit(flag);
+    if (flag == kRuleMultiple) return (flagBits_ & 1) != 0;
+    if (flag == kRuleCheckSubterms) return (flagBits_ & 2) != 0;
+    if (flag == kRuleForSystem) return (flagBits_ & 4) != 0;
+    const uint8_t bit = flagBit(std::string_view(flag));
     return bit ? (flagBits_ & bit) != 0 : flags.count(flag) > 0;
   }
   bool containsRule(std::string_view ruleName) const;
@@ -68,13 +73,6 @@ class Rule : public RefCounted {
 
  private:
   // The driver asks for the three known flags at every node.
-  static uint8_t flagBit(const char* flag) {
-    // The constants themselves first: no string is compared.
-    if (flag == kRuleMultiple) return 1;
-    if (flag == kRuleCheckSubterms) return 2;
-    if (flag == kRuleForSystem) return 4;
-    return flagBit(std::string_view(flag));
-  }
   static uint8_t flagBit(std::string_view flag) {
     if (flag == kRuleMultiple) return 1;
     if (flag == kRuleCheckSubterms) return 2;
