@@ -381,9 +381,11 @@ bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, i
       if (rule.actionType != 1) {
         ruleStep = superStep;
       } else if (recording(superStep)) {
-        const Term* from = contextChange ? &t : superStep->getLastTerm();
-        ruleStep = superStep->addStep(from ? *from : t, rule.name, contextChange, false,
-                                      startTermNr, cx.random());
+        const TermPtr last = contextChange ? nullptr : superStep->getLastTermRef();
+        ruleStep =
+            last ? superStep->addStep(last, rule.name, contextChange, false, startTermNr,
+                                      cx.random())
+                 : superStep->addStep(t, rule.name, contextChange, false, startTermNr, cx.random());
       }
     }
     bool changedInPass = false;

@@ -25,17 +25,33 @@ const Term& unwrap(const Term& t) {
 
 StepPtr Step::initStep(const Term& term, std::string choice, bool contextChange, bool show,
                        Random& random) {
+  return startStep(term.copyTerm(), std::move(choice), contextChange, show, random);
+}
+
+StepPtr Step::startStep(TermPtr first, std::string choice, bool contextChange, bool show,
+                        Random& random) {
   auto step = std::make_unique<Step>();
   step->stepId = std::to_string(random.below(1000000) + 1);
   step->choice = std::move(choice);
   step->contextChange = contextChange;
   step->show = show;
-  step->subSteps.emplace_back(term.copyTerm());
+  step->subSteps.emplace_back(std::move(first));
   return step;
 }
 
 Step* Step::addStep(const Term& term, std::string label, bool changesContext, bool shown,
                     int32_t startTerm, Random& random) {
+  return addStepWith(term, nullptr, std::move(label), changesContext, shown, startTerm, random);
+}
+
+Step* Step::addStep(const TermPtr& recorded, std::string label, bool changesContext, bool shown,
+                    int32_t startTerm, Random& random) {
+  return addStepWith(*recorded, recorded, std::move(label), changesContext, shown, startTerm,
+                     random);
+}
+
+Step* Step::addStepWith(const Term& term, const TermPtr& recorded, std::string label,
+                        bool changesContext, bool shown, int32_t startTerm, Random& random) {
   if (!changesContext) {
     const Term* last = getLastTerm();
     if (term.isDeepHighlight() && !(last && last->isDeepHighlight())) {
@@ -50,7 +66,8 @@ Step* Step::addStep(const Term& term, std::string label, bool changesContext, bo
       changesContext = true;
     }
   }
-  StepPtr step = initStep(term, std::move(label), changesContext, shown, random);
+  StepPtr step = startStep(recorded ? recorded : term.copyTerm(), std::move(label), changesContext,
+                           shown, random);
   step->startTermNr = startTerm;
   step->budget = budget;
   if (budget) budget->used += term.countNodes();
@@ -84,8 +101,12 @@ Term* Step::getFirstTerm() const {
 }
 
 Term* Step::getLastTerm() const {
+  return getLastTermRef().get();
+}
+
+TermPtr Step::getLastTermRef() const {
   for (auto it = subSteps.rbegin(); it != subSteps.rend(); ++it)
-    if (const TermPtr* t = asTerm(*it)) return t->get();
+    if (const TermPtr* t = asTerm(*it)) return *t;
   return nullptr;
 }
 

@@ -48,6 +48,10 @@ class Step {
   // decided here from the terms.
   Step* addStep(const Term& term, std::string choice, bool contextChange, bool show,
                 int32_t startTermNr, Random& random);
+  // The same, starting from a form recorded already: recorded forms are not
+  // changed afterwards, so the new step shares it instead of a copy.
+  Step* addStep(const TermPtr& recorded, std::string choice, bool contextChange, bool show,
+                int32_t startTermNr, Random& random);
   // Appends a copy unless the last element is an equal term.
   void addTerm(const Term& term);
   void addText(std::string text);
@@ -57,6 +61,7 @@ class Step {
   bool hasSteps() const;
   Term* getFirstTerm() const;
   Term* getLastTerm() const;
+  TermPtr getLastTermRef() const;
   Step* getLastStep() const;
   static bool isSame(const Term& a, const Term* b);
   Step* findStep(std::string_view id);
@@ -70,6 +75,12 @@ class Step {
   int countSteps() const;
   std::string stepToString(int depth) const;
   std::string description() const { return stepToString(0); }
+
+ private:
+  static StepPtr startStep(TermPtr first, std::string choice, bool contextChange, bool show,
+                           Random& random);
+  Step* addStepWith(const Term& term, const TermPtr& recorded, std::string choice,
+                    bool contextChange, bool show, int32_t startTermNr, Random& random);
 };
 
 }  // namespace quillo
