@@ -538,6 +538,62 @@ bool isApplyDeepRuleDeepTerm(const Term& t, const Rule& rule, int level, EngineC
   return false;
 }
 
+namespace {
+
+// Which of a group's sub-rules apply at or below a term, in one walk over
+// the tree for the sub-rules made of leaves: a sub-rule is asked until one
+// of its leaves holds somewhere.
+class AllLeaves {
+ public:
+  AllLeaves(const GroupPlan& plan, size_t subs, EngineContext& cx)
+      : leaves_(plan.leaves), cx_(cx), found_(subs, 1), deep_(subs, 0) {
+    for (const GroupPlan::Leaf& leaf : leaves_) {
+      found_[leaf.sub] = 0;
+      if (leaf.deep && !deep_[leaf.sub]) {
+        deep_[leaf.sub] = 1;
+        ++openDeep_;
+      }
+    }
+  }
+
+  void visit(const Term& t, int level) {
+    if (!t.isOK()) return;
+    for (const GroupPlan::Leaf& leaf : leaves_) {
+      if (found_[leaf.sub] || (level == 2 && !leaf.deep)) continue;
+      if (!leaf.condition(t, level, cx_)) continue;
+      found_[leaf.sub] = 1;
+      if (deep_[leaf.sub]) --openDeep_;
+    }
+    if (t.isVariable()) return;
+    for (const TermPtr& o : t._operands) {
+      if (openDeep_ == 0) return;
+      visit(*o, 2);
+    }
+  }
+
+  // Sub-rules without leaves are marked as not found.
+  std::vector<char> found() const { return found_; }
+
+ private:
+  const std::vector<GroupPlan::Leaf>& leaves_;
+  EngineContext& cx_;
+  std::vector<char> found_;
+  std::vector<char> deep_;  // the sub-rule has a leaf that looks below a node
+  size_t openDeep_ = 0;     // sub-rules not found yet that look below a node
+};
+
+std::vector<char> subRulesApplying(const Term& t, const Rule& rule, int level, EngineContext& cx) {
+  const GroupPlan& plan = planOf(rule);
+  AllLeaves search(plan, rule.subRules.size(), cx);
+  search.visit(t, level);
+  std::vector<char> applies = search.found();
+  for (const uint32_t i : plan.others)
+    applies[i] = isApplyDeepRuleDeepTerm(t, *rule.subRules[i], level, cx);
+  return applies;
+}
+
+}  // namespace
+
 RulePtr genTermRecommendations(Term& t, const std::vector<std::string>& ruleNames, int level,
                                EngineContext& cx) {
   RulePtr tree = Rule::initRule("");
@@ -555,10 +611,9 @@ RulePtr genTermRecommendations(Term& t, const std::vector<std::string>& ruleName
         if (!isApplyDeepTerm(*start, *rule, level, cx)) continue;
         if (rule->action) tree->addRecommendation(rule->name, std::nullopt);
       }
-      for (const RulePtr& sub : rule->subRules) {
-        if (isApplyDeepRuleDeepTerm(*start, *sub, level, cx)) {
-          tree->addRecommendation(rule->name, sub->name);
-        }
+      const std::vector<char> applies = subRulesApplying(*start, *rule, level, cx);
+      for (size_t i = 0; i < rule->subRules.size(); ++i) {
+        if (applies[i]) tree->addRecommendation(rule->name, rule->subRules[i]->name);
       }
     }
   }
