@@ -11,14 +11,19 @@ namespace quillo {
 namespace {
 
 // Step 2: every node gets a fresh map; the real variables are collected.
-// The index operand of a variable is not entered.
-void collect(const Term& t, std::set<std::string>& names) {
+// The index operand of a variable is not entered. A number below the node
+// asked never holds an entry: it keeps no map, which reads as empty.
+void collect(const Term& t, std::set<std::string>& names, bool asked) {
+  if (!asked && !t.isVariable() && t._operands.empty()) {
+    t._vars.reset();
+    return;
+  }
   t._vars = std::make_unique<FktMap>();
   if (t.isVariable()) {
     if (t.isRealVariable()) names.insert(t._variable);
     return;
   }
-  for (const TermPtr& o : t._operands) collect(*o, names);
+  for (const TermPtr& o : t._operands) collect(*o, names, false);
 }
 
 // Grades of absurd powers stay within range.
@@ -141,7 +146,7 @@ const std::string kWildcard = "▯";
 void Term::genFktTypes() const {
   if (_vars) return;
   std::set<std::string> names;
-  collect(*this, names);
+  collect(*this, names, true);
   for (const std::string& name : names) fill(*this, name);
 }
 
