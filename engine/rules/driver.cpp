@@ -424,6 +424,16 @@ bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, i
 
 namespace {
 
+// Whether nothing else holds a node of the tree: a result made for the node
+// it replaces may then give it its operands. A node held twice (a subterm
+// shared by two places, or a part of the term being changed) is copied.
+bool isSoleOwner(const Term& t) {
+  if (t.useCount() != 1) return false;
+  for (const TermPtr& o : t._operands)
+    if (!isSoleOwner(*o)) return false;
+  return true;
+}
+
 // What transformDeep asks of its rule at every node, asked once.
 struct DeepWalk {
   const Rule& rule;
@@ -470,7 +480,13 @@ bool deepAt(Term& t, const DeepWalk& w, int level, EngineContext& cx) {
         IO::assertTrue(false, cx.engine.bugs.text().value_or(""));
       }
     }
-    if (result.get() != &t) t.replaceByTerm(*result);
+    if (result.get() != &t) {
+      if (isSoleOwner(*result)) {
+        t.takeContent(*result);
+      } else {
+        t.replaceByTerm(*result);
+      }
+    }
   } else {
     t.unionErrors(*result);
   }
