@@ -44,7 +44,7 @@ bool conditionDerivation(const Term& t, int level, EngineContext& cx);
 TermPtr actionDerivation(Term& t, Step* step, EngineContext& cx);
 
 inline constexpr RuleWord kDerivationWords[] = {
-    {"Derivation", conditionDerivation, actionDerivation, "x^3"},
+    {"Derivation", conditionDerivation, actionDerivation, "x^3", true},
 };
 
 // --- The operations of the rules (derive.cpp) -----------------------------------

@@ -29,6 +29,9 @@ struct RuleWord {
   ConditionFn condition;     // null when the family has no condition of this word
   ActionFn action;           // null when the word names a condition only
   std::string_view example;  // a term the word applies to
+  // The condition's answer depends on the level it is asked at; the driver
+  // asks every other condition once for a node whatever the level.
+  bool readsLevel = false;
 };
 
 // The rules and words a computation can use.

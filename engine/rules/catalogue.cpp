@@ -164,6 +164,7 @@ class Catalogue final : public RuleBook {
     for (const std::span<const RuleWord>& family : kFamilies) {
       for (const RuleWord& w : family) {
         if (w.condition) conditions_.emplace(std::string(w.word), w.condition);
+        if (w.readsLevel) readingLevel_.insert(std::string(w.word));
         if (w.action) actions_.emplace(std::string(w.word), w.action);
       }
     }
@@ -179,7 +180,10 @@ class Catalogue final : public RuleBook {
                                  subRuleNames(row), optional(row.condition), optional(row.action),
                                  row.grade);
       r->wordsBound = true;
-      if (r->condition) r->conditionFn = findCondition(*r->condition);
+      if (r->condition) {
+        r->conditionFn = findCondition(*r->condition);
+        r->conditionReadsLevel = readingLevel_.count(*r->condition) > 0;
+      }
       if (r->action) r->actionFn = findAction(*r->action);
       rules_.push_back(r);
       byName_[r->name] = r;
@@ -213,6 +217,7 @@ class Catalogue final : public RuleBook {
   std::vector<RulePtr> rules_;
   std::map<std::string, RulePtr, std::less<>> byName_;
   std::map<std::string, ConditionFn, std::less<>> conditions_;
+  std::set<std::string, std::less<>> readingLevel_;
   std::map<std::string, ActionFn, std::less<>> actions_;
 };
 

@@ -156,6 +156,7 @@ struct GroupPlan {
   struct Leaf {
     ConditionFn condition;
     bool deep;
+    bool readsLevel;
     uint32_t sub;  // the group's sub-rule the leaf belongs to
   };
   std::vector<Leaf> leaves;
@@ -168,7 +169,8 @@ namespace {
 bool addLeaves(const Rule& rule, uint32_t sub, std::vector<GroupPlan::Leaf>& leaves) {
   if (rule.condition && rule.action) {
     if (!rule.wordsBound || !rule.conditionFn) return false;
-    leaves.push_back({rule.conditionFn, rule.hasFlag(kRuleCheckSubterms), sub});
+    leaves.push_back(
+        {rule.conditionFn, rule.hasFlag(kRuleCheckSubterms), rule.conditionReadsLevel, sub});
     return true;
   }
   if (rule.condition || rule.action || rule.subRules.empty()) return false;
@@ -210,9 +212,19 @@ class LeafSearch {
     if (!t.isOK()) return;
     for (size_t k = 0; k < leaves_.size(); ++k) {
       const GroupPlan::Leaf& leaf = leaves_[k];
-      if (k < atLevel_ && leaf.condition(t, level, cx_)) atLevel_ = k;
-      if (k < atOne_ && (level == 1 ? atLevel_ == k : leaf.condition(t, 1, cx_))) atOne_ = k;
-      if (k >= atLevel_ && k >= atOne_) break;
+      const bool askLevel = k < atLevel_;
+      const bool askOne = k < atOne_;
+      if (!askLevel && !askOne) break;
+      if (level == 1 || !leaf.readsLevel) {
+        // One answer serves both levels.
+        if (leaf.condition(t, level, cx_)) {
+          if (askLevel) atLevel_ = k;
+          if (askOne) atOne_ = k;
+        }
+      } else {
+        if (askLevel && leaf.condition(t, level, cx_)) atLevel_ = k;
+        if (askOne && leaf.condition(t, 1, cx_)) atOne_ = k;
+      }
     }
     if (t.isVariable()) return;
     for (const TermPtr& o : t._operands) {
@@ -524,7 +536,9 @@ Applies isApplyDeepTermTwice(const Term& t, const Rule& rule, int level, EngineC
   const ConditionFn condition = conditionOf(rule, cx);
   if (!condition || !t.isOK()) return {};
   const bool atLevel = condition(t, level, cx);
-  const bool atOne = condition(t, 1, cx);
+  // A word not bound by the book may read the level.
+  const bool readsLevel = !rule.wordsBound || rule.conditionReadsLevel;
+  const bool atOne = level == 1 || !readsLevel ? atLevel : condition(t, 1, cx);
   if (atLevel && atOne) return {true, true};
   if (rule.hasFlag(kRuleCheckSubterms) && !t.isVariable()) {
     for (const TermPtr& o : t._operands)

@@ -40,6 +40,7 @@ class Rule : public RefCounted {
   bool wordsBound = false;
   ConditionFn conditionFn = nullptr;
   ActionFn actionFn = nullptr;
+  bool conditionReadsLevel = false;
   // The driver's digest of a group's sub-rules, made on first use.
   mutable std::shared_ptr<const GroupPlan> plan;
 

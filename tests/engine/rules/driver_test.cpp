@@ -95,6 +95,20 @@ TermPtr actionSplit(Term& t, Step*, EngineContext&) {
   return Term::initOp2(TermType::System, 1, Term::initInteger(3), Term::initInteger(5));
 }
 
+// 7 -> 8 on the start term only, and 7 -> 70 at any level
+bool conditionAtStart(const Term& t, int level, EngineContext&) {
+  return level <= 1 && t.isInteger() && t._integer == 7;
+}
+TermPtr actionAtStart(Term&, Step*, EngineContext&) {
+  return Term::initInteger(8);
+}
+bool conditionSeven(const Term& t, int, EngineContext&) {
+  return t.isInteger() && t._integer == 7;
+}
+TermPtr actionSeven(Term&, Step*, EngineContext&) {
+  return Term::initInteger(70);
+}
+
 constexpr RuleWord kFakeWords[] = {
     {"TestCount", conditionCount, actionCount, "0 -> 1"},
     {"TestNumbers", conditionNumbers, actionNumbers, "2+3 -> 5"},
@@ -104,6 +118,8 @@ constexpr RuleWord kFakeWords[] = {
     {"TestGrow", conditionGrow, actionGrow, "1 -> 2"},
     {"TestDeepen", conditionDeepen, actionDeepen, "x -> #sq(x)^2"},
     {"TestSplit", conditionSplit, actionSplit, "4 -> 3_5"},
+    {"TestAtStart", conditionAtStart, actionAtStart, "7 -> 8", true},
+    {"TestSeven", conditionSeven, actionSeven, "7 -> 70"},
 };
 
 // The fake words, then every rule and word of the catalogue.
@@ -127,6 +143,26 @@ class TestBook final : public RuleBook {
 RulePtr fake(const char* word, int actionType, std::set<std::string> flags) {
   return Rule::initRule(std::string("TEST_") + word, word, actionType, std::move(flags), {}, word,
                         word, 5);
+}
+
+// A leaf whose words are bound as the catalogue binds its own.
+RulePtr bound(const char* word, std::set<std::string> flags) {
+  RulePtr r = fake(word, 1, std::move(flags));
+  for (const RuleWord& w : kFakeWords) {
+    if (w.word != word) continue;
+    r->wordsBound = true;
+    r->conditionFn = w.condition;
+    r->actionFn = w.action;
+    r->conditionReadsLevel = w.readsLevel;
+  }
+  return r;
+}
+
+RulePtr group(std::vector<RulePtr> subs) {
+  RulePtr g =
+      Rule::initRule("TEST_GROUP", "TG", 1, {kRuleMultiple}, {}, std::nullopt, std::nullopt, 5);
+  g->subRules = std::move(subs);
+  return g;
 }
 
 class Driver : public ::testing::Test {
@@ -178,6 +214,41 @@ TEST_F(Driver, OneStepPerRuleHoldingTheForms) {
   EXPECT_EQ(step.getFirstTerm()->termToText(), "0");
   EXPECT_EQ(step.getLastTerm()->termToText(), "3");
   EXPECT_EQ(root->getLastTerm()->termToText(), "3");
+}
+
+// A group tries its sub-rules in their order, whichever of them holds
+// first on the way through the tree, and its sub-rules run on the start term
+// at level 1 even when the group itself runs nested.
+TEST_F(Driver, AGroupRunsTheFirstSubRuleThatApplies) {
+  struct Case {
+    const char* name;
+    bool bindWords;
+    const char* text;
+    int level;
+    const char* result;
+  };
+  const Case cases[] = {
+      // Counting first gives 3+3 = 6; the sum of numbers first would give 3.
+      {"in order, not by place", true, "1+2", 0, "6"},
+      {"in order, words looked up", false, "1+2", 0, "6"},
+      {"a level-reading word on a nested group", true, "7", 2, "8"},
+      {"a level-reading word looked up", false, "7", 2, "8"},
+      {"a level-reading word at the top", true, "7", 0, "8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto leaf = [&c](const char* word, std::set<std::string> flags) {
+      return c.bindWords ? bound(word, std::move(flags)) : fake(word, 1, std::move(flags));
+    };
+    const RulePtr rule =
+        std::string_view(c.text) == "7"
+            ? group({leaf("TestAtStart", {}), leaf("TestSeven", {kRuleCheckSubterms})})
+            : group({leaf("TestCount", {kRuleMultiple, kRuleCheckSubterms}),
+                     leaf("TestNumbers", {kRuleCheckSubterms})});
+    TermPtr t = read(c.text);
+    EXPECT_TRUE(transformTerm(*t, *rule, nullptr, c.level, false, false, te.cx));
+    EXPECT_EQ(t->termToText(), c.result);
+  }
 }
 
 TEST_F(Driver, NoStepWhenNothingApplies) {
