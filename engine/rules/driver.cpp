@@ -271,6 +271,9 @@ class LeafSearch {
 struct FirstSub {
   bool groupApplies = false;
   size_t runFrom = 0;
+  // The sub-rule the run will find first, when it starts from the group's
+  // own term; the count of sub-rules otherwise.
+  size_t found = 0;
 };
 
 bool startsFromTerm(const Term& t, const Rule& sub) {
@@ -312,21 +315,25 @@ FirstSub firstSub(const Term& t, const Rule& rule, int level, bool askGroup, Eng
     ++from;
   }
   first.runFrom = from;
+  first.found = subAtOne < n && startsFromTerm(t, *rule.subRules[subAtOne]) ? subAtOne : n;
   return first;
 }
 
 // transformTerm for a term that may already be clean of the trivial pass: a
 // group rule hands its term to one sub-rule after the other, and it stays
 // clean while they do not apply.
+bool startTerm(Term& t, const Rule& rule, Step* superStep, int level, int startTermNr,
+               bool contextChange, bool knownToApply, EngineContext& cx);
+
 bool transformTermFrom(Term& t, const Rule& rule, Step* superStep, int level, bool contextChange,
-                       bool clean, EngineContext& cx) {
+                       bool clean, EngineContext& cx, bool knownToApply = false) {
   if (!t.isOK()) return false;
   if (!clean && level == 1 && rule.name != "TRIVIAL") t.transformTermTrivial();
   bool changed = false;
   if (rule.hasFlag(kRuleForSystem) == t.isSystem()) {
     // The term is its own start term: no list to make.
     if (!clean) t.transformTermTrivial();
-    changed = transformStartTerm(t, rule, superStep, level, 0, contextChange, cx);
+    changed = startTerm(t, rule, superStep, level, 0, contextChange, knownToApply, cx);
   } else {
     const TermList starts = getStartTermsFor(t, rule);
     for (size_t i = 0; i < starts.size(); ++i) {
@@ -354,6 +361,15 @@ bool transformTerm(Term& t, const Rule& rule, Step* superStep, int level, bool c
 
 bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, int startTermNr,
                         bool contextChange, EngineContext& cx) {
+  return startTerm(t, rule, superStep, level, startTermNr, contextChange, false, cx);
+}
+
+namespace {
+
+// transformStartTerm; `knownToApply` says that the rule's own words were
+// just found to apply to the term, so that the first pass need not ask again.
+bool startTerm(Term& t, const Rule& rule, Step* superStep, int level, int startTermNr,
+               bool contextChange, bool knownToApply, EngineContext& cx) {
   if (level == 0) setStartTerm(t, cx);
   checkTime(cx);
   if (!t.isOK()) return false;
@@ -362,8 +378,10 @@ bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, i
   bool result = false;
   // The written form (errors shown) before the pass, as its hash.
   uint64_t before = 0;
-  // The first sub-rule that the run of a group's sub-rules may apply.
+  // The first sub-rule that the run of a group's sub-rules may apply, and
+  // the one it will find first when that is known.
   size_t runFrom = 0;
+  size_t found = rule.subRules.size();
   for (bool firstPass = true;; firstPass = false) {
     if (!firstPass) {
       if (!rule.hasFlag(kRuleMultiple)) break;
@@ -377,7 +395,8 @@ bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, i
     }
     // For a rule of its own words both questions are one walk over the tree.
     const bool ownWords = rule.condition && rule.action;
-    const bool appliesHere = ownWords && isApplyDeepTerm(t, rule, level, cx);
+    const bool appliesHere =
+        ownWords && ((firstPass && knownToApply) || isApplyDeepTerm(t, rule, level, cx));
     if (ownWords) {
       if (!appliesHere) break;
     } else {
@@ -385,9 +404,11 @@ bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, i
       const FirstSub first = firstSub(t, rule, level, askGroup, cx);
       if (askGroup && !first.groupApplies) break;
       runFrom = first.runFrom;
+      found = first.found;
     }
     // A group rule's later passes ask its sub-rules below, once each.
-    if (firstPass) before = t.textHash(true);
+    // Only a rule that repeats compares its passes.
+    if (firstPass && rule.hasFlag(kRuleMultiple)) before = t.textHash(true);
     if (!stepMade) {
       stepMade = true;
       if (rule.actionType != 1) {
@@ -408,7 +429,8 @@ bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, i
       // The term is clean: trivial at the start or at the end of the last
       // pass, and a sub-rule that does not apply leaves it so.
       for (size_t i = runFrom; i < rule.subRules.size(); ++i) {
-        if (transformTermFrom(t, *rule.subRules[i], recording(ruleStep), 1, false, true, cx)) {
+        if (transformTermFrom(t, *rule.subRules[i], recording(ruleStep), 1, false, true, cx,
+                              i == found)) {
           changedInPass = true;
           break;
         }
@@ -433,8 +455,6 @@ bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, i
   }
   return result;
 }
-
-namespace {
 
 // Whether nothing else holds a node of the tree: a result made for the node
 // it replaces may then give it its operands. A node held twice (a subterm
