@@ -173,7 +173,7 @@ void Term::setInteger(int64_t value) {
   _sort.reset();
   _depth = 0;
   _errors = nullptr;
-  _eqProblem.clear();
+  _eqProblem = {};
   _flag = false;
 }
 
@@ -210,7 +210,7 @@ void Term::setNumber(double value, const std::string* decimalText, bool resetInt
   _sort.reset();
   _depth = 0;
   _errors = nullptr;
-  _eqProblem.clear();
+  _eqProblem = {};
   _flag = false;
 }
 

@@ -65,7 +65,8 @@ class Term : public RefCounted {
   mutable int32_t _depth = 0;                  // levels of the subtree; 0 until counted
   bool _highlight = false;
   Ref<ErrorSet> _errors;  // absent means OK
-  std::string _eqProblem;
+  // The outcome key of a solved equation: one of the engine's constant keys.
+  std::string_view _eqProblem;
   mutable bool _flag = false;  // scratch mark of the matching algorithms
   double _value = 0;
 

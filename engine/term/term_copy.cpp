@@ -103,7 +103,7 @@ void Term::becomeFresh(TermType type, int32_t sign) {
   _highlight = false;
   _flag = false;
   _errors = nullptr;
-  _eqProblem.clear();
+  _eqProblem = {};
   _vars.reset();
   _sort.reset();
   _depth = 0;
