@@ -83,6 +83,16 @@ void Step::addTerm(const Term& term) {
     }
   }
   if (budget) budget->used += term.countNodes();
+  // The form a nested step ended with is often the one recorded next here:
+  // recorded forms are not changed afterwards, so it is shared.
+  if (!subSteps.empty()) {
+    if (const StepPtr* nested = asStep(subSteps.back())) {
+      if (TermPtr last = (*nested)->getLastTermRef(); last && last->isIdentical(term)) {
+        subSteps.emplace_back(std::move(last));
+        return;
+      }
+    }
+  }
   subSteps.emplace_back(term.copyTerm());
 }
 

@@ -3,6 +3,21 @@
 
 namespace quillo {
 
+bool Term::isIdentical(const Term& b) const {
+  if (this == &b) return true;
+  if (_type != b._type || _sign != b._sign || _derivation != b._derivation ||
+      _integer != b._integer || _fraction != b._fraction || _highlight != b._highlight ||
+      _variable != b._variable || _eqProblem != b._eqProblem ||
+      _operands.size() != b._operands.size()) {
+    return false;
+  }
+  if (_errors != b._errors && (!_errors || !b._errors || _errors->codes != b._errors->codes))
+    return false;
+  for (size_t i = 0; i < _operands.size(); ++i)
+    if (!_operands[i]->isIdentical(*b._operands[i])) return false;
+  return true;
+}
+
 bool Term::isTermEqual(const Term& b, bool checkSign) const {
   if (_type != b._type) return false;
   if (checkSign && _sign != b._sign) return false;

@@ -353,6 +353,9 @@ class Term : public RefCounted {
   // Summands and factors match in any order; uses and leaves `flag` marks on
   // the other term's operands.
   bool isTermEqual(const Term& other, bool checkSign) const;
+  // Equal in every field that a page or a stored document shows, operands in
+  // their order: one may stand for the other in a recorded step.
+  bool isIdentical(const Term& other) const;
   bool isInTerms(const TermList& list, bool checkSign) const;
   bool isInTerms(const TermList& list) const;
   bool isVariablePartEqual(const Term& other) const;

@@ -54,6 +54,39 @@ TEST_F(Queries, EqualityIgnoresOrderButCountsRepetitions) {
   }
 }
 
+// A recorded step may share a form only with one that shows the same: the
+// order of summands, a highlight, an outcome key or an error all show.
+TEST_F(Queries, IdenticalFormsShowTheSame) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool identical;
+  };
+  const Case texts[] = {
+      {"2*x+3=5_y=1", "2*x+3=5_y=1", true},
+      {"x+1", "1+x", false},
+      {"-x", "x", false},
+      {"x1", "x2", false},
+      {"2.5", "2.25", false},
+      {"#sq(x)", "#ln(x)", false},
+  };
+  for (const Case& c : texts) {
+    EXPECT_EQ(read(c.a)->isIdentical(*read(c.b)), c.identical) << c.a << " vs " << c.b;
+    EXPECT_TRUE(read(c.a)->isIdentical(*read(c.a)->copyTerm())) << c.a;
+  }
+  const TermPtr plain = read("x=2");
+  TermPtr high = plain->copyTerm();
+  high->right()->_highlight = true;
+  TermPtr solved = plain->copyTerm();
+  solved->_eqProblem = "PROBLEM_ONE_SOLUTION";
+  TermPtr wrong = plain->copyTerm();
+  wrong->right()->addError("ERROR_DIV_BY_ZERO");
+  for (const TermPtr& other : {high, solved, wrong}) {
+    EXPECT_FALSE(plain->isIdentical(*other)) << other->termToText();
+    EXPECT_TRUE(plain->isTermEqual(*other, true)) << "equal as terms all the same";
+  }
+}
+
 TEST_F(Queries, InTermsUsesEachPartnerOnce) {
   TermPtr sum = read("x+x+y");
   TermPtr x = read("x");
