@@ -1,0 +1,60 @@
+// Fkt's special members, which need the whole Term for the shared term, and
+// the names of the function types.
+#include "engine/term/fkt.h"
+
+#include "engine/term/term.h"
+
+namespace quillo {
+
+Fkt::Fkt() = default;
+Fkt::Fkt(std::string fktName, int32_t fktType, int32_t fktGrade)
+    : name(std::move(fktName)), type(fktType), grade(fktGrade) {}
+Fkt::Fkt(const Fkt& other) = default;
+Fkt::Fkt(Fkt&& other) noexcept = default;
+Fkt& Fkt::operator=(const Fkt& other) = default;
+Fkt& Fkt::operator=(Fkt&& other) noexcept = default;
+Fkt::~Fkt() = default;
+
+const char* fktTypeName(int32_t type) {
+  switch (type) {
+    case kFktConst:
+      return "Const";
+    case kFktPolynomial:
+      return "Polynom";
+    case kFktRational:
+      return "Gebr. rat. Fkt";
+    case kFktRoot:
+      return "Wurzel Fkt";
+    case kFktLogarithmic:
+      return "Ln Fkt";
+    case kFktExponential:
+      return "Exp Fkt";
+    case kFktTrigonometric:
+      return "Trig Fkt";
+    default:
+      return "";
+  }
+}
+
+const char* fktTypeKey(int32_t type) {
+  switch (type) {
+    case kFktConst:
+      return "FKT_CONST";
+    case kFktPolynomial:
+      return "FKT_POLYNOMIAL";
+    case kFktRational:
+      return "FKT_RATIONAL";
+    case kFktRoot:
+      return "FKT_ROOT";
+    case kFktLogarithmic:
+      return "FKT_LOG";
+    case kFktExponential:
+      return "FKT_EXP";
+    case kFktTrigonometric:
+      return "FKT_TRIG";
+    default:
+      return "";
+  }
+}
+
+}  // namespace quillo
