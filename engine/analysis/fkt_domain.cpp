@@ -1,12 +1,85 @@
-// The domain list of a function: sorted insertion with merging, and the
-// clean-up of its gaps.
+// The domain of a function: poles and gaps from its sub-terms, sorted
+// insertion with merging, and the clean-up of its gaps.
 #include <cmath>
 #include <string>
 
 #include "engine/analysis/fkt_analysis.h"
+#include "engine/rules/context.h"
 #include "storage/io.h"
 
 namespace quillo {
+
+namespace {
+
+// A is below 0 at x: the argument of a root or logarithm is out of range.
+bool isNegative(Fkt& a, double x) {
+  const double v = getY(a, x);
+  return v != kErrorValue && v < -kFktSameX;
+}
+
+void addGap(Fkt& f, const Pkt& from, double toX, double toY, int32_t endType) {
+  addPkt(Pkt::gen(Pkt::kStart, from.x, from.y), f.domain);
+  addPkt(Pkt::gen(endType, toX, toY), f.domain);
+}
+
+// Whether f grows without bound towards r from a side where it is defined:
+// its change over the last decades before r outweighs the change before
+// them. A logarithm's end qualifies (ln at 0), a bounded end does not
+// (x*ln(x) at 0), nor a lifted gap ((x^2-1)/(x-1) at 1).
+bool blowsUp(Fkt& f, double r) {
+  const double s = std::max(1.0, std::fabs(r));
+  for (double side : {-1.0, 1.0}) {
+    const double far = getY(f, r + side * 1e-3 * s);
+    if (far == kErrorValue) continue;
+    const double mid = getY(f, r + side * 1e-5 * s);
+    const double near = getY(f, r + side * 1e-9 * s);
+    if (mid == kErrorValue || near == kErrorValue) return true;
+    if (std::fabs(near - mid) > 1.5 * std::fabs(mid - far)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void genDomain(Fkt& f, EngineContext& cx) {
+  if (f.term) genDomain(f, *f.term, cx);
+}
+
+void genDomain(Fkt& f, const Term& q, EngineContext& cx) {
+  if (!q.containsX(f.name)) return;
+  if (!q.isVariable()) {
+    for (const TermPtr& o : q._operands) genDomain(f, *o, cx);
+  }
+  analyzeTermDomain(f, q, cx);
+}
+
+void analyzeTermDomain(Fkt& f, const Term& q, EngineContext& cx) {
+  EngineContext local = cx;
+  local.setTempUnknown(f.name);
+  if (q.isFraction() && q.opCount() == 2) {
+    if (!q.nenner()->containsX(f.name)) return;
+    FktPtr d = initWithTerm(q.copyNenner(), local);
+    // Where f stays bounded it only lacks the one value: no asymptote.
+    for (const PktPtr& p : computeRoots(*d, local)) {
+      p->types = blowsUp(f, p->x) ? Pkt::kAsympt : Pkt::kOver;
+      addPkt(p, f.domain);
+    }
+    return;
+  }
+  if (!(q.isSqrt() || q.isLog()) || q.isEmpty()) return;
+  FktPtr a = initWithTerm(q.copyFirst(), local);
+  PktPtr c = Pkt::gen(Pkt::kStart, -kFktInfinity, 0);
+  for (const PktPtr& d : computeRoots(*a, local)) {
+    if (q.isSqrt()) computeY(f, d, local);
+    // A logarithm tends to minus infinity at the end of its gap, unless a
+    // factor holds f back.
+    const bool pole = q.isLog() && blowsUp(f, d->x);
+    if (isNegative(*a, d->x - 1))
+      addGap(f, *c, d->x, d->y, pole ? Pkt::kEnd | Pkt::kAsympt : Pkt::kEnd);
+    c = d;
+  }
+  if (isNegative(*a, c->x + 1)) addGap(f, *c, kFktInfinity, 0, Pkt::kEnd);
+}
 
 void addPkt(const PktPtr& p, PktList& list) {
   for (auto it = list.begin(); it != list.end(); ++it) {
