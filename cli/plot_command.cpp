@@ -54,6 +54,11 @@ bool needsY(const char* key) {
   return k != "ASYMPTOTE" && k != "GAP_START" && k != "GAP_END";
 }
 
+// A pole has no y; a point whose slope alone is undefined (√x at 0) has one.
+bool hasY(const Pkt& p) {
+  return !p.isPktType(Pkt::kAsympt) && p.y != kErrorValue;
+}
+
 void printPlot(const Plot& plot, Io& io) {
   for (const PlotFunction& f : plot.functionList) {
     io.out << "function: " << f.text << " " << typeName(f.type);
@@ -64,8 +69,8 @@ void printPlot(const Plot& plot, Io& io) {
   for (const Graph& graph : plot.graphList) {
     for (const PktPtr& p : graph) {
       for (const char* key : pktTypeKeys(p->types)) {
-        if (needsY(key) && !p->isPktOk()) continue;
-        const std::string y = p->isPktOk() ? fixed(p->y) : "-";
+        if (needsY(key) && !hasY(*p)) continue;
+        const std::string y = hasY(*p) ? fixed(p->y) : "-";
         lines.push_back({p->x, std::string("point: ") + key + " " + fixed(p->x) + " " + y});
       }
     }

@@ -1,6 +1,7 @@
 // Poles the analysis did not report: two defined neighbours of a graph whose
-// chord does not fit their slopes are searched for an undefined point, which
-// then splits the polyline, so that a drawing never joins two branches.
+// chord does not fit their slopes, or whose slopes turn, are searched for an
+// undefined point, which then splits the polyline, so that a drawing never
+// joins two branches.
 #pragma once
 
 #include "engine/analysis/plot.h"

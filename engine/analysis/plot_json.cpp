@@ -67,7 +67,8 @@ void appendPkt(std::string& out, const Pkt& p) {
   out += "{\"x\":";
   appendNumber(out, p.x);
   out += ",\"y\":";
-  if (p.isPktOk()) {
+  // A pole has no y; a point whose slope alone is undefined (√x at 0) has one.
+  if (!p.isPktType(Pkt::kAsympt)) {
     appendNumber(out, p.y);
   } else {
     out += "null";

@@ -15,8 +15,8 @@ namespace quillo {
 // "GAP_START", "GAP_END".
 std::vector<const char*> pktTypeKeys(int32_t types);
 
-// Numbers that are not finite, and y values of points that are not OK, are
-// null.
+// Numbers that are not finite or undefined (kErrorValue), and the y of a
+// pole, are null.
 std::string plotToJson(const Plot& plot);
 
 }  // namespace quillo

@@ -37,9 +37,14 @@ TEST_F(PlotCommand, TheLinesOfAPlot) {
       // No y-axis point where the function has no value; the pole has no y.
       {"1/x", {"function: 1/x rational"}, {"point: ASYMPTOTE 0.000000 -"}},
       {"#ln(x)",
-       {"function: ln(x) logarithmic"},
+       {"function: #ln(x) logarithmic"},
        {"point: GAP_START -100000000000.000000 0.000000", "point: ASYMPTOTE 0.000000 -",
         "point: GAP_END 0.000000 -", "point: ROOT 1.000000 0.000000"}},
+      // The slope of √x is undefined at 0, its value is not.
+      {"#sq(x)",
+       {"function: #sq(x) root"},
+       {"point: GAP_START -100000000000.000000 0.000000", "point: Y_AXIS 0.000000 0.000000",
+        "point: ROOT 0.000000 0.000000", "point: GAP_END 0.000000 0.000000"}},
       {"x^2=4",
        {"function: x^2 polynomial 2", "function: 4 const"},
        {"point: INTERSECTION -2.000000 4.000000", "point: Y_AXIS 0.000000 0.000000",

@@ -66,10 +66,11 @@ TEST(PlotInsertion, SortedInsertAndMerge) {
        {{1, 0}, {1, 1}, {1, 2}, {256, 1 - 5e-5}},
        {0, 1, 2},
        {1, 257, 1}},
-      {"two points 2e-4 apart stay two",
-       {{1, 0}, {1, 2e-4}, {1, 1e-4 - 1e-9}},
-       {0, 1e-4 - 1e-9, 2e-4},
+      {"just beyond the tolerance on both sides",
+       {{1, 0}, {1, 2.0001e-4}, {1, 1.00005e-4}},
+       {0, 1.00005e-4, 2.0001e-4},
        {1, 1, 1}},
+      {"just within it", {{1, 0}, {1, 2e-4}, {1, 0.99e-4}}, {0, 2e-4}, {1, 1}},
   };
   for (const auto& c : cases) {
     Graph g;
@@ -209,10 +210,10 @@ TEST(PlotFull, XSquaredHasOneMinimumAtTheOrigin) {
   // The samples reach from -10000 to 10000.
   EXPECT_DOUBLE_EQ(g.front()->x, -10000);
   EXPECT_DOUBLE_EQ(g.back()->x, 10000);
-  // Square, with a margin of a fifth of the side on each side.
+  // Square (widths are floats), with a margin of a fifth of the side on each side.
   const double w = plot.box->nach->x - plot.box->von->x;
   const double h = plot.box->nach->y - plot.box->von->y;
-  EXPECT_NEAR(w, h, 1e-9);
+  EXPECT_NEAR(w, h, 1e-6 * w);
   EXPECT_LE(plot.box->von->y, 0);
   EXPECT_GT(plot.box->nach->y, 0);
   EXPECT_FALSE(plot.fast);
@@ -337,10 +338,11 @@ TEST(PlotFull, AConstantFramesItsValue) {
   EXPECT_GE(plot.box->nach->y, 3);
   const double w = plot.box->nach->x - plot.box->von->x;
   const double h = plot.box->nach->y - plot.box->von->y;
-  EXPECT_NEAR(w, h, 1e-9);
+  EXPECT_NEAR(w, h, 1e-6 * w);
 }
 
-// Both sides of an equation are drawn; where they meet is the last graph.
+// Both sides of an equation are drawn; where they meet is the last graph,
+// pair after pair (x and x^3, x and 0, x^3 and 0).
 TEST(PlotIntersections, TheSidesOfAnEquationAndAPairOfFunctions) {
   const struct {
     const char* text;
@@ -350,7 +352,7 @@ TEST(PlotIntersections, TheSidesOfAnEquationAndAPairOfFunctions) {
       {"x^2=4", 2, {-2, 2}},
       {"x^2=x+2", 2, {-1, 2}},
       {"x^2_2*x", 2, {0, 2}},
-      {"x_x^3_0", 3, {-1, 1, 0, 0}},
+      {"x_x^3_0", 3, {-1, 0, 1, 0, 0}},
   };
   for (const auto& c : cases) {
     const Plot plot = plotOf(c.text);
