@@ -2,6 +2,7 @@
 #include "cli/plot_command.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <numbers>
@@ -38,7 +39,8 @@ const char* typeName(int32_t type) {
 
 std::string fixed(double v) {
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.6f", v == 0 ? 0.0 : v);
+  // No "-0.000000" for a value that rounds to 0.
+  std::snprintf(buffer, sizeof buffer, "%.6f", std::fabs(v) < 5e-7 ? 0.0 : v);
   return buffer;
 }
 

@@ -82,6 +82,18 @@ TEST_F(PlotCommand, TheGraphsWithTheirSamplesAndRange) {
   EXPECT_EQ(graphs[2], "graph: 2 intersections from -2.000000 to 2.000000");
 }
 
+// Two equations solved for y meet where x^2 = 2x; a value that rounds to 0
+// is written without a sign.
+TEST_F(PlotCommand, TwoFunctionsOfASystemAndWhereTheyMeet) {
+  CliRun r = invoke({"plot", "y=x^2_y=2*x"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(linesStarting(r.out, "function: "),
+            (std::vector<std::string>{"function: x^2 polynomial 2", "function: 2*x polynomial 1"}));
+  EXPECT_EQ(linesStarting(r.out, "point: INTERSECTION"),
+            (std::vector<std::string>{"point: INTERSECTION 0.000000 0.000000",
+                                      "point: INTERSECTION 2.000000 4.000000"}));
+}
+
 TEST_F(PlotCommand, TheWholePlotAsJson) {
   CliRun r = invoke({"plot", "--json", "x^2-1"});
   ASSERT_EQ(r.status, 0) << r.err;
