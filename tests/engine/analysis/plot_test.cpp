@@ -383,7 +383,8 @@ TEST(PlotIntersections, AnEquationSolvedForYIsOneFunction) {
 }
 
 TEST(PlotIntersections, NothingToDrawGivesNoGraph) {
-  for (const char* text : {"a+b", "x^2+y^2=1"}) {
+  // Two branches of y, or none at all, give no graph.
+  for (const char* text : {"a+b", "x^2+y^2=1", "y^2=x"}) {
     const Plot plot = plotOf(text);
     EXPECT_TRUE(plot.functionList.empty()) << text << plot.description();
     EXPECT_TRUE(plot.graphList.empty()) << text;
