@@ -63,12 +63,12 @@ double newtonPolyFrom(const Poly& p, const Poly& d, double x) {
     const double step = std::fabs(next - x);
     if (!std::isfinite(step)) return kNoValue;
     if (step < kPolyStep) return next;
-    if (i > kPatience && step > b) return kNoValue;
-    if (i + 1 >= kSteps) {
-      // Still moving after every step: a root only if p is 0 there.
+    // Near a double root the values drown in rounding and the steps jump
+    // about: where p is 0 for its scale, that is the root.
+    if ((i > kPatience && step > b) || i + 1 >= kSteps) {
       const double v = p.calculatePoly(next);
-      return v != kErrorValue && std::fabs(v) <= kRootTolerance * polyScale(p, next) ? next
-                                                                                     : kNoValue;
+      const bool zero = v != kErrorValue && std::fabs(v) <= kRootTolerance * polyScale(p, next);
+      return zero ? next : kNoValue;
     }
     b = step;
     x = next;
@@ -85,7 +85,8 @@ bool isRoot(Fkt& f, double r) {
   double scale = -1;
   for (double at : {r - h, r + h}) {
     const double v = getY(f, at);
-    if (v != kErrorValue) scale = scale < 0 ? std::fabs(v) : std::min(scale, std::fabs(v));
+    // The larger side: another root may lie just there.
+    if (v != kErrorValue) scale = std::max(scale, std::fabs(v));
   }
   // At the end of the domain on both sides only an exact 0 counts.
   if (scale < 0) return y == 0;
