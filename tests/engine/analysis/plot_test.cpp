@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -255,19 +256,53 @@ TEST(PlotFull, TheSpecialPointsOfSchoolFunctions) {
 
 // Samples inside a gap are removed: √x keeps nothing left of 0 but the gap's ends.
 TEST(PlotFull, NothingOfTheCurveInsideAGap) {
-  for (const char* text : {"#sq(x)", "#ln(x)", "#sq(-x)"}) {
-    const Plot plot = plotOf(text);
+  const struct {
+    const char* text;
+    double from, to;  // the gap
+  } cases[] = {
+      {"#sq(x)", -1e11, 0},  {"#ln(x)", -1e11, 0},    {"#sq(-x)", 0, 1e11},
+      {"#sq(x^2-4)", -2, 2}, {"#sq(4-x^2)", 2, 1e11},
+  };
+  for (const auto& c : cases) {
+    const Plot plot = plotOf(c.text);
     const Graph& g = plot.graphList.at(0);
-    const bool rightGap = std::string(text) == "#sq(-x)";
     for (const PktPtr& p : g) {
       if (p->isPktType(Pkt::kStart) || p->isPktType(Pkt::kEnd)) continue;
-      if (rightGap) {
-        EXPECT_LE(p->x, 1e-9) << text << " " << p->description();
-      } else {
-        EXPECT_GE(p->x, -1e-9) << text << " " << p->description();
-      }
+      EXPECT_FALSE(p->x > c.from + 1e-9 && p->x < c.to - 1e-9) << c.text << " " << p->description();
     }
-    EXPECT_FALSE(withType(g, Pkt::kStart).empty()) << text;
+    const std::vector<PktPtr> starts = withType(g, Pkt::kStart);
+    const std::vector<PktPtr> ends = withType(g, Pkt::kEnd);
+    ASSERT_FALSE(starts.empty()) << c.text;
+    ASSERT_FALSE(ends.empty()) << c.text;
+    EXPECT_TRUE(std::any_of(starts.begin(), starts.end(), [&c](const PktPtr& p) {
+      return std::fabs(p->x - c.from) < 1e-6;
+    })) << c.text;
+    EXPECT_TRUE(std::any_of(ends.begin(), ends.end(), [&c](const PktPtr& p) {
+      return std::fabs(p->x - c.to) < 1e-6;
+    })) << c.text;
+    // The curve is sampled up to the border of the gap.
+    bool nearBorder = false;
+    for (const PktPtr& p : g)
+      if (p->isPktOk() && p->isPktType(Pkt::kSample) &&
+          std::min(std::fabs(p->x - c.from), std::fabs(p->x - c.to)) < 2e-4)
+        nearBorder = true;
+    EXPECT_TRUE(nearBorder) << c.text;
+  }
+}
+
+// Defined samples close in on a pole from both sides (the ok/not-ok split).
+TEST(PlotPoles, TheSamplesApproachAPoleFromBothSides) {
+  for (const auto& [text, pole] :
+       {std::pair{"1/x", 0.0}, std::pair{"1/(x-2)", 2.0}, std::pair{"(x+1)/(x^2-4)", -2.0}}) {
+    const Plot plot = plotOf(text);
+    double left = -1e300, right = 1e300;
+    for (const PktPtr& p : plot.graphList.at(0)) {
+      if (!p->isPktOk()) continue;
+      if (p->x < pole) left = std::max(left, p->x);
+      if (p->x > pole) right = std::min(right, p->x);
+    }
+    EXPECT_LT(pole - left, 2e-4) << text;
+    EXPECT_LT(right - pole, 2e-4) << text;
   }
 }
 
