@@ -48,6 +48,35 @@ bool isSplit(const Pkt& p, const Pkt& q) {
   return std::fabs(std::atan(p.yD1) - std::atan(q.yD1)) > kBend;
 }
 
+void becomes(Pkt& p, int32_t kind) {
+  for (const int32_t k : {Pkt::kMax, Pkt::kMin, Pkt::kInflex}) {
+    if (k == kind) {
+      p.addPktTypes(k);
+    } else {
+      p.delPktType(k);
+    }
+  }
+}
+
+// An extremum candidate is a maximum where both neighbours lie lower, a
+// minimum where both lie higher, else an inflexion point. Where the values
+// tie in floating point (1/(x^100-1) is -1 around 0) the slopes of the
+// neighbours decide; an undefined neighbour decides nothing.
+void decideExtremum(Pkt& p, const Pkt& prev, const Pkt& next) {
+  if (!prev.isPktOk() || !next.isPktOk()) return;
+  if (prev.y < p.y && next.y < p.y) {
+    becomes(p, Pkt::kMax);
+  } else if (prev.y > p.y && next.y > p.y) {
+    becomes(p, Pkt::kMin);
+  } else if (prev.y == p.y && next.y == p.y && prev.yD1 > 0 && next.yD1 < 0) {
+    becomes(p, Pkt::kMax);
+  } else if (prev.y == p.y && next.y == p.y && prev.yD1 < 0 && next.yD1 > 0) {
+    becomes(p, Pkt::kMin);
+  } else {
+    becomes(p, Pkt::kInflex);
+  }
+}
+
 void mergeInto(Pkt& existing, const Pkt& p) {
   if (!isSample(p)) existing.addPktTypes(p.types);
 }
@@ -236,21 +265,7 @@ void Plot::genBox() {
       if (p.isPktSpecial()) {
         box->pktToBox(p);
         specialPktList.push_back(graph[i]);
-        if (p.isPktExtrem() && prev && next) {
-          if (prev->y < p.y && next->y < p.y) {
-            p.addPktTypes(Pkt::kMax);
-            p.delPktType(Pkt::kMin);
-            p.delPktType(Pkt::kInflex);
-          } else if (prev->y > p.y && next->y > p.y) {
-            p.addPktTypes(Pkt::kMin);
-            p.delPktType(Pkt::kMax);
-            p.delPktType(Pkt::kInflex);
-          } else {
-            p.delPktType(Pkt::kMax);
-            p.delPktType(Pkt::kMin);
-            p.addPktTypes(Pkt::kInflex);
-          }
-        }
+        if (p.isPktExtrem() && prev && next) decideExtremum(p, *prev, *next);
         continue;
       }
       if (!prev || !next || !prev->isPktOk() || !next->isPktOk()) continue;

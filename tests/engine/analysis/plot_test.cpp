@@ -122,23 +122,36 @@ TEST(PlotFraming, ExpandBoxSquaresAddsAMarginAndSetsTheFactors) {
   }
 }
 
-// An extremum candidate is decided by its neighbours' y.
+// An extremum candidate is decided by its neighbours' y, by their slopes
+// where the values tie, and not at all beside an undefined neighbour.
 TEST(PlotFraming, GenBoxDecidesTheCandidatesByTheirNeighbours) {
   const struct {
-    double prevY, y, nextY;
+    Pkt prev;
+    double y;
+    Pkt next;
     int32_t candidate;
     int32_t decided;
   } cases[] = {
-      {0, 1, 0, Pkt::kMax | Pkt::kMin, Pkt::kMax},    {2, 1, 2, Pkt::kMax | Pkt::kMin, Pkt::kMin},
-      {0, 1, 2, Pkt::kMax | Pkt::kMin, Pkt::kInflex}, {0, 1, 0, Pkt::kInflex, Pkt::kMax},
-      {1, 1, 0, Pkt::kMax | Pkt::kMin, Pkt::kInflex},
+      {{1, -1, 0, 0}, 1, {1, 1, 0, 0}, Pkt::kMax | Pkt::kMin, Pkt::kMax},
+      {{1, -1, 2, 0}, 1, {1, 1, 2, 0}, Pkt::kMax | Pkt::kMin, Pkt::kMin},
+      {{1, -1, 0, 0}, 1, {1, 1, 2, 0}, Pkt::kMax | Pkt::kMin, Pkt::kInflex},
+      {{1, -1, 0, 0}, 1, {1, 1, 0, 0}, Pkt::kInflex, Pkt::kMax},
+      {{1, -1, 1, 0}, 1, {1, 1, 0, 0}, Pkt::kMax | Pkt::kMin, Pkt::kInflex},
+      {{1, -1, 1, 1e-80}, 1, {1, 1, 1, -1e-80}, Pkt::kMax | Pkt::kMin, Pkt::kMax},
+      {{1, -1, 1, -1e-80}, 1, {1, 1, 1, 1e-80}, Pkt::kMax | Pkt::kMin, Pkt::kMin},
+      {{1, -1, 1, 1e-80}, 1, {1, 1, 1, 1e-80}, Pkt::kMax | Pkt::kMin, Pkt::kInflex},
+      {{Pkt::kSample | Pkt::kOver, -1, kErrorValue, 0},
+       1,
+       {1, 1, 0, 0},
+       Pkt::kMax | Pkt::kMin,
+       Pkt::kMax | Pkt::kMin},
   };
   for (const auto& c : cases) {
     Plot plot;
-    plot.graphList.push_back(
-        {Pkt::gen(1, -1, c.prevY), Pkt::gen(c.candidate, 0, c.y), Pkt::gen(1, 1, c.nextY)});
+    plot.graphList.push_back({c.prev.copyPkt(), Pkt::gen(c.candidate, 0, c.y), c.next.copyPkt()});
     plot.genBox();
-    EXPECT_EQ(plot.graphList[0][1]->types, c.decided) << c.prevY << " " << c.y << " " << c.nextY;
+    EXPECT_EQ(plot.graphList[0][1]->types, c.decided)
+        << c.prev.description() << " | " << c.y << " | " << c.next.description();
     ASSERT_EQ(plot.specialPktList.size(), 1u);
     EXPECT_EQ(plot.specialPktList[0], plot.graphList[0][1]);
   }
