@@ -1,12 +1,11 @@
-// Creating an analysable function, its derivative and zero functions, its
-// values, and the points of interest that go into its domain.
+// Creating an analysable function and its zero functions, its values, and the points of interest
+// that go into its domain.
 #include "engine/analysis/fkt_analysis.h"
 
 #include <cmath>
 #include <string>
 #include <utility>
 
-#include "engine/equations/derivation.h"
 #include "engine/rules/context.h"
 
 namespace quillo {
@@ -69,19 +68,6 @@ FktPtr initWithTerm(TermPtr t, EngineContext& cx) {
     genZeroTerms(*f, *t, cx);
   }
   return f;
-}
-
-const FktPtr& getDerivation(Fkt& f, EngineContext& cx) {
-  if (f.derivation) return f.derivation;
-  EngineContext local = cx;
-  local.setTempUnknown(f.name);
-  TermPtr d;
-  if (f.term && f.term->containsX(f.name)) {
-    if (TermPtr function = actionDerivation(*f.term, nullptr, local)) d = function->op(0);
-  }
-  if (!d) d = Term::init0();
-  f.derivation = initWithTerm(std::move(d), local);
-  return f.derivation;
 }
 
 void genZeroTerms(Fkt& f, const Term& q, EngineContext& cx) {

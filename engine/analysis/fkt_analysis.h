@@ -26,7 +26,9 @@ class EngineContext;
 // An analysable Fkt of t in the context's unknown (type 0 when t does not
 // hold it); shares t, which the analysis evaluates in place.
 FktPtr initWithTerm(TermPtr t, EngineContext& cx);
-// Made once and kept: the derivative of a constant is 0.
+// Made once and kept: the derivative of a constant is 0; a polynomial and a
+// fraction of polynomials are differentiated by their coefficients, any
+// other term by the differentiation rules.
 const FktPtr& getDerivation(Fkt& f, EngineContext& cx);
 // The zero functions of q (appended to f.zeroFkts): the parts whose roots
 // are the roots of q.

@@ -267,6 +267,30 @@ TEST(FktAnalysis, TheDerivativeIsMadeOnce) {
   EXPECT_EQ(getDerivation(*h, other.cx)->term->termToText(), "2*x");
 }
 
+// Whichever way a derivative is made (by the coefficients of a polynomial or
+// of a fraction of polynomials, or by the rules), it is the slope of f.
+TEST(FktAnalysis, DerivativesAreSlopes) {
+  const char* cases[] = {
+      "x^4-5*x^2+4",       "0.5*x^3-x/3", "(x^2-1)/(x^2-4)", "-(x+1)/(x-1)",
+      "(3*x-1)/(x^2+x+1)", "1/x^2",       "x+1/x",           "x*e^x",
+      "#ln(x^2+1)",        "#sq(x+4)*x",  "(2*x)/3",         "x^2/(x-1)^2",
+  };
+  for (const char* text : cases) {
+    testing::TestEngine e;
+    FktPtr f = initWithTerm(read(text), e.cx);
+    Fkt& d = *getDerivation(*f, e.cx);
+    Fkt& d2 = *getDerivation(d, e.cx);
+    for (double x : {-2.5, -0.7, 0.3, 1.9, 3.2}) {
+      const double h = 1e-5;
+      const double slope = (getY(*f, x + h) - getY(*f, x - h)) / (2 * h);
+      const double bend = (getY(d, x + h) - getY(d, x - h)) / (2 * h);
+      if (getY(*f, x) == kErrorValue) continue;
+      EXPECT_NEAR(getY(d, x), slope, 1e-5 * std::max(1.0, std::fabs(slope))) << text << " " << x;
+      EXPECT_NEAR(getY(d2, x), bend, 1e-4 * std::max(1.0, std::fabs(bend))) << text << " " << x;
+    }
+  }
+}
+
 TEST(FktAnalysis, SortedInsertionMergesWithinTheTolerance) {
   const struct {
     Xs before;
