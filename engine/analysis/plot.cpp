@@ -20,7 +20,7 @@ constexpr double kBend = 0.017453292519943295;
 constexpr double kSeedStart = -10000;
 constexpr double kSeedEnd = -0.1;
 // Insertions between two looks at the clock while a graph is refined.
-constexpr int kClockEvery = 512;
+constexpr int kClockEvery = 64;
 
 bool isGapStart(const Pkt& p) {
   return p.isPktType(Pkt::kStart);

@@ -439,15 +439,18 @@ TEST(PlotIntersections, NothingToDrawGivesNoGraph) {
   }
 }
 
-// A clock that runs fast cuts the plot off with the time-out.
+// A clock that runs past the limit cuts the plot off with the time-out, in
+// the analysis or in the refinement, whichever looks first.
 TEST(PlotTimeout, ThePlotKeepsToTheTimeLimit) {
-  testing::TestEngine e;
-  auto now = std::chrono::steady_clock::now();
-  e.engine.time.setClock([&now] {
-    now += std::chrono::seconds(1);
-    return now;
-  });
-  EXPECT_THROW(Plot::genPlot(*read("x^4-3*x^2+x"), -kPi, kPi, false, e.cx), TimeoutError);
+  for (const char* text : {"x^4-3*x^2+x", "1/x", "#sq(x)"}) {
+    testing::TestEngine e;
+    auto now = std::chrono::steady_clock::now();
+    e.engine.time.setClock([&now] {
+      now += std::chrono::seconds(20);
+      return now;
+    });
+    EXPECT_THROW(Plot::genPlot(*read(text), -kPi, kPi, false, e.cx), TimeoutError) << text;
+  }
 }
 
 TEST(PlotJson, ThePlotAsJson) {
