@@ -49,18 +49,6 @@ struct PointLine {
   std::string text;
 };
 
-// The types that need a y value are left out where the function has none
-// (the y-axis of 1/x).
-bool needsY(const char* key) {
-  const std::string k = key;
-  return k != "ASYMPTOTE" && k != "GAP_START" && k != "GAP_END";
-}
-
-// A pole has no y; a point whose slope alone is undefined (√x at 0) has one.
-bool hasY(const Pkt& p) {
-  return !p.isPktType(Pkt::kAsympt) && p.y != kErrorValue;
-}
-
 void printPlot(const Plot& plot, Io& io) {
   for (const PlotFunction& f : plot.functionList) {
     io.out << "function: " << f.text << " " << typeName(f.type);
@@ -70,9 +58,8 @@ void printPlot(const Plot& plot, Io& io) {
   std::vector<PointLine> lines;
   for (const Graph& graph : plot.graphList) {
     for (const PktPtr& p : graph) {
-      for (const char* key : pktTypeKeys(p->types)) {
-        if (needsY(key) && !hasY(*p)) continue;
-        const std::string y = hasY(*p) ? fixed(p->y) : "-";
+      for (const char* key : pktShownKeys(*p)) {
+        const std::string y = pktHasY(*p) ? fixed(p->y) : "-";
         lines.push_back({p->x, std::string("point: ") + key + " " + fixed(p->x) + " " + y});
       }
     }

@@ -67,8 +67,7 @@ void appendPkt(std::string& out, const Pkt& p) {
   out += "{\"x\":";
   appendNumber(out, p.x);
   out += ",\"y\":";
-  // A pole has no y; a point whose slope alone is undefined (√x at 0) has one.
-  if (!p.isPktType(Pkt::kAsympt)) {
+  if (pktHasY(p)) {
     appendNumber(out, p.y);
   } else {
     out += "null";
@@ -98,6 +97,15 @@ std::vector<const char*> pktTypeKeys(int32_t types) {
   for (const TypeKey& k : kTypeKeys)
     if ((types & k.flag) != 0) keys.push_back(k.key);
   return keys;
+}
+
+bool pktHasY(const Pkt& p) {
+  return !p.isPktType(Pkt::kAsympt) && p.y != kErrorValue;
+}
+
+std::vector<const char*> pktShownKeys(const Pkt& p) {
+  constexpr int32_t kWithoutY = Pkt::kAsympt | Pkt::kStart | Pkt::kEnd;
+  return pktTypeKeys(pktHasY(p) ? p.types : p.types & kWithoutY);
 }
 
 std::string plotToJson(const Plot& plot) {
