@@ -23,18 +23,23 @@ void addGap(Fkt& f, const Pkt& from, double toX, double toY, int32_t endType) {
 }
 
 // Whether f grows without bound towards r from a side where it is defined:
-// its change over the last decades before r outweighs the change before
-// them. A logarithm's end qualifies (ln at 0), a bounded end does not
-// (x*ln(x) at 0), nor a lifted gap ((x^2-1)/(x-1) at 1).
+// its values cease to exist on the way (they pass every bound), or its
+// change over the last decades before r outweighs the change before them.
+// A logarithm's end qualifies (ln at 0), a bounded end does not (x*ln(x)
+// at 0), nor a lifted gap ((x^2-1)/(x-1) at 1).
 bool blowsUp(Fkt& f, double r) {
   const double s = std::max(1.0, std::fabs(r));
   for (double side : {-1.0, 1.0}) {
-    const double far = getY(f, r + side * 1e-3 * s);
-    if (far == kErrorValue) continue;
-    const double mid = getY(f, r + side * 1e-5 * s);
-    const double near = getY(f, r + side * 1e-9 * s);
-    if (mid == kErrorValue || near == kErrorValue) return true;
-    if (std::fabs(near - mid) > 1.5 * std::fabs(mid - far)) return true;
+    double v[4];
+    int defined = 0;
+    for (double d : {1e-1, 1e-3, 1e-5, 1e-9}) {
+      v[defined] = getY(f, r + side * d * s);
+      if (v[defined] == kErrorValue) break;
+      ++defined;
+    }
+    if (defined == 0) continue;  // a gap on this side
+    if (defined < 4) return true;
+    if (std::fabs(v[3] - v[2]) > 1.5 * std::fabs(v[2] - v[1])) return true;
   }
   return false;
 }
@@ -70,7 +75,11 @@ void analyzeTermDomain(Fkt& f, const Term& q, EngineContext& cx) {
   FktPtr a = initWithTerm(q.copyFirst(), local);
   PktPtr c = Pkt::gen(Pkt::kStart, -kFktInfinity, 0);
   for (const PktPtr& d : computeRoots(*a, local)) {
-    if (q.isSqrt()) computeY(f, d, local);
+    if (q.isSqrt()) {
+      computeY(f, d, local);
+      // The end of the gap lies on the axis where f has no value there.
+      if (d->y == kErrorValue) d->y = 0;
+    }
     // A logarithm tends to minus infinity at the end of its gap, unless a
     // factor holds f back.
     const bool pole = q.isLog() && blowsUp(f, d->x);

@@ -1,19 +1,7 @@
-// Fkt's special members, which need the whole Term for the shared term, and
-// the names of the function types.
-#include "engine/term/fkt.h"
-
-#include "engine/term/term.h"
+// The names of the function types.
+#include "engine/term/fkt_type.h"
 
 namespace quillo {
-
-Fkt::Fkt() = default;
-Fkt::Fkt(std::string fktName, int32_t fktType, int32_t fktGrade)
-    : name(std::move(fktName)), type(fktType), grade(fktGrade) {}
-Fkt::Fkt(const Fkt& other) = default;
-Fkt::Fkt(Fkt&& other) noexcept = default;
-Fkt& Fkt::operator=(const Fkt& other) = default;
-Fkt& Fkt::operator=(Fkt&& other) noexcept = default;
-Fkt::~Fkt() = default;
 
 const char* fktTypeName(int32_t type) {
   switch (type) {

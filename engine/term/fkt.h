@@ -4,41 +4,25 @@
 // functions and points of interest.
 #pragma once
 
-#include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/geometry.h"
-#include "engine/term/ref.h"
+#include "engine/term/fkt_type.h"
+#include "engine/term/term.h"
 
 namespace quillo {
 
 class Poly;
-class Term;
-struct Fkt;
 using FktPtr = std::shared_ptr<Fkt>;
 using FktList = std::vector<FktPtr>;
 using PktList = std::vector<PktPtr>;
 
-// Function types, lowest to highest; a higher type dominates a lower one.
-enum FktType : int32_t {
-  kFktConst = 0,
-  kFktPolynomial = 1,
-  kFktRational = 2,
-  kFktRoot = 3,
-  kFktLogarithmic = 4,
-  kFktExponential = 5,
-  kFktTrigonometric = 6,
-};
-
-// The ends of the real line in a domain.
-inline constexpr double kFktInfinity = 1e11;
-// Two points closer than this in x are the same point.
-inline constexpr double kFktSameX = 1e-4;
-
+// Term includes this header after its own class, so that the shared term
+// is a complete type here and every member stays inline: the classification
+// builds and drops these entries all the time.
 struct Fkt {
   std::string name;
   int32_t type = kFktConst;
@@ -46,20 +30,15 @@ struct Fkt {
 
   // The analysis. A classification entry leaves them empty, so that it
   // allocates nothing for them.
-  Ref<Term> term;
+  TermPtr term;
   std::shared_ptr<Poly> poly;  // a polynomial's coefficients
   FktPtr derivation;           // made on first use
   std::optional<FktList> zeroFkts;
   PktList domain;  // sorted by x
 
-  // The special members live with Term (fkt.cpp), which they need whole.
-  Fkt();
-  Fkt(std::string fktName, int32_t fktType, int32_t fktGrade);
-  Fkt(const Fkt& other);
-  Fkt(Fkt&& other) noexcept;
-  Fkt& operator=(const Fkt& other);
-  Fkt& operator=(Fkt&& other) noexcept;
-  ~Fkt();
+  Fkt() = default;
+  Fkt(std::string fktName, int32_t fktType, int32_t fktGrade)
+      : name(std::move(fktName)), type(fktType), grade(fktGrade) {}
 
   // A linear polynomial in `name`.
   static Fkt initFkt(std::string name) { return Fkt(std::move(name), kFktPolynomial, 1); }
@@ -70,15 +49,5 @@ struct Fkt {
   Fkt copyFkt() const { return Fkt(name, type, grade); }
   bool isConst() const { return type == kFktConst || (type == kFktPolynomial && grade == 0); }
 };
-
-// Sorted by name, so the first key is the alphabetically first variable.
-using FktMap = std::map<std::string, Fkt>;
-
-// "Const", "Polynom" …: the debugging name of a function type; empty for
-// another code.
-const char* fktTypeName(int32_t type);
-// "FKT_CONST" … "FKT_TRIG": the text key of a function type; empty for
-// another code.
-const char* fktTypeKey(int32_t type);
 
 }  // namespace quillo

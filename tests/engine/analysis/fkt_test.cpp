@@ -209,6 +209,12 @@ TEST(FktAnalysis, TheDomainInOrder) {
       {"(x^2-1)/(x-1)", {{kRoot, -1}, {kY, 0}, {kOver, 1}}},
       // Bounded at the end of the logarithm's gap: no asymptote either.
       {"x*#ln(x)", {{kStart, -kInf}, {kEnd, 0}, {kExt, 1 / std::exp(1.0)}, {kRoot, 1}}},
+      // Bounded from the left, without bound from the right.
+      {"e^(1/x)", {{kInf1, -0.5}, {kPole, 0}}},
+      {"#si(x)/x", {{kOver, 0}, {kRoot, kPi}}},
+      {"x/(e^x-1)", {{kOver, 0}}},
+      // The gap's end lies on the axis, although f has no value there.
+      {"#sq(x)*#ln(x)", {{kStart, -kInf}, {kEnd, 0}, {kRoot | kInf1, 1}}},
       {"e^x", {{kY, 0}}},
       {"5", {{kY, 0}}},
   };
@@ -226,6 +232,11 @@ TEST(FktAnalysis, TheDomainInOrder) {
       wantXs.push_back(p.x);
     }
     EXPECT_EQ(types, want) << c.text << description(*f);
+    for (const PktPtr& p : f->domain) {
+      if (p->isPktType(kStart | kEnd)) {
+        EXPECT_NE(p->y, kErrorValue) << c.text;
+      }
+    }
     EXPECT_TRUE(sameXs(xs, wantXs, 1e-6)) << c.text;
   }
 }
