@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/term/term.h"
-#include "render/geometry.h"
+#include "base/geometry.h"
 #include "render/layout.h"
 #include "storage/texts.h"
 

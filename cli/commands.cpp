@@ -16,6 +16,7 @@
 #include "cli/engine_commands.h"
 #include "cli/keys_command.h"
 #include "cli/open_command.h"
+#include "cli/plot_command.h"
 #include "cli/solve_command.h"
 #include "engine/term/term.h"
 #include "storage/io.h"
@@ -56,6 +57,12 @@ constexpr const char* kUsage =
     "                    outcome (PROBLEM_...) or - when it is not decided; a\n"
     "                    function is differentiated (CURVE_SKETCHING), with\n"
     "                    --second twice, and the solution line is the derivative\n"
+    "  plot TEXT [--fast] [--json]\n"
+    "                    the plot of a function (or y = f(x), or several): its\n"
+    "                    function types, a line \"point: TYPE X Y\" per special\n"
+    "                    point sorted by x, each graph's samples and x range and\n"
+    "                    the box; --fast samples evenly from -pi to pi; --json\n"
+    "                    the whole plot\n"
     "  batch [--reps N] [FILE]\n"
     "                    lines TEXT<tab>RULE[ RULE...] from FILE or standard input,\n"
     "                    each applied as by apply; one JSON object per line with\n"
@@ -217,7 +224,7 @@ constexpr OptionSpec kOptions[] = {
     {"--data-dir", true}, {"--version", false},    {"--x", true},         {"--lang", true},
     {"--size", true},     {"--out", true},         {"--tablet", false},   {"--port", true},
     {"--open", true},     {"--no-browser", false}, {"--register", false}, {"--reps", true},
-    {"--second", false},
+    {"--second", false},  {"--fast", false},       {"--json", false},
 };
 
 const std::map<std::string, Command>& commands() {
@@ -241,6 +248,7 @@ const std::map<std::string, Command>& commands() {
       {"recommend", {cli::recommendCommand}},
       {"apply", {cli::applyCommand}},
       {"solve", {cli::solveCommand, {"--lang", "--second"}, true}},
+      {"plot", {cli::plotCommand, {"--fast", "--json"}, true}},
       {"batch", {cli::batchCommand, {"--reps"}, true}},
       {"model", {cli::modelCommand}},
       {"page", {cli::pageCommand, {"--lang", "--size", "--tablet", "--out"}, true}},

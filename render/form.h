@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "render/geometry.h"
+#include "base/geometry.h"
 
 namespace quillo {
 

@@ -7,7 +7,7 @@
 #include "engine/term/term.h"
 #include "render/form.h"
 #include "render/formula.h"
-#include "render/geometry.h"
+#include "base/geometry.h"
 #include "render/layout_internal.h"
 #include "render/svg.h"
 

@@ -11,7 +11,7 @@
 
 #include "render/context.h"
 #include "render/form.h"
-#include "render/geometry.h"
+#include "base/geometry.h"
 
 namespace quillo {
 

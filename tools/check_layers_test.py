@@ -33,6 +33,11 @@ CASES = [
     ({"engine/rules/driver.cpp": '#include "engine/rules/model.h"\n'}, "", 1,
      "rules includes engine/rules/model.h of catalogue"),
     ({"engine/rules/model.cpp": '#include "engine/rules/rule.h"\n'}, "", 0, ""),
+    # The function analysis sits between the solvers and the catalogue.
+    ({"engine/equations/a.cpp": '#include "engine/analysis/fkt_analysis.h"\n'}, "", 1,
+     "equations includes engine/analysis/fkt_analysis.h of analysis"),
+    ({"engine/rules/model.cpp": '#include "engine/analysis/fkt_analysis.h"\n'}, "", 0, ""),
+    ({"engine/analysis/a.cpp": '#include "engine/equations/derivation.h"\n'}, "", 0, ""),
     # The HTTP layer stands beside the engine.
     ({"platform/a.cpp": '#include "engine/term/term.h"\n'}, "", 1, "platform includes"),
     ({"cli/a.cpp": '#include "platform/http.h"\n#include "app/key.h"\n'}, "", 0, ""),

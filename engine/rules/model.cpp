@@ -116,6 +116,11 @@ bool Model::isModelDrawable() const {
   return reduced->isDrawable(unknown);
 }
 
+Plot Model::getModelGraph(Engine& engine, double left, double right, bool isFast) const {
+  EngineContext cx = context(engine);
+  return Plot::genPlot(*term, left, right, isFast, cx);
+}
+
 std::string Model::description() const {
   std::string out = term->termToText(nullptr, true, true) + "\nunknown: '" + unknown + "'";
   if (errors) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "engine/analysis/plot.h"
 #include "engine/rules/context.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"
@@ -44,6 +45,9 @@ class Model {
   bool modelHasSteps() const;
   bool isCalculate() const;
   bool isModelDrawable() const;
+  // The plot of a copy of the input between the bounds; the fast mode samples
+  // evenly between them. Raises TimeoutError past the time limit.
+  Plot getModelGraph(Engine& engine, double left, double right, bool isFast) const;
   std::string description() const;
 
   void genModelRecommendations(Engine& engine);

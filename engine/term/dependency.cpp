@@ -41,8 +41,13 @@ const Fkt* entry(const Term& t, std::string_view name) {
   return entry(t, std::string(name));
 }
 
+// Built in place: an entry carries the (empty) fields of an analysis too.
 void store(const Term& t, const std::string& name, int32_t type, int32_t grade) {
-  (*t._vars)[name] = Fkt::initFkt(name, type, grade);
+  const auto [at, fresh] = t._vars->try_emplace(name, name, type, grade);
+  if (!fresh) {
+    at->second.type = type;
+    at->second.grade = grade;
+  }
 }
 
 // Step 3: the entries for one name, operands first.
@@ -78,7 +83,7 @@ void fill(const Term& t, const std::string& name) {
       if (n && d) {
         store(t, name, std::max({n->type, d->type, int32_t{kFktRational}}), 0);
       } else if (n) {
-        (*t._vars)[name] = n->copyFkt();
+        store(t, name, n->type, n->grade);
       } else if (d) {
         store(t, name, std::max(d->type, int32_t{kFktRational}), 0);
       }
@@ -123,20 +128,21 @@ void fill(const Term& t, const std::string& name) {
   }
   // Sums, products, equations, systems …: the highest type wins; grades add
   // up in a product and take the larger one elsewhere.
-  std::optional<Fkt> kept;
+  bool found = false;
+  int32_t type = kFktConst;
+  int32_t grade = 0;
   for (const TermPtr& o : t._operands) {
     const Fkt* f = entry(*o, name);
     if (!f) continue;
-    if (!kept) {
-      kept = f->copyFkt();
-    } else if (f->type > kept->type) {
-      kept = f->copyFkt();
-    } else if (f->type == kFktPolynomial && kept->type == kFktPolynomial) {
-      kept->grade = t.isProduct() ? saturate(int64_t{kept->grade} + f->grade)
-                                  : std::max(kept->grade, f->grade);
+    if (!found || f->type > type) {
+      type = f->type;
+      grade = f->grade;
+    } else if (f->type == kFktPolynomial && type == kFktPolynomial) {
+      grade = t.isProduct() ? saturate(int64_t{grade} + f->grade) : std::max(grade, f->grade);
     }
+    found = true;
   }
-  if (kept) (*t._vars)[name] = *kept;
+  if (found) store(t, name, type, grade);
 }
 
 const std::string kWildcard = "▯";

@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/term/fkt.h"
+#include "engine/term/fkt_type.h"
 #include "engine/term/list_pool.h"
 #include "engine/term/ref.h"
 #include "engine/term/term_types.h"
@@ -459,3 +459,6 @@ class Term : public RefCounted {
 std::string checkNumber(std::string_view text);
 
 }  // namespace quillo
+
+// Fkt holds a TermPtr and so needs the whole Term (see fkt.h).
+#include "engine/term/fkt.h"

@@ -154,6 +154,10 @@ TermPtr Term::getCoeffForGrade(int32_t grade, std::string_view unknown) const {
 std::vector<double> Term::getPolyKoeffs(int degree, std::string_view unknown) const {
   std::vector<double> k(static_cast<size_t>(std::max(degree, 0)) + 1, 0.0);
   auto valueOf = [unknown](const Term& summand) -> std::optional<double> {
+    // A constant summand is its own coefficient: -π is -3.14…, not -1.
+    if (summand.getPolyGrade(unknown) == 0) {
+      return summand.copyTerm()->calculateTerm(kErrorValue, unknown)._value;
+    }
     TermPtr c = summand.getXCoeff(unknown);
     if (!c) return std::nullopt;
     return c->calculateTerm(kErrorValue, unknown)._value;

@@ -200,6 +200,27 @@ TEST_F(ModelTest, ChangingTheInput) {
   EXPECT_EQ(m->unknown, "y");
 }
 
+// The plot works on a copy in the document's own unknown; an empty line draws nothing.
+TEST_F(ModelTest, TheGraphOfTheInput) {
+  ModelPtr m = Model::initModel(te.engine, read("t^2-1"));
+  m->addTerm();
+  const std::string before = m->term->termToText(nullptr, true, true);
+  const Plot plot = m->getModelGraph(te.engine, -3, 3, false);
+  EXPECT_EQ(m->term->termToText(nullptr, true, true), before);
+  ASSERT_EQ(plot.functionList.size(), 1u);
+  std::vector<double> roots;
+  for (const PktPtr& p : plot.graphList.at(0))
+    if (p->isPktType(Pkt::kRoot)) roots.push_back(p->x);
+  ASSERT_EQ(roots.size(), 2u);
+  EXPECT_NEAR(roots[0], -1, 1e-9);
+  EXPECT_NEAR(roots[1], 1, 1e-9);
+  const Plot fast = m->getModelGraph(te.engine, -3, 3, true);
+  ASSERT_EQ(fast.graphList.size(), 1u);
+  EXPECT_DOUBLE_EQ(fast.graphList[0].front()->x, -3);
+  EXPECT_DOUBLE_EQ(fast.graphList[0].back()->x, 3);
+  EXPECT_DOUBLE_EQ(fast.box->von->x, -3);
+}
+
 // A document of more members than the reader takes would be lost at the next start.
 TEST_F(ModelTest, NoMoreMembersThanTheStoredFormReadsBack) {
   std::string text = "x1=1";

@@ -37,6 +37,11 @@ TEST(Views, PolynomialCoefficients) {
   EXPECT_EQ(read("4*x^3")->getPolyKoeffs(3, "x"), (std::vector<double>{0, 0, 0, 4}));
   EXPECT_EQ(read("x^2+x^2+x^5")->getPolyKoeffs(2, "x"), (std::vector<double>{0, 0, 2}))
       << "like grades add up, higher grades are skipped";
+  // Constants that are no numbers keep their value.
+  const double pi = 3.141592653589793;
+  EXPECT_EQ(read("x-π")->getPolyKoeffs(1, "x"), (std::vector<double>{-pi, 1}));
+  EXPECT_EQ(read("2*x-π/2")->getPolyKoeffs(1, "x"), (std::vector<double>{-pi / 2, 2}));
+  EXPECT_EQ(read("e")->getPolyKoeffs(0, "x"), (std::vector<double>{2.718281828459045}));
   EXPECT_EQ(dump(*read("x^2+5")->getCoeffForGrade(0, "x")), "i:5");
   EXPECT_FALSE(read("x^2+5")->getCoeffForGrade(1, "x"));
   EXPECT_EQ(dump(*read("3*x^2+5=0")->getCoeffForGrade(2, "x")), "i:3");

@@ -1,12 +1,12 @@
 // Points and boxes: flag arithmetic, shared corners and box operations.
-#include "render/geometry.h"
+#include "base/geometry.h"
 
 #include <gtest/gtest.h>
 
 namespace quillo {
 namespace {
 
-TEST(RenderGeometry, PointFlags) {
+TEST(Geometry, PointFlags) {
   const PktPtr p = Pkt::gen(Pkt::kRoot | Pkt::kMax, 1, 2);
   p->delPktType(Pkt::kMin);  // not set: unchanged
   EXPECT_EQ(p->types, Pkt::kRoot | Pkt::kMax);
@@ -39,7 +39,7 @@ TEST(RenderGeometry, PointFlags) {
   }
 }
 
-TEST(RenderGeometry, PointDescription) {
+TEST(Geometry, PointDescription) {
   EXPECT_EQ(Pkt::gen(1.5, -2)->description(), "1.500000 | -2.000000");
   EXPECT_EQ(Pkt::gen(Pkt::kSample | Pkt::kRoot, 1, 0)->description(),
             "        root   1.000000 | 0.000000");
@@ -50,7 +50,7 @@ TEST(RenderGeometry, PointDescription) {
             "[von: 0.000000 | 0.000000 | nach: 1.000000 | 1.000000]");
 }
 
-TEST(RenderGeometry, PointArithmeticIsInPlaceAndCopiesAreIndependent) {
+TEST(Geometry, PointArithmeticIsInPlaceAndCopiesAreIndependent) {
   const PktPtr p = Pkt::gen(Pkt::kRoot, 1, 2, 0.5);
   const PktPtr shared = p;
   p->addPkt(Pkt(0, 10, 20, 0));
@@ -64,7 +64,7 @@ TEST(RenderGeometry, PointArithmeticIsInPlaceAndCopiesAreIndependent) {
   EXPECT_EQ(c->yD1, 0.5);
 }
 
-TEST(RenderGeometry, PktToBox) {
+TEST(Geometry, PktToBox) {
   BoxPtr b = Box::genEmpty();
   b->pktToBox(*Pkt::gen(Pkt::kOver, 2, 7));  // y unusable: starts at (2, 0)
   EXPECT_EQ(b->von->y, 0);
@@ -78,7 +78,7 @@ TEST(RenderGeometry, PktToBox) {
   EXPECT_EQ(b->nach->y, 3);
 }
 
-TEST(RenderGeometry, GenDoesNotShareCorners) {
+TEST(Geometry, GenDoesNotShareCorners) {
   const BoxPtr a = Box::gen(Pkt(Pkt::kRoot, 1, 2, 3), Pkt(0, 4, 5, 0));
   const BoxPtr b = Box::gen(*a->von, *a->nach);
   EXPECT_EQ(b->von->types, 0);  // flags and slope are not copied
@@ -91,7 +91,7 @@ TEST(RenderGeometry, GenDoesNotShareCorners) {
   EXPECT_EQ(a->von->x, 1);
 }
 
-TEST(RenderGeometry, BoxOperations) {
+TEST(Geometry, BoxOperations) {
   const BoxPtr b = Box::gen(Pkt(0, 0, -1, 0), Pkt(0, 2, 1, 0));
   b->expandScreenCoordinatesBy(*Box::gen(Pkt(0, 0, -3, 0), Pkt(0, 1, 0, 0)), Pkt(0, 5, 1, 0));
   EXPECT_EQ(b->von->y, -2);

@@ -1,5 +1,5 @@
 // Points and boxes: construction, in-place arithmetic and log texts.
-#include "render/geometry.h"
+#include "base/geometry.h"
 
 #include <algorithm>
 #include <cstdio>

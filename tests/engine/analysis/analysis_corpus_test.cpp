@@ -1,0 +1,117 @@
+// The corpus of school functions with their special points worked out by
+// hand: every point the analysis reports must be one of them. Prints how
+// many match, how many it misses and how many are false.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/analysis/fkt_analysis.h"
+#include "tests/engine/analysis/analysis_fixture.h"
+
+namespace quillo {
+namespace {
+
+struct Special {
+  std::string type;
+  double x;
+};
+
+struct Line {
+  std::string text;
+  std::vector<Special> points;
+};
+
+std::vector<Line> readCorpus() {
+  std::ifstream in(QUILLO_ANALYSIS_CORPUS);
+  std::vector<Line> lines;
+  std::string row;
+  while (std::getline(in, row)) {
+    // Notes start with "# "; "#sq(x)" is a function.
+    if (row.empty() || row.rfind("# ", 0) == 0) continue;
+    const size_t tab = row.find('\t');
+    Line line{row.substr(0, tab), {}};
+    std::istringstream points(tab == std::string::npos ? "" : row.substr(tab + 1));
+    std::string point;
+    while (points >> point) {
+      const size_t colon = point.find(':');
+      const std::string x = point.substr(colon + 1);
+      const double value = x == "inf" ? kFktInfinity : x == "-inf" ? -kFktInfinity : std::stod(x);
+      line.points.push_back({point.substr(0, colon), value});
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// MAX or MIN by the derivative's change of sign; "EXTREMUM" when it tells
+// neither.
+std::string extremumType(Fkt& f, double x, EngineContext& cx) {
+  Fkt& d = *getDerivation(f, cx);
+  const double h = 1e-4 * std::max(1.0, std::fabs(x));
+  const double left = getY(d, x - h), right = getY(d, x + h);
+  if (left == kErrorValue || right == kErrorValue) return "EXTREMUM";
+  if (left > 0 && right < 0) return "MAX";
+  if (left < 0 && right > 0) return "MIN";
+  return "EXTREMUM";
+}
+
+std::vector<Special> reported(Fkt& f, EngineContext& cx) {
+  const struct {
+    int32_t flag;
+    const char* type;
+  } names[] = {
+      {Pkt::kYAxis, "Y_AXIS"},     {Pkt::kRoot, "ROOT"},       {Pkt::kInflex, "INFLEXION"},
+      {Pkt::kAsympt, "ASYMPTOTE"}, {Pkt::kStart, "GAP_START"}, {Pkt::kEnd, "GAP_END"},
+  };
+  std::vector<Special> out;
+  for (const PktPtr& p : f.domain) {
+    for (const auto& n : names)
+      if (p->isPktType(n.flag)) out.push_back({n.type, p->x});
+    if (p->isPktType(Pkt::kMax | Pkt::kMin)) out.push_back({extremumType(f, p->x, cx), p->x});
+  }
+  return out;
+}
+
+bool same(const Special& a, const Special& b) {
+  return a.type == b.type && std::fabs(a.x - b.x) <= kFktSameX;
+}
+
+TEST(AnalysisCorpus, EveryReportedPointIsReal) {
+  const std::vector<Line> lines = readCorpus();
+  ASSERT_FALSE(lines.empty()) << QUILLO_ANALYSIS_CORPUS;
+  int matching = 0, missing = 0, falsePoints = 0;
+  for (const Line& line : lines) {
+    testing::TestEngine e;
+    FktPtr f = testing::analysed(line.text.c_str(), e.cx);
+    const std::vector<Special> got = reported(*f, e.cx);
+    for (const Special& g : got) {
+      bool known = false;
+      for (const Special& w : line.points) known = known || same(g, w);
+      if (known) {
+        ++matching;
+      } else {
+        ++falsePoints;
+        ADD_FAILURE() << line.text << ": false " << g.type << " at " << g.x << description(*f);
+      }
+    }
+    int lineMissing = 0;
+    for (const Special& w : line.points) {
+      bool found = false;
+      for (const Special& g : got) found = found || same(g, w);
+      if (!found) ++lineMissing;
+    }
+    missing += lineMissing;
+    if (lineMissing > 0) std::printf("%s: %d missing\n", line.text.c_str(), lineMissing);
+  }
+  std::printf("analysis corpus: %zu functions, %d points match, %d missing, %d false\n",
+              lines.size(), matching, missing, falsePoints);
+  EXPECT_EQ(falsePoints, 0);
+}
+
+}  // namespace
+}  // namespace quillo

@@ -1,0 +1,101 @@
+// The corpus of school functions with their special points worked out by
+// hand, plotted: every point the plot shows, with its extremum candidates
+// decided as maximum, minimum or inflexion, must be one of them. Prints how
+// many match, how many are missing and how many are false. Trigonometric
+// functions are sampled without an analysis and are left out.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/analysis/plot.h"
+#include "engine/analysis/plot_json.h"
+#include "tests/engine/rules/test_engine.h"
+
+namespace quillo {
+namespace {
+
+struct Special {
+  std::string type;
+  double x;
+};
+
+struct Line {
+  std::string text;
+  std::vector<Special> points;
+};
+
+// FUNCTION<tab>TYPE:X ...; "# " starts a note, -inf and inf are the ends of the line.
+std::vector<Line> readCorpus() {
+  std::ifstream in(QUILLO_ANALYSIS_CORPUS);
+  std::vector<Line> lines;
+  for (std::string row; std::getline(in, row);) {
+    if (row.empty() || row.rfind("# ", 0) == 0) continue;
+    const size_t tab = row.find('\t');
+    Line line{row.substr(0, tab), {}};
+    std::istringstream points(tab == std::string::npos ? "" : row.substr(tab + 1));
+    for (std::string point; points >> point;) {
+      const size_t colon = point.find(':');
+      const std::string x = point.substr(colon + 1);
+      const double value = x == "inf" ? kFktInfinity : x == "-inf" ? -kFktInfinity : std::stod(x);
+      line.points.push_back({point.substr(0, colon), value});
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::vector<Special> shown(const Plot& plot) {
+  std::vector<Special> out;
+  for (const PktPtr& p : plot.graphList.at(0))
+    for (const char* key : pktShownKeys(*p)) out.push_back({key, p->x});
+  return out;
+}
+
+bool same(const Special& a, const Special& b) {
+  return a.type == b.type && std::fabs(a.x - b.x) <= kFktSameX;
+}
+
+TEST(PlotCorpus, EveryShownPointIsReal) {
+  const std::vector<Line> lines = readCorpus();
+  ASSERT_FALSE(lines.empty()) << QUILLO_ANALYSIS_CORPUS;
+  int functions = 0, matching = 0, missing = 0, falsePoints = 0;
+  for (const Line& line : lines) {
+    const TermPtr term = Term::textToTerm(line.text);
+    ASSERT_TRUE(term) << line.text;
+    if (term->containsTrig()) continue;
+    ++functions;
+    testing::TestEngine e;
+    const Plot plot = Plot::genPlot(*term, -3.0, 3.0, false, e.cx);
+    ASSERT_EQ(plot.graphList.size(), 1u) << line.text;
+    const std::vector<Special> got = shown(plot);
+    for (const Special& g : got) {
+      bool known = false;
+      for (const Special& w : line.points) known = known || same(g, w);
+      if (known) {
+        ++matching;
+      } else {
+        ++falsePoints;
+        ADD_FAILURE() << line.text << ": false " << g.type << " at " << g.x;
+      }
+    }
+    for (const Special& w : line.points) {
+      bool found = false;
+      for (const Special& g : got) found = found || same(g, w);
+      if (!found) {
+        ++missing;
+        std::printf("%s: %s at %g missing\n", line.text.c_str(), w.type.c_str(), w.x);
+      }
+    }
+  }
+  std::printf("plot corpus: %d functions, %d points match, %d missing, %d false\n", functions,
+              matching, missing, falsePoints);
+  EXPECT_EQ(falsePoints, 0);
+}
+
+}  // namespace
+}  // namespace quillo
