@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "engine/term/term.h"
 #include "base/geometry.h"
+#include "engine/term/term.h"
 #include "render/layout.h"
 #include "storage/texts.h"
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include "base/geometry.h"
 #include "base/utf8.h"
 #include "engine/term/term.h"
 #include "render/form.h"
 #include "render/formula.h"
-#include "base/geometry.h"
 #include "render/layout_internal.h"
 #include "render/svg.h"
 

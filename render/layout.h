@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/geometry.h"
 #include "render/context.h"
 #include "render/form.h"
-#include "base/geometry.h"
 
 namespace quillo {
 

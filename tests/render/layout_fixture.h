@@ -7,10 +7,10 @@
 
 #include <string>
 
+#include "base/geometry.h"
 #include "engine/term/term.h"
 #include "render/context.h"
 #include "render/form.h"
-#include "base/geometry.h"
 #include "render/layout.h"
 #include "storage/texts.h"
 #include "tests/render/svg_parse.h"
