@@ -151,11 +151,12 @@ void Model::recommendFromMemo(Engine& engine) {
   if (!last) return;
   TermPtr reduced = term->copyTerm();
   reduced->reduceWildcards(1, true);
-  const std::vector<std::string> variables = reduced->getAllVarsSorted(true, true, true, unknown);
   std::vector<std::string> names;
   if (reduced->isSystem() && reduced->opCount() > 1) {
     names = {"SOLVE_LIN_EQ_SYS", "CALCULATE"};
-  } else if (!variables.empty() && variables.front() == "x") {
+  } else if (const std::vector<std::string> variables =
+                 reduced->getAllVarsSorted(true, true, true, unknown);
+             !variables.empty() && variables.front() == "x") {
     names = {"NORMALIZE", "SOLVE_EQ", "CURVE_SKETCHING", "ANALYZE", "CALCULATE"};
   } else {
     names = {"NORMALIZE", "SOLVE_EQ", "ANALYZE", "CALCULATE"};

@@ -172,11 +172,20 @@ std::vector<std::string> Term::getAllVarsSorted(bool sorted, bool justXYZ, bool 
     return !withUnknown && n == unknown;
   });
   if (sorted) {
+    // By case-folded code points, read one after the other.
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-      std::u32string fa = utf8::decode(a), fb = utf8::decode(b);
-      for (char32_t& c : fa) c = utf8::foldCase(c);
-      for (char32_t& c : fb) c = utf8::foldCase(c);
-      return fa < fb;
+      size_t i = 0;
+      size_t j = 0;
+      while (i < a.size() && j < b.size()) {
+        const utf8::Unit ua = utf8::decodeAt(a, i);
+        const utf8::Unit ub = utf8::decodeAt(b, j);
+        const char32_t ca = utf8::foldCase(ua.codePoint);
+        const char32_t cb = utf8::foldCase(ub.codePoint);
+        if (ca != cb) return ca < cb;
+        i += ua.size;
+        j += ub.size;
+      }
+      return i >= a.size() && j < b.size();
     });
   }
   return names;

@@ -152,6 +152,9 @@ TEST_F(Queries, VariablesAndTheUnknown) {
             (std::vector<std::string>{"a", "b", "Y"}));
   EXPECT_EQ(read("x+y+z+w")->getAllVarsSorted(true, true, true, "x"),
             (std::vector<std::string>{"x", "y", "z"}));
+  EXPECT_EQ(read("β+α+B+a+Α")->getAllVarsSorted(true, false, true, "x"),
+            (std::vector<std::string>{"a", "B", "Α", "α", "β"}))
+      << "by folded code points; equal ones keep their order (Α before α)";
   EXPECT_EQ(t->variableCount(), 5) << "the wildcard counts, π does not";
   EXPECT_TRUE(t->containsVariable("▯"));
   EXPECT_FALSE(t->containsVariable("π"));
