@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <vector>
 
 #include "engine/equations/probe.h"
 #include "engine/rules/context.h"
@@ -101,7 +103,14 @@ TermPtr findEquationWhichCanReplace(const Term& system) {
 }
 
 std::optional<std::string> findCommonVar(const Term& system) {
-  for (const std::string& v : system.getAllVarsSorted(true, false, true, "")) {
+  // The variables of the system are those of its members, whose entries the
+  // other questions have built already; the system's own would be built anew.
+  std::set<std::string> all;
+  for (const TermPtr& m : system._operands)
+    for (std::string& v : m->getAllVars()) all.insert(std::move(v));
+  std::vector<std::string> sorted(all.begin(), all.end());
+  sortVariableNames(sorted);
+  for (const std::string& v : sorted) {
     int count = 0;
     for (const TermPtr& m : system._operands)
       if (m->containsVariable(v) && isOpen(system, *m)) ++count;

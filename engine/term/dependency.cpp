@@ -171,24 +171,27 @@ std::vector<std::string> Term::getAllVarsSorted(bool sorted, bool justXYZ, bool 
     if (justXYZ && n != "x" && n != "y" && n != "z") return true;
     return !withUnknown && n == unknown;
   });
-  if (sorted) {
-    // By case-folded code points, read one after the other.
-    std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-      size_t i = 0;
-      size_t j = 0;
-      while (i < a.size() && j < b.size()) {
-        const utf8::Unit ua = utf8::decodeAt(a, i);
-        const utf8::Unit ub = utf8::decodeAt(b, j);
-        const char32_t ca = utf8::foldCase(ua.codePoint);
-        const char32_t cb = utf8::foldCase(ub.codePoint);
-        if (ca != cb) return ca < cb;
-        i += ua.size;
-        j += ub.size;
-      }
-      return i >= a.size() && j < b.size();
-    });
-  }
+  if (sorted) sortVariableNames(names);
   return names;
+}
+
+void sortVariableNames(std::vector<std::string>& names) {
+  // By case-folded code points, read one after the other; names equal so
+  // keep their order.
+  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+      const utf8::Unit ua = utf8::decodeAt(a, i);
+      const utf8::Unit ub = utf8::decodeAt(b, j);
+      const char32_t ca = utf8::foldCase(ua.codePoint);
+      const char32_t cb = utf8::foldCase(ub.codePoint);
+      if (ca != cb) return ca < cb;
+      i += ua.size;
+      j += ub.size;
+    }
+    return i >= a.size() && j < b.size();
+  });
 }
 
 bool Term::containsVariable(std::string_view name) const {

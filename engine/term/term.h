@@ -454,6 +454,9 @@ class Term : public RefCounted {
   void writeTokens(Term& list, Term* parent, bool first);
 };
 
+// Variable names in the order getAllVarsSorted gives them.
+void sortVariableNames(std::vector<std::string>& names);
+
 // The check number of a term text: a decimal number derived from its UTF-8
 // bytes. Stored documents carry it, so the computation never changes.
 std::string checkNumber(std::string_view text);
