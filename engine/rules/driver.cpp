@@ -403,6 +403,9 @@ bool startTerm(Term& t, const Rule& rule, Step* superStep, int level, int startT
       const bool askGroup = firstPass || rule.condition;
       const FirstSub first = firstSub(t, rule, level, askGroup, cx);
       if (askGroup && !first.groupApplies) break;
+      // A later pass in which no sub-rule can apply changes nothing: the last
+      // pass left the term trivial and checked.
+      if (!askGroup && first.runFrom == rule.subRules.size()) break;
       runFrom = first.runFrom;
       found = first.found;
     }
