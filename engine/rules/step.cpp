@@ -66,11 +66,13 @@ Step* Step::addStepWith(const Term& term, const TermPtr& recorded, std::string l
       changesContext = true;
     }
   }
-  StepPtr step = startStep(recorded ? recorded : term.copyTerm(), std::move(label), changesContext,
-                           shown, random);
+  size_t nodes = 0;
+  TermPtr first = recorded ? recorded : term.copyTermCounting(nodes);
+  if (recorded) nodes = term.countNodes();
+  StepPtr step = startStep(std::move(first), std::move(label), changesContext, shown, random);
   step->startTermNr = startTerm;
   step->budget = budget;
-  if (budget) budget->used += term.countNodes();
+  if (budget) budget->used += nodes;
   Step* added = step.get();
   subSteps.emplace_back(std::move(step));
   return added;
@@ -82,18 +84,20 @@ void Step::addTerm(const Term& term) {
       return;
     }
   }
-  if (budget) budget->used += term.countNodes();
   // The form a nested step ended with is often the one recorded next here:
   // recorded forms are not changed afterwards, so it is shared.
   if (!subSteps.empty()) {
     if (const StepPtr* nested = asStep(subSteps.back())) {
       if (TermPtr last = (*nested)->getLastTermRef(); last && last->isIdentical(term)) {
+        if (budget) budget->used += term.countNodes();
         subSteps.emplace_back(std::move(last));
         return;
       }
     }
   }
-  subSteps.emplace_back(term.copyTerm());
+  size_t nodes = 0;
+  subSteps.emplace_back(term.copyTermCounting(nodes));
+  if (budget) budget->used += nodes;
 }
 
 void Step::addText(std::string text) {

@@ -166,6 +166,8 @@ class Term : public RefCounted {
 
   // --- Copies -------------------------------------------------------------
   TermPtr copyTerm() const;
+  // A copy that adds the number of its nodes to `nodes`.
+  TermPtr copyTermCounting(size_t& nodes) const;
   TermPtr copyTerm(int32_t sign) const;
   TermPtr copyTermHigh() const;
   TermPtr copyTermHigh(int32_t sign) const;

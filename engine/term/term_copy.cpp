@@ -6,6 +6,12 @@
 namespace quillo {
 
 TermPtr Term::copyTerm() const {
+  size_t nodes = 0;
+  return copyTermCounting(nodes);
+}
+
+TermPtr Term::copyTermCounting(size_t& nodes) const {
+  ++nodes;
   TermPtr t = makeRef<Term>();
   t->_sign = _sign;
   t->_derivation = _derivation;
@@ -19,7 +25,8 @@ TermPtr Term::copyTerm() const {
   // A copy shares the error set: a code added later shows on both.
   t->_errors = _errors;
   t->_eqProblem = _eqProblem;
-  t->_operands = copyOperands();
+  t->_operands.reserve(_operands.size());
+  for (const TermPtr& o : _operands) t->_operands.push_back(o->copyTermCounting(nodes));
   // A fresh copy is counted as it is made, so that building over it is cheap.
   int32_t deepest = 0;
   for (const TermPtr& o : t->_operands) deepest = std::max(deepest, o->_depth);
