@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "engine/term/list_pool.h"
+
 namespace quillo {
 
 // Function types, lowest to highest; a higher type dominates a lower one.
@@ -25,8 +27,11 @@ inline constexpr double kFktInfinity = 1e11;
 inline constexpr double kFktSameX = 1e-4;
 
 struct Fkt;
-// Sorted by name, so the first key is the alphabetically first variable.
-using FktMap = std::map<std::string, Fkt>;
+// Sorted by name, so the first key is the alphabetically first variable. The
+// classification makes and drops entries all the time: they come from the
+// free lists that the operand lists use.
+using FktMap = std::map<std::string, Fkt, std::less<std::string>,
+                        PooledAllocator<std::pair<const std::string, Fkt>>>;
 
 // "Const", "Polynom" …: the debugging name of a function type; empty for
 // another code.

@@ -16,7 +16,7 @@ struct FreeNode {
 };
 
 constexpr std::size_t kGrain = 16;
-constexpr std::size_t kClasses = 8;  // up to 128 bytes: sixteen references
+constexpr std::size_t kClasses = 16;  // up to 256 bytes: a dependency map's node fits
 constexpr std::size_t kChunkBytes = 16384;
 
 thread_local std::array<FreeNode*, kClasses> freeLists{};

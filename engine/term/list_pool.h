@@ -1,7 +1,7 @@
-// Storage for the operand lists of terms. Nearly every list holds one to four
-// references and lives as briefly as the node that owns it; free lists per
-// size beat the general heap. Checked builds use the heap so that the
-// sanitizers see every list.
+// Storage for the operand lists of terms and the other small nodes that come
+// and go with them. Nearly every list holds one to four references and lives
+// as briefly as the node that owns it; free lists per size beat the general
+// heap. Checked builds use the heap so that the sanitizers see every list.
 #pragma once
 
 #include <cstddef>
@@ -31,10 +31,12 @@ struct ListAllocator {
 
 #ifdef QUILLO_CHECKED_REFS
 template <class T>
-using PooledVector = std::vector<T>;
+using PooledAllocator = std::allocator<T>;
 #else
 template <class T>
-using PooledVector = std::vector<T, ListAllocator<T> >;
+using PooledAllocator = ListAllocator<T>;
 #endif
+template <class T>
+using PooledVector = std::vector<T, PooledAllocator<T>>;
 
 }  // namespace quillo
