@@ -140,8 +140,8 @@ namespace {
 
 // The factors of a summand that numVarZerlegung puts into its variable part,
 // read in place: the condition is asked at every sum of every pass.
-std::vector<const Term*> variableFactors(const Term& summand) {
-  std::vector<const Term*> factors;
+PooledVector<const Term*> variableFactors(const Term& summand) {
+  PooledVector<const Term*> factors;
   if (summand.isProduct()) {
     for (const TermPtr& f : summand._operands)
       if (!f->isNumber()) factors.push_back(f.get());
@@ -153,14 +153,14 @@ std::vector<const Term*> variableFactors(const Term& summand) {
 
 // As isVariablePartEqual on the two splits: the same factors in any order,
 // signs aside.
-bool sameVariablePart(const std::vector<const Term*>& a, const std::vector<const Term*>& b) {
+bool sameVariablePart(const PooledVector<const Term*>& a, const PooledVector<const Term*>& b) {
   if (a.empty() || a.size() != b.size()) return false;
-  std::vector<bool> used(b.size(), false);
+  PooledVector<char> used(b.size(), 0);
   for (const Term* f : a) {
     bool found = false;
     for (size_t j = 0; j < b.size() && !found; ++j) {
       if (used[j] || !f->isTermEqual(*b[j], false)) continue;
-      used[j] = true;
+      used[j] = 1;
       found = true;
     }
     if (!found) return false;
@@ -172,7 +172,7 @@ bool sameVariablePart(const std::vector<const Term*>& a, const std::vector<const
 
 bool conditionMergeSum(const Term& t, int, EngineContext&) {
   if (!t.isSum()) return false;
-  std::vector<std::vector<const Term*>> parts;
+  PooledVector<PooledVector<const Term*>> parts;
   parts.reserve(t._operands.size());
   for (const TermPtr& s : t._operands) parts.push_back(variableFactors(*s));
   for (size_t i = 0; i < parts.size(); ++i)

@@ -31,13 +31,23 @@ class Step {
   // One element of the content: a term, a nested step or a text.
   using Element = std::variant<TermPtr, StepPtr, std::string>;
 
+#ifndef QUILLO_CHECKED_REFS
+  // Steps come and go with every rule that applies, as terms do.
+  static void* operator new(std::size_t size) {
+    return list_pool::allocate(size);
+  }
+  static void operator delete(void* p, std::size_t size) noexcept {
+    list_pool::deallocate(p, size);
+  }
+#endif
+
   std::string stepId;
   std::string choice;
   std::optional<std::string> unknown;
   bool show = false;
   bool contextChange = false;
   int32_t startTermNr = -1;
-  std::vector<Element> subSteps;
+  PooledVector<Element> subSteps;
   // Shared by the steps added under this one; absent means unbounded.
   std::shared_ptr<RecordBudget> budget;
 
@@ -56,7 +66,9 @@ class Step {
   void addTerm(const Term& term);
   void addText(std::string text);
   // False once the budget is spent: nothing more should be recorded here.
-  bool canRecord() const { return !budget || !budget->exceeded(); }
+  bool canRecord() const {
+    return !budget || !budget->exceeded();
+  }
 
   bool hasSteps() const;
   Term* getFirstTerm() const;
@@ -74,7 +86,9 @@ class Step {
   int countTerms() const;
   int countSteps() const;
   std::string stepToString(int depth) const;
-  std::string description() const { return stepToString(0); }
+  std::string description() const {
+    return stepToString(0);
+  }
 
  private:
   static StepPtr startStep(TermPtr first, std::string choice, bool contextChange, bool show,
