@@ -13,14 +13,16 @@ namespace {
 // Step 2: every node gets a fresh map; the real variables are collected.
 // The index operand of a variable is not entered. A number below the node
 // asked never holds an entry: it keeps no map, which reads as empty.
-void collect(const Term& t, std::set<std::string>& names, bool asked) {
+void collect(const Term& t, PooledVector<std::string>& names, bool asked) {
   if (!asked && !t.isVariable() && t._operands.empty()) {
     t._vars.reset();
     return;
   }
   t._vars = std::make_unique<FktMap>();
   if (t.isVariable()) {
-    if (t.isRealVariable()) names.insert(t._variable);
+    if (t.isRealVariable() && std::find(names.begin(), names.end(), t._variable) == names.end()) {
+      names.push_back(t._variable);
+    }
     return;
   }
   for (const TermPtr& o : t._operands) collect(*o, names, false);
@@ -151,7 +153,9 @@ const std::string kWildcard = "▯";
 
 void Term::genFktTypes() const {
   if (_vars) return;
-  std::set<std::string> names;
+  // A term has few variables: a short list; the entries do not depend on
+  // the order in which the names are filled.
+  PooledVector<std::string> names;
   collect(*this, names, true);
   for (const std::string& name : names) fill(*this, name);
 }
