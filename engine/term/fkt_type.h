@@ -28,10 +28,19 @@ inline constexpr double kFktSameX = 1e-4;
 
 struct Fkt;
 // Sorted by name, so the first key is the alphabetically first variable. The
-// classification makes and drops entries all the time: they come from the
-// free lists that the operand lists use.
-using FktMap = std::map<std::string, Fkt, std::less<std::string>,
-                        PooledAllocator<std::pair<const std::string, Fkt>>>;
+// classification makes and drops a map per node all the time: the maps and
+// their entries come from the free lists that the operand lists use.
+struct FktMap
+    : std::map<std::string, Fkt, std::less<std::string>,
+               PooledAllocator<std::pair<const std::string, Fkt>>> {
+  using map::map;
+#ifndef QUILLO_CHECKED_REFS
+  static void* operator new(std::size_t size) { return list_pool::allocate(size); }
+  static void operator delete(void* p, std::size_t size) noexcept {
+    list_pool::deallocate(p, size);
+  }
+#endif
+};
 
 // "Const", "Polynom" …: the debugging name of a function type; empty for
 // another code.
