@@ -71,6 +71,21 @@ class Term : public RefCounted {
   double _value = 0;
 
   Term() = default;
+  // The node's own fields of `source` (no operands, no caches): what a copy
+  // starts from, made in one go rather than default and then assigned.
+  struct FieldsOf {};
+  Term(FieldsOf, const Term& source)
+      : _sign(source._sign),
+        _type(source._type),
+        _derivation(source._derivation),
+        _variable(source._variable),
+        _symbol(source._symbol),
+        _integer(source._integer),
+        _fraction(source._fraction),
+        _highlight(source._highlight),
+        _errors(source._errors),
+        _eqProblem(source._eqProblem),
+        _flag(source._flag) {}
 #ifndef QUILLO_CHECKED_REFS
   // Terms come and go by the thousand; a free list beats the general heap.
   // Checked builds use the heap so that the sanitizers see every term.

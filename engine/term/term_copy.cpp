@@ -12,19 +12,8 @@ TermPtr Term::copyTerm() const {
 
 TermPtr Term::copyTermCounting(size_t& nodes) const {
   ++nodes;
-  TermPtr t = makeRef<Term>();
-  t->_sign = _sign;
-  t->_derivation = _derivation;
-  t->_highlight = _highlight;
-  t->_flag = _flag;
-  t->_type = _type;
-  t->_variable = _variable;
-  t->_symbol = _symbol;
-  t->_integer = _integer;
-  t->_fraction = _fraction;
   // A copy shares the error set: a code added later shows on both.
-  t->_errors = _errors;
-  t->_eqProblem = _eqProblem;
+  TermPtr t = makeRef<Term>(FieldsOf{}, *this);
   t->_operands.reserve(_operands.size());
   for (const TermPtr& o : _operands) t->_operands.push_back(o->copyTermCounting(nodes));
   // A fresh copy is counted as it is made, so that building over it is cheap.
