@@ -1,25 +1,14 @@
-// Free lists per size class for short lists (list_pool.h). Each thread keeps
-// its own lists; chunks are taken from the heap and kept for the life of the
-// process, as the term nodes' are.
+// Chunks for the free lists of list_pool.h, taken from the heap and kept for
+// the life of the process, as the term nodes' are.
 #include "engine/term/list_pool.h"
 
-#include <array>
 #include <mutex>
-#include <new>
 
 namespace quillo::list_pool {
 
 namespace {
 
-struct FreeNode {
-  FreeNode* next;
-};
-
-constexpr std::size_t kGrain = 16;
-constexpr std::size_t kClasses = 16;  // up to 256 bytes: a dependency map's node fits
 constexpr std::size_t kChunkBytes = 16384;
-
-thread_local std::array<FreeNode*, kClasses> freeLists{};
 
 // Chunks stay reachable, so leak checkers do not report them.
 std::vector<void*>& chunks() {
@@ -27,9 +16,7 @@ std::vector<void*>& chunks() {
   return *all;
 }
 
-std::size_t classOf(std::size_t bytes) {
-  return (bytes + kGrain - 1) / kGrain - 1;
-}
+}  // namespace
 
 void refill(std::size_t cls) {
   const std::size_t slot = (cls + 1) * kGrain;
@@ -45,29 +32,6 @@ void refill(std::size_t cls) {
     node->next = list;
     list = node;
   }
-}
-
-}  // namespace
-
-void* allocate(std::size_t bytes) {
-  if (bytes == 0 || bytes > kGrain * kClasses) return ::operator new(bytes);
-  const std::size_t cls = classOf(bytes);
-  if (!freeLists[cls]) refill(cls);
-  FreeNode* node = freeLists[cls];
-  freeLists[cls] = node->next;
-  return node;
-}
-
-void deallocate(void* p, std::size_t bytes) noexcept {
-  if (!p) return;
-  if (bytes == 0 || bytes > kGrain * kClasses) {
-    ::operator delete(p);
-    return;
-  }
-  auto* node = static_cast<FreeNode*>(p);
-  FreeNode*& list = freeLists[classOf(bytes)];
-  node->next = list;
-  list = node;
 }
 
 }  // namespace quillo::list_pool
