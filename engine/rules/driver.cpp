@@ -319,12 +319,12 @@ FirstSub firstSub(const Term& t, const Rule& rule, int level, bool askGroup, Eng
   return first;
 }
 
-// transformTerm for a term that may already be clean of the trivial pass: a
-// group rule hands its term to one sub-rule after the other, and it stays
-// clean while they do not apply.
 bool startTerm(Term& t, const Rule& rule, Step* superStep, int level, int startTermNr,
                bool contextChange, bool knownToApply, EngineContext& cx);
 
+// transformTerm for a term that may already be clean of the trivial pass: a
+// group rule hands its term to one sub-rule after the other, and it stays
+// clean while they do not apply.
 bool transformTermFrom(Term& t, const Rule& rule, Step* superStep, int level, bool contextChange,
                        bool clean, EngineContext& cx, bool knownToApply = false) {
   if (!t.isOK()) return false;
@@ -409,7 +409,6 @@ bool startTerm(Term& t, const Rule& rule, Step* superStep, int level, int startT
       runFrom = first.runFrom;
       found = first.found;
     }
-    // A group rule's later passes ask its sub-rules below, once each.
     // Only a rule that repeats compares its passes.
     if (firstPass && rule.hasFlag(kRuleMultiple)) before = t.textHash(true);
     if (!stepMade) {
