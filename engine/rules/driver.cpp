@@ -385,11 +385,6 @@ bool startTerm(Term& t, const Rule& rule, Step* superStep, int level, int startT
   for (bool firstPass = true;; firstPass = false) {
     if (!firstPass) {
       if (!rule.hasFlag(kRuleMultiple)) break;
-      // A pass that leaves the term as it was would do so again and again.
-      const uint64_t now = t.textHash(true);
-      if (now == before) break;
-      // Nothing below changes the term before the pass starts.
-      before = now;
       // A rule that keeps applying must not outrun the time limit.
       checkTime(cx);
     }
@@ -409,8 +404,14 @@ bool startTerm(Term& t, const Rule& rule, Step* superStep, int level, int startT
       runFrom = first.runFrom;
       found = first.found;
     }
-    // Only a rule that repeats compares its passes.
-    if (firstPass && rule.hasFlag(kRuleMultiple)) before = t.textHash(true);
+    // Only a rule that repeats compares its passes, and only while it still
+    // applies: a pass that left the term as it was would do so again and
+    // again. Nothing below changes the term before the pass starts.
+    if (rule.hasFlag(kRuleMultiple)) {
+      const uint64_t now = t.textHash(true);
+      if (!firstPass && now == before) break;
+      before = now;
+    }
     if (!stepMade) {
       stepMade = true;
       if (rule.actionType != 1) {
