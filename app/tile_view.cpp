@@ -227,8 +227,8 @@ void TileView::drawFkt(const Frame& f, const Graph& graph, const char* color,
   constexpr double kLo = -4, kHi = kTile + 4;
   std::string d;
   bool pen = false;
-  double px = 0, py = 0;            // where the pen is
-  bool open = false;  // the path goes on from lastX, lastY
+  double px = 0, py = 0;  // where the pen is
+  bool open = false;      // the path goes on from lastX, lastY
   double lastX = 0, lastY = 0;
   for (const PktPtr& p : graph) {
     const double x = f.dx(p->x), y = f.dy(p->y);
