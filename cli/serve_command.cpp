@@ -330,6 +330,7 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
       r.contentType = "application/json; charset=utf-8";
       r.body = json{{"calculating", World::texts().getText("SPINNER_CALCULATING")},
                     {"documents", World::texts().getText("GUI_Documents")},
+                    {"graph", World::texts().getText("GUI_Graph")},
                     {"add", World::texts().getText("GUI_Add")},
                     {"share", World::texts().getText("GUI_Share")},
                     {"settings", World::texts().getText("GUI_Settings")},
