@@ -1,6 +1,7 @@
 #include "app/tile_view.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -12,16 +13,26 @@ namespace {
 
 constexpr const char* kGrid = "#CCCCCC";  // white level 0.8
 
+// One decimal; printf's formatting was most of a tile's time.
 void appendNumber(std::string& out, double v) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", v);
-  out += buf;
+  const std::to_chars_result r =
+      std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
+  out.append(buf, r.ptr);
 }
 
+// The format's "%.1f" take a and then b; everything else is copied.
 void appendf(std::string& out, const char* format, double a, double b) {
-  char buf[128];
-  std::snprintf(buf, sizeof buf, format, a, b);
-  out += buf;
+  const double args[2] = {a, b};
+  int next = 0;
+  for (const char* p = format; *p != '\0'; ++p) {
+    if (p[0] == '%' && p[1] == '.' && p[2] == '1' && p[3] == 'f' && next < 2) {
+      appendNumber(out, args[next++]);
+      p += 3;
+    } else {
+      out += *p;
+    }
+  }
 }
 
 // Clips the segment to the rectangle (Liang-Barsky); false when nothing is left.
