@@ -291,7 +291,16 @@ function onWheel(event) {
 }
 
 function onGraphKey(event) {
-  if (!graph.state || !$('panel').hidden) return;
+  if (!graph.state) return;
+  // Help above the graph: Escape closes the help first.
+  if (!$('panel').hidden) {
+    if (event.key === 'Escape') {
+      event.preventDefault();
+      closeAll();
+      graphView().focus();
+    }
+    return;
+  }
   if (event.key === 'Escape') {
     event.preventDefault();
     graphCall({ action: 'close' });

@@ -162,6 +162,16 @@ async function session(t, size, file) {
     t.check(await page.evaluate(() => document.activeElement.id) === 'graph-summary',
             `${where}: the summary is reachable by keyboard`);
 
+    // Help opens above the graph and leaves it open.
+    const help = await app.perform('/api/graph', () => page.locator('#graph-help').click(),
+                                   graphCall('help'));
+    t.check(help.definitions && await page.locator('#panel').isVisible(), `${where}: help shows`);
+    await app.screenshot('help');
+    // Escape closes the help (a phone's full-screen panel, a tablet's floating one), not the graph.
+    await page.keyboard.press('Escape');
+    t.check(await page.locator('#panel').isHidden() && await page.locator('#graph').isVisible(),
+            `${where}: Escape closes the help and leaves the graph`);
+
     const closed = await app.perform('/api/graph', () => page.locator('#graph-done').click(),
                                      graphCall('close'));
     t.check(closed.graph === null && await page.locator('#graph').isHidden(), `${where}: Done closes`);
