@@ -155,9 +155,12 @@ function requestTiles() {
 function showCallout(callout) {
   const box = $('graph-callout');
   if (!callout) {
+    // Fades out, unless another call-out came meanwhile.
     box.classList.remove('shown');
-    box.hidden = true;
     box.anchor = null;
+    setTimeout(() => {
+      if (!box.classList.contains('shown')) box.hidden = true;
+    }, 400);
     return;
   }
   box.replaceChildren(element('div', callout.lines[0]), element('div', callout.lines[1]));
@@ -185,6 +188,8 @@ function showFormula(formula) {
     }
   }
   box.classList.toggle('several', formula.bullets.length > 0);
+  box.style.width = `${Math.ceil(formula.width)}px`;
+  box.style.height = `${Math.ceil(formula.height)}px`;
   box.hidden = false;
 }
 

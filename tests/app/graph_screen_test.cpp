@@ -76,6 +76,27 @@ TEST_F(GraphScreenTest, TheOpenViewAnswersWithItsState) {
   EXPECT_FALSE(main_->graph().tile(g["generation"], 0, 0));
 }
 
+// Each member of a system gets a bullet in its curve's colour beside its formula.
+TEST_F(GraphScreenTest, SeveralFunctionsGetColouredBullets) {
+  const struct {
+    const char* text;
+    std::vector<std::string> colors;
+  } cases[] = {{"x^2_x+1", {"#000000", "#FF8C16"}}, {"x^3-x", {}}};
+  for (const auto& c : cases) {
+    document(c.text);
+    const json g = graphOf(main_->showGraph(390, 844));
+    std::vector<std::string> colors;
+    double last = -1;
+    for (const json& b : g["formula"]["bullets"]) {
+      colors.push_back(b["color"]);
+      EXPECT_GT(b["y"].get<double>(), last) << c.text << ": bullets go down the members";
+      last = b["y"];
+    }
+    EXPECT_EQ(colors, c.colors) << c.text;
+    main_->graphAction("close", 0, 0, 0);
+  }
+}
+
 // A plot that runs out of time leaves an info line on the page and shows no graph.
 TEST_F(GraphScreenTest, ATimeOutLeavesAnInfoLineAndNoGraph) {
   document("x^4-3*x^2+x");
