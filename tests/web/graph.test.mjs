@@ -219,6 +219,60 @@ async function session(t, size, file) {
   }
 }
 
+// Fingers: a two-finger spread zooms, one finger pans, a short touch taps; a trackpad pinch
+// (a wheel with the Ctrl key) zooms as well.
+async function touchSession(t, size, file) {
+  const where = `${size.name} touch`;
+  const folder = documentsFolder(`graph-touch-${size.name}`);
+  writeFileSync(join(folder, 'MODELS.xml'), file);
+  const server = await startServer(t, folder);
+  const app = await openApp(t, server, size, {touch: true});
+  const page = app.page;
+  const cdp = await page.context().newCDPSession(page);
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: points.map(([x, y], id) => ({x, y, id})),
+  });
+  try {
+    let g = await graphAction(app, 'open', () => page.locator('#nav-graph').tap());
+    const view = await page.locator('#graph-view').boundingBox();
+    const cx = view.x + view.width / 2, cy = view.y + view.height / 2;
+    g = await graphAction(app, 'zoom', async () => {
+      await touch('touchStart', [[cx - 20, cy], [cx + 20, cy]]);
+      for (let i = 1; i <= 8; ++i) await touch('touchMove', [[cx - 20 - 5 * i, cy], [cx + 20 + 5 * i, cy]]);
+      await touch('touchEnd', []);
+    });
+    t.check(Math.abs(g.scale - 3) < 0.2, `${where}: spread from 40 to 120 points zooms to ${g.scale}`);
+    const origin = inView(g, 0, 0);
+    t.check(Math.abs(origin.x - view.width / 2) < 2 && Math.abs(origin.y - view.height / 2) < 2,
+            `${where}: the spread kept the origin between the fingers`);
+    const before = {...g.offset};
+    g = await graphAction(app, 'pan', async () => {
+      await touch('touchStart', [[cx, cy]]);
+      for (let i = 1; i <= 8; ++i) await touch('touchMove', [[cx - 10 * i, cy - 5 * i]]);
+      await touch('touchEnd', []);
+    });
+    t.check(Math.abs(g.offset.x - before.x - 80) < 1 && Math.abs(g.offset.y - before.y - 40) < 1,
+            `${where}: a finger pans by ${g.offset.x - before.x}, ${g.offset.y - before.y}`);
+    const root = inView(g, 1, 0);
+    g = await graphAction(app, 'tap', async () => {
+      await touch('touchStart', [[view.x + root.x, view.y + root.y + 6]]);
+      await touch('touchEnd', []);
+    });
+    t.check(g.callout && g.callout.lines[0] === 'x: 1.00   y: 0.00', `${where}: a touch on the root`);
+    await app.screenshot('touch');
+    const scale = g.scale;
+    await page.mouse.move(cx, cy);
+    await page.keyboard.down('Control');
+    g = await graphAction(app, 'zoom', () => page.mouse.wheel(0, 60));
+    await page.keyboard.up('Control');
+    t.check(g.scale < scale, `${where}: a trackpad pinch zooms out from ${scale} to ${g.scale}`);
+  } finally {
+    await app.close();
+    await server.stop();
+    removeFolder(folder);
+  }
+}
+
 export default async function graph(t) {
   const models = ['#si(x)', 'x^3-x'].map((text) => {
     const model = t.run(['model', text]);
@@ -227,4 +281,5 @@ export default async function graph(t) {
   });
   const file = models.join('\n');
   for (const size of sizes) await session(t, size, file);
+  for (const size of sizes) await touchSession(t, size, file);
 }
