@@ -1,6 +1,7 @@
 #include "app/graph_controller.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -111,8 +112,11 @@ void GraphController::centerBox() {
 }
 
 void GraphController::createNewTileView(double newScale) {
+  // Counted across controllers, so that a tile asked for by a graph closed since is never
+  // drawn from the next one.
+  static std::atomic<int64_t> generations{0};
   scale = newScale;
-  currentTileView.emplace(*this, newScale, ++generations_);
+  currentTileView.emplace(*this, newScale, ++generations);
 }
 
 void GraphController::switchView() {

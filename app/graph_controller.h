@@ -139,7 +139,6 @@ class GraphController {
  private:
   void createNewTileView(double newScale);
   void clampOffset();
-  int64_t generations_ = 0;
   double minZoom_ = 1, maxZoom_ = 1;
 };
 

@@ -393,7 +393,8 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
       }
       r.contentType = "image/svg+xml";
       r.body = *svg;
-      r.headers.emplace_back("Cache-Control", "private, max-age=3600");
+      // Another document or another run draws other tiles under the same numbers.
+      r.headers.emplace_back("Cache-Control", "no-store");
       return r;
     });
   });

@@ -74,6 +74,10 @@ TEST_F(GraphScreenTest, TheOpenViewAnswersWithItsState) {
   const ViewAction closed = main_->graphAction("close", 0, 0, 0);
   EXPECT_EQ(closed.graph, "null");
   EXPECT_FALSE(main_->graph().tile(g["generation"], 0, 0));
+  // The next graph's tiles have numbers of their own: an old request draws nothing of it.
+  const json next = graphOf(main_->showGraph(390, 844));
+  EXPECT_GT(next["generation"].get<int64_t>(), g["generation"].get<int64_t>());
+  EXPECT_FALSE(main_->graph().tile(generation, 0, 0));
 }
 
 // Each member of a system gets a bullet in its curve's colour beside its formula.

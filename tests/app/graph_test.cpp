@@ -284,6 +284,22 @@ TEST_F(GraphTest, ZoomKeepsTheFocusAndStaysWithinItsLimits) {
   EXPECT_TRUE(gc.isDefaultViewEnabled());
 }
 
+// A turned window keeps the world point in the middle of the view, at the same scale.
+TEST_F(GraphTest, AResizeKeepsTheMiddleOfTheView) {
+  GraphController gc = open(plotOf("x^3-x"));
+  gc.newView(3, {100, 200});
+  gc.setOffset({gc.offset.x + 40, gc.offset.y - 25});
+  const GPoint middle =
+      gc.getCSPointFromDP({gc.offset.x + gc.viewWidth / 2, gc.offset.y + gc.viewHeight / 2});
+  gc.setViewSize(844, 390);
+  EXPECT_DOUBLE_EQ(gc.scale, 3);
+  const GPoint after =
+      gc.getCSPointFromDP({gc.offset.x + gc.viewWidth / 2, gc.offset.y + gc.viewHeight / 2});
+  EXPECT_NEAR(after.x, middle.x, 1e-9);
+  EXPECT_NEAR(after.y, middle.y, 1e-9);
+  EXPECT_NEAR(gc.csZoom.x / gc.csZoom.y, 1, 1e-6);
+}
+
 // A trigonometric term is sampled again for each tile, over exactly the tile's range.
 TEST_F(GraphTest, TrigonometricCurvesAreResampledPerTile) {
   GraphController gc;
