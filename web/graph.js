@@ -12,6 +12,7 @@ const graph = {
   zoom: 1,            // the visual zoom of a wheel or pinch not sent yet
   focus: { x: 0, y: 0 },
   zoomTimer: null,
+  sentZoom: 0,        // the zoom of the request on its way
   pointers: new Map(),
   drag: null,
   frame: 0,
@@ -25,8 +26,11 @@ function graphCall(body) {
 
 function openGraph() {
   const view = graphView();
+  // Laid out but not seen until the server answers: a plot that ran out of time shows nothing.
+  $('graph').classList.add('opening');
   $('graph').hidden = false;
   graphCall({ action: 'open', width: view.clientWidth, height: view.clientHeight }).then(() => {
+    $('graph').classList.remove('opening');
     if (!graph.state) $('graph').hidden = true;
   });
 }
@@ -46,6 +50,7 @@ function showGraph(state) {
   const first = graph.state === null;
   const before = graph.state;
   graph.state = state;
+  screen.classList.remove('opening');
   screen.hidden = false;
   $('graph-title').textContent = state.title;
   $('graph-done').textContent = state.done;
@@ -82,7 +87,14 @@ function newLayer(before) {
   layer.tiles = new Map();
   layer.pending = 0;
   graph.layer = layer;
-  graph.zoom = 1;
+  // Wheel turns that came after the zoom was sent stay as the next zoom.
+  const sent = graph.sentZoom || 1;
+  graph.sentZoom = 0;
+  graph.zoom = Math.abs(graph.zoom / sent - 1) < 1e-6 ? 1 : graph.zoom / sent;
+  if (graph.zoom !== 1) {
+    clearTimeout(graph.zoomTimer);
+    graph.zoomTimer = setTimeout(endZoom, 250);
+  }
   graphView().append(layer);
 }
 
@@ -217,8 +229,16 @@ function clampZoom(z) {
 function endZoom() {
   clearTimeout(graph.zoomTimer);
   graph.zoomTimer = null;
-  if (!graph.state || graph.zoom === 1) return;
-  graphCall({ action: 'zoom', a: graph.zoom, b: graph.focus.x, c: graph.focus.y });
+  if (!graph.state || graph.zoom === 1 || graph.sentZoom) return;
+  graph.sentZoom = graph.zoom;
+  graphCall({ action: 'zoom', a: graph.zoom, b: graph.focus.x, c: graph.focus.y }).then(() => {
+    // Refused or failed: what was turned meanwhile is sent on its own.
+    if (graph.sentZoom) {
+      graph.sentZoom = 0;
+      graph.zoom = 1;
+      placeLayers();
+    }
+  });
 }
 
 function zoomBy(factor, focus) {
