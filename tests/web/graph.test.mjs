@@ -1,6 +1,7 @@
 // The graph view in both window sizes: the markers of x³ − x where the controller puts them,
 // a tap on a root and its call-out, wheel zoom with new grid labels, panning, the reset
-// button, a trigonometric curve drawn again after zooming, the keyboard, and "Done".
+// button, a trigonometric curve drawn again after zooming, the stretch button, the keyboard,
+// help, and "Done".
 import {writeFileSync} from 'node:fs';
 import {join} from 'node:path';
 
@@ -212,6 +213,23 @@ async function session(t, size, file) {
     await app.screenshot('sine-zoomed');
     await app.perform('/api/graph', () => page.keyboard.press('Escape'), graphCall('close'));
     t.check(await page.locator('#graph').isHidden(), `${where}: Escape closes`);
+
+    // x³ − 12x had its box widened a lot: the stretch button shows the measured aspect.
+    await openDrawer(app);
+    await app.perform('/api/documents',
+                      () => page.locator('#documents .row[data-row="2"]').click());
+    g = await graphAction(app, 'open', () => page.locator('#nav-graph').click());
+    const stretch = page.locator('#graph-stretch');
+    t.check(await stretch.isVisible() && await stretch.textContent() === 'Stretch',
+            `${where}: the stretch button is offered`);
+    t.check(Math.abs(g.world.zoomX / g.world.zoomY - 1) < 1e-6, `${where}: equal units first`);
+    g = await graphAction(app, 'stretch', () => stretch.click());
+    t.check(await stretch.textContent() === 'Unstretch', `${where}: the button says what it does next`);
+    t.check(g.world.zoomX / g.world.zoomY > 1.5, `${where}: x stretched ${g.world.zoomX / g.world.zoomY}`);
+    await app.screenshot('stretched');
+    g = await graphAction(app, 'stretch', () => stretch.click());
+    t.check(Math.abs(g.world.zoomX / g.world.zoomY - 1) < 1e-6, `${where}: equal units again`);
+    await app.perform('/api/graph', () => page.locator('#graph-done').click(), graphCall('close'));
   } finally {
     await app.close();
     await server.stop();
@@ -274,7 +292,7 @@ async function touchSession(t, size, file) {
 }
 
 export default async function graph(t) {
-  const models = ['#si(x)', 'x^3-x'].map((text) => {
+  const models = ['x^3-12*x', '#si(x)', 'x^3-x'].map((text) => {
     const model = t.run(['model', text]);
     if (model.status !== 0) throw new Error(`quillo model ${text}: ${model.stderr}`);
     return model.stdout.trim();
