@@ -26,6 +26,14 @@ FormulaBlocks drawFormula(const Term& term) {
   return toSVG(term, std::nullopt, false, true, LayoutStyle{"#000000", "#000000"}, renderContext());
 }
 
+FormulaBlocks drawFormulaForGraphView(const Term& term) {
+  // A copy of the sizes: the user's text size stays as it is.
+  Display small = World::display();
+  small.textSize = Display::kTextSizes[1];
+  const RenderContext ctx{small, World::texts(), World::getUnknown(), World::getDecimals()};
+  return toSVG(term, std::nullopt, false, true, LayoutStyle{"#FFFFFF", "#FFFFFF"}, ctx);
+}
+
 SVGLine drawInputLine(const Term& expression, int32_t cursor, float cursorTouchX,
                       bool chooseTouchCursor, int32_t vorne, int32_t equalLinks,
                       int32_t equalRechts, int32_t hinten) {

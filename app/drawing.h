@@ -18,6 +18,8 @@ class Model;
 std::string drawPage(const Model& model);
 // The formula block of a term without a page around it, in black (a documents row).
 FormulaBlocks drawFormula(const Term& term);
+// The graph view's formula overlay: the term in white at the small text size, with steps.
+FormulaBlocks drawFormulaForGraphView(const Term& term);
 // The input line of the expression with the cursor, its brackets depths as the keyboard
 // counted them.
 SVGLine drawInputLine(const Term& expression, int32_t cursor, float cursorTouchX,

@@ -118,6 +118,7 @@ ViewAction MainViewController::finish() {
   if (pageDirty_) {
     Model& model = World::getModel();
     out.page = drawPage(model);
+    out.graphEnabled = model.isModelDrawable();
     if (model.modelHasSteps()) out.scrollTo = scrollTarget_;
   }
   if (inputDirty_) {

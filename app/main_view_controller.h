@@ -10,6 +10,7 @@
 
 #include "app/definitions_controller.h"
 #include "app/documents_controller.h"
+#include "app/graph_screen.h"
 #include "app/keyboard_controller.h"
 #include "app/settings_controller.h"
 #include "app/status_banner.h"
@@ -86,6 +87,13 @@ class MainViewController {
   // The share sheet's answer for one target; completed ones get the success notice.
   ViewAction activityCompleted(std::string_view activityType, bool completed);
   ViewAction showSettings();
+  // The graph of the current document in a view of that size; a plot that runs out of time
+  // leaves an info line on the page instead.
+  ViewAction showGraph(double width, double height);
+  // An event of the open graph view: "resize", "pan", "zoom", "tap", "reset", "stretch",
+  // "point", "help" or "close", with up to three numbers.
+  ViewAction graphAction(std::string_view action, double a, double b, double c);
+  const GraphScreen& graph() const { return graph_; }
   ViewAction showHelp();
   ViewAction showAbout();
   ViewAction showAGB();
@@ -151,6 +159,7 @@ class MainViewController {
   DefinitionsController definitions_;
   SettingsViewController settings_;
   std::optional<UnknownsController> unknowns_;
+  GraphScreen graph_;
   StatusBanner banner_;
   std::optional<std::vector<BannerNotice>> bannerShown_;  // none: send it with the next answer
 };

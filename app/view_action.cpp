@@ -149,6 +149,8 @@ void ViewAction::merge(ViewAction later) {
   take(banner, later.banner);
   take(openUrl, later.openUrl);
   take(drawer, later.drawer);
+  take(graphEnabled, later.graphEnabled);
+  take(graph, later.graph);
   hidePopovers = hidePopovers || later.hidePopovers;
 }
 
@@ -171,6 +173,8 @@ std::string toJSON(const ViewAction& a) {
   put(j, "openUrl", a.openUrl);
   put(j, "drawer", a.drawer);
   if (a.hidePopovers) j["hidePopovers"] = true;
+  put(j, "graphEnabled", a.graphEnabled);
+  if (a.graph) j["graph"] = json::parse(*a.graph);
   // Texts from documents may hold broken UTF-8; replace rather than throw.
   return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }

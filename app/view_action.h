@@ -174,6 +174,10 @@ struct ViewAction {
   // "documents" or "addModel" reveal a drawer, "none" closes drawer and panels.
   std::optional<std::string> drawer;
   bool hidePopovers = false;
+  // Whether the bar's graph button works: the current document can be drawn.
+  std::optional<bool> graphEnabled;
+  // The graph view's state as a JSON object text; "null" closes it.
+  std::optional<std::string> graph;
 
   // Takes over every field that `later` sets.
   void merge(ViewAction later);

@@ -330,6 +330,7 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
       r.contentType = "application/json; charset=utf-8";
       r.body = json{{"calculating", World::texts().getText("SPINNER_CALCULATING")},
                     {"documents", World::texts().getText("GUI_Documents")},
+                    {"graph", World::texts().getText("GUI_Graph")},
                     {"add", World::texts().getText("GUI_Add")},
                     {"share", World::texts().getText("GUI_Share")},
                     {"settings", World::texts().getText("GUI_Settings")},
@@ -364,6 +365,39 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
         return controller().touchLine(numberField(j, "x", 0), flagField(j, "held"));
       },
       true);
+  route("/api/graph", [&](const json& j) {
+    const std::string action = textField(j, "action");
+    if (action == "open") {
+      return controller().showGraph(numberField(j, "width", 390), numberField(j, "height", 700));
+    }
+    return controller().graphAction(action, numberField(j, "a", 0), numberField(j, "b", 0),
+                                    numberField(j, "c", 0));
+  });
+  // One tile of the graph view: /api/tile?g=GENERATION&c=COLUMN&r=ROW.
+  server.get("/api/tile", [&](const Request& request) {
+    return server.post([&, query = request.query] {
+      auto number = [&query](const char* name) -> int64_t {
+        const auto it = query.find(name);
+        if (it == query.end()) return -1;
+        int64_t v = -1;
+        const auto [end, ec] =
+            std::from_chars(it->second.data(), it->second.data() + it->second.size(), v);
+        return ec == std::errc() && end == it->second.data() + it->second.size() ? v : -1;
+      };
+      Response r;
+      const std::optional<std::string> svg =
+          main ? main->graph().tile(number("g"), number("c"), number("r")) : std::nullopt;
+      if (!svg) {
+        r.status = 404;
+        return r;
+      }
+      r.contentType = "image/svg+xml";
+      r.body = *svg;
+      // Another document or another run draws other tiles under the same numbers.
+      r.headers.emplace_back("Cache-Control", "no-store");
+      return r;
+    });
+  });
   route("/api/zoom",
         [&](const json& j) { return controller().handlePinch(numberField(j, "delta", 0)); });
   route("/api/nav", [&](const json& j) { return navigate(controller(), j); });

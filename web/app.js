@@ -126,6 +126,8 @@ function apply(a) {
   if (a.notice) showNotice(a.notice);
   if (a.banner) showBanner(a.banner);
   if (a.openUrl) window.open(a.openUrl, '_blank', 'noopener');
+  if (a.graphEnabled !== undefined) $('nav-graph').disabled = !a.graphEnabled;
+  if (a.graph !== undefined) showGraph(a.graph);
 }
 
 function closeAll() {
@@ -521,6 +523,7 @@ async function pollStatus() {
 // --- The bar -------------------------------------------------------------------
 
 for (const b of document.querySelectorAll('#bar button[data-nav]')) {
+  if (b.dataset.nav === 'graph') continue;  // graph.js opens the graph view
   b.addEventListener('click', () => act('/api/nav', { action: b.dataset.nav }));
 }
 $('overlay').addEventListener('click', closeAll);
