@@ -5,48 +5,18 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/analysis/fkt_analysis.h"
+#include "tests/engine/analysis/analysis_corpus.h"
 #include "tests/engine/analysis/analysis_fixture.h"
 
 namespace quillo {
 namespace {
 
-struct Special {
-  std::string type;
-  double x;
-};
-
-struct Line {
-  std::string text;
-  std::vector<Special> points;
-};
-
-std::vector<Line> readCorpus() {
-  std::ifstream in(QUILLO_ANALYSIS_CORPUS);
-  std::vector<Line> lines;
-  std::string row;
-  while (std::getline(in, row)) {
-    // Notes start with "# "; "#sq(x)" is a function.
-    if (row.empty() || row.rfind("# ", 0) == 0) continue;
-    const size_t tab = row.find('\t');
-    Line line{row.substr(0, tab), {}};
-    std::istringstream points(tab == std::string::npos ? "" : row.substr(tab + 1));
-    std::string point;
-    while (points >> point) {
-      const size_t colon = point.find(':');
-      const std::string x = point.substr(colon + 1);
-      const double value = x == "inf" ? kFktInfinity : x == "-inf" ? -kFktInfinity : std::stod(x);
-      line.points.push_back({point.substr(0, colon), value});
-    }
-    lines.push_back(line);
-  }
-  return lines;
-}
+using testing::CorpusLine;
+using testing::Special;
 
 // MAX or MIN by the derivative's change of sign; "EXTREMUM" when it tells
 // neither.
@@ -77,21 +47,17 @@ std::vector<Special> reported(Fkt& f, EngineContext& cx) {
   return out;
 }
 
-bool same(const Special& a, const Special& b) {
-  return a.type == b.type && std::fabs(a.x - b.x) <= kFktSameX;
-}
-
 TEST(AnalysisCorpus, EveryReportedPointIsReal) {
-  const std::vector<Line> lines = readCorpus();
+  const std::vector<CorpusLine> lines = testing::readAnalysisCorpus();
   ASSERT_FALSE(lines.empty()) << QUILLO_ANALYSIS_CORPUS;
   int matching = 0, missing = 0, falsePoints = 0;
-  for (const Line& line : lines) {
+  for (const CorpusLine& line : lines) {
     testing::TestEngine e;
     FktPtr f = testing::analysed(line.text.c_str(), e.cx);
     const std::vector<Special> got = reported(*f, e.cx);
     for (const Special& g : got) {
       bool known = false;
-      for (const Special& w : line.points) known = known || same(g, w);
+      for (const Special& w : line.points) known = known || testing::samePoint(g, w);
       if (known) {
         ++matching;
       } else {
@@ -102,7 +68,7 @@ TEST(AnalysisCorpus, EveryReportedPointIsReal) {
     int lineMissing = 0;
     for (const Special& w : line.points) {
       bool found = false;
-      for (const Special& g : got) found = found || same(g, w);
+      for (const Special& g : got) found = found || testing::samePoint(g, w);
       if (!found) ++lineMissing;
     }
     missing += lineMissing;

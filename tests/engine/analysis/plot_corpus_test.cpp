@@ -7,47 +7,19 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/analysis/plot.h"
 #include "engine/analysis/plot_json.h"
+#include "tests/engine/analysis/analysis_corpus.h"
 #include "tests/engine/rules/test_engine.h"
 
 namespace quillo {
 namespace {
 
-struct Special {
-  std::string type;
-  double x;
-};
-
-struct Line {
-  std::string text;
-  std::vector<Special> points;
-};
-
-// FUNCTION<tab>TYPE:X ...; "# " starts a note, -inf and inf are the ends of the line.
-std::vector<Line> readCorpus() {
-  std::ifstream in(QUILLO_ANALYSIS_CORPUS);
-  std::vector<Line> lines;
-  for (std::string row; std::getline(in, row);) {
-    if (row.empty() || row.rfind("# ", 0) == 0) continue;
-    const size_t tab = row.find('\t');
-    Line line{row.substr(0, tab), {}};
-    std::istringstream points(tab == std::string::npos ? "" : row.substr(tab + 1));
-    for (std::string point; points >> point;) {
-      const size_t colon = point.find(':');
-      const std::string x = point.substr(colon + 1);
-      const double value = x == "inf" ? kFktInfinity : x == "-inf" ? -kFktInfinity : std::stod(x);
-      line.points.push_back({point.substr(0, colon), value});
-    }
-    lines.push_back(line);
-  }
-  return lines;
-}
+using testing::CorpusLine;
+using testing::Special;
 
 std::vector<Special> shown(const Plot& plot) {
   std::vector<Special> out;
@@ -56,15 +28,11 @@ std::vector<Special> shown(const Plot& plot) {
   return out;
 }
 
-bool same(const Special& a, const Special& b) {
-  return a.type == b.type && std::fabs(a.x - b.x) <= kFktSameX;
-}
-
 TEST(PlotCorpus, EveryShownPointIsReal) {
-  const std::vector<Line> lines = readCorpus();
+  const std::vector<CorpusLine> lines = testing::readAnalysisCorpus();
   ASSERT_FALSE(lines.empty()) << QUILLO_ANALYSIS_CORPUS;
   int functions = 0, matching = 0, missing = 0, falsePoints = 0;
-  for (const Line& line : lines) {
+  for (const CorpusLine& line : lines) {
     const TermPtr term = Term::textToTerm(line.text);
     ASSERT_TRUE(term) << line.text;
     if (term->containsTrig()) continue;
@@ -75,7 +43,7 @@ TEST(PlotCorpus, EveryShownPointIsReal) {
     const std::vector<Special> got = shown(plot);
     for (const Special& g : got) {
       bool known = false;
-      for (const Special& w : line.points) known = known || same(g, w);
+      for (const Special& w : line.points) known = known || testing::samePoint(g, w);
       if (known) {
         ++matching;
       } else {
@@ -85,7 +53,7 @@ TEST(PlotCorpus, EveryShownPointIsReal) {
     }
     for (const Special& w : line.points) {
       bool found = false;
-      for (const Special& g : got) found = found || same(g, w);
+      for (const Special& g : got) found = found || testing::samePoint(g, w);
       if (!found) {
         ++missing;
         std::printf("%s: %s at %g missing\n", line.text.c_str(), w.type.c_str(), w.x);
