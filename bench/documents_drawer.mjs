@@ -5,12 +5,13 @@
 // usage: node bench/documents_drawer.mjs [BUILD_DIR] [DOCUMENTS]
 // BUILD_DIR holds the built quillo (default build); Chromium is /usr/bin/chromium or
 // QUILLO_CHROMIUM; playwright-core comes from tests/web/node_modules (scripts/setup).
-import {execFile, spawn} from 'node:child_process';
+import {execFile} from 'node:child_process';
 import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {promisify} from 'node:util';
+import {startServer} from './serve.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const build = resolve(process.argv[2] ?? join(root, 'build'));
@@ -46,36 +47,12 @@ async function documentsFile() {
   return models.join('\n');
 }
 
-async function startServer(dataDir) {
-  const child = spawn(quillo, ['serve', '--no-browser', '--port', '0'], {
-    env: {...process.env, QUILLO_DATA_DIR: dataDir},
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const url = await new Promise((done, fail) => {
-    let out = '';
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const match = /Quillo is running at (\S+)/.exec(out);
-      if (match) done(match[1]);
-    });
-    child.on('exit', (code) => fail(new Error(`quillo serve ended with ${code}`)));
-  });
-  const exited = new Promise((done) => child.on('exit', done));
-  return {
-    url,
-    async stop() {
-      child.kill('SIGTERM');
-      await exited;
-    },
-  };
-}
-
 const {chromium} = await import(join(root, 'tests/web/node_modules/playwright-core/index.mjs'));
 const dataDir = mkdtempSync(join(tmpdir(), 'quillo-drawer-bench-'));
 const started = Date.now();
 writeFileSync(join(dataDir, 'MODELS.xml'), await documentsFile());
 console.log(`${count} documents ready in ${((Date.now() - started) / 1000).toFixed(1)} s`);
-const server = await startServer(dataDir);
+const server = await startServer(quillo, dataDir);
 const browser = await chromium.launch({
   executablePath: process.env.QUILLO_CHROMIUM ?? '/usr/bin/chromium',
   args: ['--headless', '--disable-gpu', '--force-device-scale-factor=1'],

@@ -9,45 +9,22 @@
 // usage: node bench/graph_frames.mjs [BUILD_DIR]
 // BUILD_DIR holds the built quillo (default build); Chromium is /usr/bin/chromium or
 // QUILLO_CHROMIUM; playwright-core comes from tests/web/node_modules (scripts/setup).
-import {execFileSync, spawn} from 'node:child_process';
+import {execFileSync} from 'node:child_process';
 import {mkdtempSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
+import {startServer} from './serve.mjs';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const build = resolve(process.argv[2] ?? join(root, 'build'));
 const quillo = join(build, 'quillo');
 
-async function startServer(dataDir) {
-  const child = spawn(quillo, ['serve', '--no-browser', '--port', '0'], {
-    env: {...process.env, QUILLO_DATA_DIR: dataDir},
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const url = await new Promise((done, fail) => {
-    let out = '';
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const match = /Quillo is running at (\S+)/.exec(out);
-      if (match) done(match[1]);
-    });
-    child.on('exit', (code) => fail(new Error(`quillo serve ended with ${code}`)));
-  });
-  const exited = new Promise((done) => child.on('exit', done));
-  return {
-    url,
-    async stop() {
-      child.kill('SIGTERM');
-      await exited;
-    },
-  };
-}
-
 const {chromium} = await import(join(root, 'tests/web/node_modules/playwright-core/index.mjs'));
 const dataDir = mkdtempSync(join(tmpdir(), 'quillo-graph-bench-'));
 writeFileSync(join(dataDir, 'MODELS.xml'),
               execFileSync(quillo, ['model', 'x^4-2*x^3-7*x^2+8*x+12'], {encoding: 'utf8'}));
-const server = await startServer(dataDir);
+const server = await startServer(quillo, dataDir);
 const browser = await chromium.launch({
   executablePath: process.env.QUILLO_CHROMIUM ?? '/usr/bin/chromium',
   args: ['--headless', '--disable-gpu', '--force-device-scale-factor=1'],
