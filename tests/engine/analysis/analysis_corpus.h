@@ -48,4 +48,26 @@ inline bool samePoint(const Special& a, const Special& b) {
   return a.type == b.type && std::fabs(a.x - b.x) <= kFktSameX;
 }
 
+// The points found against the ones worked out by hand.
+struct Comparison {
+  std::vector<Special> matching;
+  std::vector<Special> falsePoints;  // found, not worked out
+  std::vector<Special> missing;      // worked out, not found
+};
+
+inline Comparison compare(const CorpusLine& line, const std::vector<Special>& found) {
+  Comparison c;
+  for (const Special& g : found) {
+    bool known = false;
+    for (const Special& w : line.points) known = known || samePoint(g, w);
+    (known ? c.matching : c.falsePoints).push_back(g);
+  }
+  for (const Special& w : line.points) {
+    bool seen = false;
+    for (const Special& g : found) seen = seen || samePoint(g, w);
+    if (!seen) c.missing.push_back(w);
+  }
+  return c;
+}
+
 }  // namespace quillo::testing

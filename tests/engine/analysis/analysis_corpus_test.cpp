@@ -54,25 +54,13 @@ TEST(AnalysisCorpus, EveryReportedPointIsReal) {
   for (const CorpusLine& line : lines) {
     testing::TestEngine e;
     FktPtr f = testing::analysed(line.text.c_str(), e.cx);
-    const std::vector<Special> got = reported(*f, e.cx);
-    for (const Special& g : got) {
-      bool known = false;
-      for (const Special& w : line.points) known = known || testing::samePoint(g, w);
-      if (known) {
-        ++matching;
-      } else {
-        ++falsePoints;
-        ADD_FAILURE() << line.text << ": false " << g.type << " at " << g.x << description(*f);
-      }
-    }
-    int lineMissing = 0;
-    for (const Special& w : line.points) {
-      bool found = false;
-      for (const Special& g : got) found = found || testing::samePoint(g, w);
-      if (!found) ++lineMissing;
-    }
-    missing += lineMissing;
-    if (lineMissing > 0) std::printf("%s: %d missing\n", line.text.c_str(), lineMissing);
+    const testing::Comparison c = testing::compare(line, reported(*f, e.cx));
+    matching += static_cast<int>(c.matching.size());
+    falsePoints += static_cast<int>(c.falsePoints.size());
+    missing += static_cast<int>(c.missing.size());
+    for (const Special& g : c.falsePoints)
+      ADD_FAILURE() << line.text << ": false " << g.type << " at " << g.x << description(*f);
+    if (!c.missing.empty()) std::printf("%s: %zu missing\n", line.text.c_str(), c.missing.size());
   }
   std::printf("analysis corpus: %zu functions, %d points match, %d missing, %d false\n",
               lines.size(), matching, missing, falsePoints);

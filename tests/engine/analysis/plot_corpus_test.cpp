@@ -40,25 +40,14 @@ TEST(PlotCorpus, EveryShownPointIsReal) {
     testing::TestEngine e;
     const Plot plot = Plot::genPlot(*term, -3.0, 3.0, false, e.cx);
     ASSERT_EQ(plot.graphList.size(), 1u) << line.text;
-    const std::vector<Special> got = shown(plot);
-    for (const Special& g : got) {
-      bool known = false;
-      for (const Special& w : line.points) known = known || testing::samePoint(g, w);
-      if (known) {
-        ++matching;
-      } else {
-        ++falsePoints;
-        ADD_FAILURE() << line.text << ": false " << g.type << " at " << g.x;
-      }
-    }
-    for (const Special& w : line.points) {
-      bool found = false;
-      for (const Special& g : got) found = found || testing::samePoint(g, w);
-      if (!found) {
-        ++missing;
-        std::printf("%s: %s at %g missing\n", line.text.c_str(), w.type.c_str(), w.x);
-      }
-    }
+    const testing::Comparison c = testing::compare(line, shown(plot));
+    matching += static_cast<int>(c.matching.size());
+    falsePoints += static_cast<int>(c.falsePoints.size());
+    missing += static_cast<int>(c.missing.size());
+    for (const Special& g : c.falsePoints)
+      ADD_FAILURE() << line.text << ": false " << g.type << " at " << g.x;
+    for (const Special& w : c.missing)
+      std::printf("%s: %s at %g missing\n", line.text.c_str(), w.type.c_str(), w.x);
   }
   std::printf("plot corpus: %d functions, %d points match, %d missing, %d false\n", functions,
               matching, missing, falsePoints);
