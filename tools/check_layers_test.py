@@ -38,6 +38,13 @@ CASES = [
      "equations includes engine/analysis/fkt_analysis.h of analysis"),
     ({"engine/rules/model.cpp": '#include "engine/analysis/fkt_analysis.h"\n'}, "", 0, ""),
     ({"engine/analysis/a.cpp": '#include "engine/equations/derivation.h"\n'}, "", 0, ""),
+    # The tutor sits between the page builders and the screens.
+    ({"render/a.cpp": '#include "tutor/topics.h"\n'}, "", 1,
+     "render includes tutor/topics.h of tutor"),
+    ({"tutor/a.cpp": '#include "render/page.h"\n#include "engine/rules/catalogue.h"\n'}, "", 0, ""),
+    ({"tutor/a.cpp": '#include "app/world.h"\n'}, "", 1, "tutor includes app/world.h of app"),
+    ({"app/a.cpp": '#include "tutor/topics.h"\n'}, "", 0, ""),
+    ({"tests/tutor/a.cpp": '#include "app/key.h"\n'}, "", 1, "tutor includes"),
     # The HTTP layer stands beside the engine.
     ({"platform/a.cpp": '#include "engine/term/term.h"\n'}, "", 1, "platform includes"),
     ({"cli/a.cpp": '#include "platform/http.h"\n#include "app/key.h"\n'}, "", 0, ""),
