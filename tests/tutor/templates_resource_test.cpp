@@ -7,7 +7,9 @@
 #include <set>
 
 #include "engine/term/term.h"
+#include "storage/data_files.h"
 #include "storage/io.h"
+#include "storage/paths.h"
 #include "tutor/template.h"
 #include "tutor/topics.h"
 
@@ -53,6 +55,14 @@ TEST(ShippedTemplates, EveryTopicGivesTwentyDistinctReadableExercises) {
     }
     EXPECT_GE(texts.size(), 20u) << topic;
   }
+}
+
+TEST(ShippedTemplates, TheTutorLoadsThemOnceFromItsResources) {
+  DataFiles files(DataDirectories{std::nullopt, std::filesystem::path(QUILLO_SOURCE_RESOURCES)});
+  const std::vector<Template>& loaded = getTemplates(files);
+  EXPECT_EQ(loaded.size(), Template::xmlToTemplates(shippedText()).size());
+  // Kept for the run: a later caller without resources gets the same list.
+  EXPECT_EQ(&getTemplates(DataFiles()), &loaded);
 }
 
 }  // namespace
