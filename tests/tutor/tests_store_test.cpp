@@ -114,6 +114,27 @@ TEST_F(TestsStoreTest, ADamagedFileIsSetAsideWithANoticeAndWhatReadsIsKept) {
   EXPECT_EQ(store.getTests().size(), 2u);
 }
 
+TEST_F(TestsStoreTest, EveryKindOfDamageKeepsACopy) {
+  const std::string good = "<test><topic>BINOM__EASY</topic><length>8</length></test>\n\n";
+  const char* damage[] = {
+      "<test><topic>BINOM__EASY</topic><length>x</length></test>\n",  // a value that does not read
+      "<test><length>8</length></test>\n",                            // no topic
+      "<result><topic>BINOM__EASY</topic><length>8</length></result>\n",  // not a test
+      "<test><topic>BINOM__EASY</topic>",                                 // cut off
+  };
+  for (const char* bad : damage) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    DataFiles files({dir_, std::nullopt});
+    write(good + bad);
+    TestsStore store(files);
+    EXPECT_EQ(store.getTests().size(), 1u) << bad;
+    EXPECT_EQ(setAside().size(), 1u) << bad;
+    ASSERT_EQ(files.storeReports().size(), 1u) << bad;
+    EXPECT_EQ(files.storeReports()[0].kept, 1) << bad;
+  }
+}
+
 TEST_F(TestsStoreTest, GroupsByTopicNewestFirstAndFindsThemes) {
   TestsStore store(files_);
   ASSERT_TRUE(store.addTest(scored("BINOM__EASY", 8, 1, 1)));
