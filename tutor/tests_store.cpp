@@ -58,6 +58,8 @@ bool TestsStore::storeTests() {
 }
 
 bool TestsStore::addTest(Test test) {
+  // A test the file could not give back would mark the whole file damaged.
+  if (test.topic.empty() || test.length <= 0) return false;
   getTests();
   test.exercises.clear();
   tests_.insert(tests_.begin(), std::move(test));

@@ -36,7 +36,8 @@ class TestsStore {
   const std::vector<Test>& getTests();
   // Writes every test; false when the file could not be written (the old one stays).
   bool storeTests();
-  // Puts a finished test in front and writes the file at once.
+  // Puts a finished test in front and writes the file at once; a test without topic or
+  // length is refused (false) and the file stays as it is.
   bool addTest(Test test);
 
   // Topic file name to that topic's tests, newest first.

@@ -88,6 +88,17 @@ TEST_F(TestsStoreTest, FinishedTestsGoInFrontAndSurviveARestart) {
   }
 }
 
+TEST_F(TestsStoreTest, RefusesATestThatCouldNotBeReadBack) {
+  TestsStore store(files_);
+  ASSERT_TRUE(store.addTest(scored("BINOM__EASY", 8, 4)));
+  const std::string before = read(file());
+  for (const quillo::Test& bad : {scored("", 8, 4), scored("BINOM__EASY", 0, 0)}) {
+    EXPECT_FALSE(store.addTest(bad)) << bad.topic << " " << bad.length;
+  }
+  EXPECT_EQ(store.getTests().size(), 1u);
+  EXPECT_EQ(read(file()), before);
+}
+
 TEST_F(TestsStoreTest, ADamagedFileIsSetAsideWithANoticeAndWhatReadsIsKept) {
   const std::string good =
       "<test><topic>BINOM__EASY</topic><length>8</length><score>6</score></test>\n\n";
