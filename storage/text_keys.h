@@ -105,6 +105,11 @@ inline constexpr std::string_view kTextKeys[] = {
     "TUTOR_EASY",
     "TUTOR_MEDIUM",
     "TUTOR_HARD",
+    // The units after a test's time: "1:05 min", "59 s".
+    "TUTOR_TEST_MIN",
+    "TUTOR_TEST_SEC",
+    // The scores page before any test was finished.
+    "TUTOR_SCORES_NO_TESTS",
     "N_FACTORIZE",
     "N_FACTORIZE_1",
     "N_BINOMIAL_DECOMPOSITION",
