@@ -46,6 +46,11 @@ EngineContext Model::context(Engine& engine) const {
 }
 
 void Model::modelChanged(Engine& engine, std::optional<std::string> unknownName) {
+  derive(engine, std::move(unknownName));
+  genModelRecommendations(engine);
+}
+
+void Model::derive(Engine& engine, std::optional<std::string> unknownName) {
   // Whatever built the input, the document's tree stays within the bound
   // (with the system it gets); a cut part shows as an error.
   term->limitDepth(term->isSystem() ? kMaxTermDepth : kMaxTermDepth - 1);
@@ -55,7 +60,6 @@ void Model::modelChanged(Engine& engine, std::optional<std::string> unknownName)
   checkMath();
   // After the check, so that the document's first form carries the input's errors.
   step = Step::initStep(*term, "GROUP_STEP", true, true, engine.random);
-  genModelRecommendations(engine);
 }
 
 void Model::replaceTermAtIndex(Engine& engine, int index, TermPtr member) {
@@ -237,7 +241,11 @@ ModelPtr Model::modelFromXML(Engine& engine, std::string_view content,
   TermPtr input = Term::signedTextToTerm(*termText, duplicates);
   if (!input) return nullptr;
   if (unknownName && unknownName->empty()) unknownName.reset();
-  ModelPtr model = initModel(engine, std::move(input), std::move(unknownName));
+  // The recommendations wait until the document is shown: a start with many stored
+  // documents would otherwise search every one of them.
+  auto model = std::make_unique<Model>();
+  model->term = std::move(input);
+  model->derive(engine, std::move(unknownName));
   model->term->removeWildcardsFromSystem(-1);
   return model;
 }

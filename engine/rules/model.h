@@ -32,7 +32,10 @@ class Model {
   static ModelPtr initModel(Engine& engine, TermPtr input);
   static ModelPtr initModel(Engine& engine, TermPtr input, std::optional<std::string> unknownName);
 
+  // Derives the document from its input (derive) and searches its recommendations.
   void modelChanged(Engine& engine, std::optional<std::string> unknownName);
+  // The trivial pass, the system, the unknown, the check and a new root step.
+  void derive(Engine& engine, std::optional<std::string> unknownName);
   void replaceTermAtIndex(Engine& engine, int index, TermPtr member);
   void addTerm();
   void changeUnknown(Engine& engine, std::string name);
@@ -59,6 +62,7 @@ class Model {
   void fold(std::string_view stepId);
 
   std::string modelToXML() const;
+  // A stored document, its recommendations absent until it is shown.
   static ModelPtr modelFromXML(Engine& engine, std::string_view content,
                                std::unordered_set<std::string>* duplicates);
   // The context of one computation on this document.

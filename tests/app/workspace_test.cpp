@@ -418,6 +418,28 @@ TEST_F(WorkspaceTest, ModelsRoundTripWithoutWildcardDocuments) {
   EXPECT_EQ(World::getModels()[1]->unknown, "t");
 }
 
+// Reading the documents searches no recommendations; the one shown gets those a new
+// document of its input offers, also when an earlier one comes to the front.
+TEST_F(WorkspaceTest, StoredDocumentsOfferTheirRecommendationsWhenShown) {
+  auto names = [](const Model& m) {
+    std::vector<std::string> out;
+    for (const RulePtr& r : m.recommendations->subRules) out.push_back(r->name);
+    return out;
+  };
+  const char* inputs[] = {"x^2-4=0", "x+y=3_x-y=1"};
+  std::ofstream(dir_ / "MODELS.xml") << doc(inputs[0])->modelToXML() << "\n"
+                                     << doc(inputs[1])->modelToXML();
+  restart();
+  World::loadModels();
+  ASSERT_EQ(World::getModels().size(), 2u);
+  EXPECT_FALSE(World::getModels()[0]->recommendations);
+  EXPECT_EQ(names(World::getModel()), names(*doc(inputs[1])));
+  World::selectModelById(0);
+  EXPECT_EQ(members(World::getModel()), inputs[0]);
+  EXPECT_EQ(names(World::getModel()), names(*doc(inputs[0])));
+  EXPECT_FALSE(names(World::getModel()).empty());
+}
+
 TEST_F(WorkspaceTest, LoadingSkipsDuplicatesAndDamagedEntries) {
   World::addModel(doc("x^2=4"));
   const std::string entry = World::getModel().modelToXML();
