@@ -3,11 +3,25 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace quillo {
 
 Numeral numeralValue(std::string_view text) {
   Numeral n;
+  // Most numerals are a few digits: below 10^15 the integer is the double exactly.
+  size_t digits = 0;
+  uint64_t whole = 0;
+  while (digits < text.size() && digits < 15 && text[digits] >= '0' && text[digits] <= '9') {
+    whole = whole * 10 + static_cast<uint64_t>(text[digits] - '0');
+    ++digits;
+  }
+  const char next = digits < text.size() ? text[digits] : '\0';
+  if (digits > 0 && !(next >= '0' && next <= '9') && next != '.' && next != 'e' && next != 'E') {
+    n.length = digits;
+    n.value = static_cast<double>(whole);
+    return n;
+  }
   const char* begin = text.data();
   const char* end = begin + text.size();
   double value = 0;

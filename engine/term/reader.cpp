@@ -21,15 +21,25 @@ bool isDelimiter(char c) {
 
 // Malformed UTF-8 reads as one U+FFFD unit per broken sequence, so a stray
 // lead byte never swallows the delimiter after it.
+// ASCII, nearly every byte of a term text, is one character of one byte.
+bool isAscii(char c) {
+  return static_cast<unsigned char>(c) < 0x80;
+}
+
 size_t nextCharacter(std::string_view s, size_t at) {
+  if (at < s.size() && isAscii(s[at])) return at + 1;
   return at + std::max<size_t>(1, utf8::decodeAt(s, at).size);
 }
 
 int countCharacters(std::string_view s) {
-  return static_cast<int>(utf8::length(s));
+  for (char c : s) {
+    if (!isAscii(c)) return static_cast<int>(utf8::length(s));
+  }
+  return static_cast<int>(s.size());
 }
 
 char32_t decodeAt(std::string_view s, size_t at) {
+  if (at < s.size() && isAscii(s[at])) return static_cast<unsigned char>(s[at]);
   return utf8::decodeAt(s, at).codePoint;
 }
 
@@ -37,6 +47,10 @@ char32_t decodeAt(std::string_view s, size_t at) {
 int firstMalformed(std::string_view s) {
   int position = 0;
   for (size_t i = 0; i < s.size(); ++position) {
+    if (isAscii(s[i])) {
+      ++i;
+      continue;
+    }
     const utf8::Unit u = utf8::decodeAt(s, i);
     if (u.codePoint == utf8::kReplacement && s.substr(i, u.size) != "\xEF\xBF\xBD") return position;
     i += std::max<size_t>(1, u.size);
@@ -232,6 +246,8 @@ bool isOperandItem(const Term& t) {
 std::vector<Lexeme> lexMember(std::string_view member, int firstPosition, bool strict,
                               std::string* error) {
   std::vector<Lexeme> tokens;
+  // No more tokens than characters.
+  tokens.reserve(member.size() + 1);
   int position = firstPosition;
   size_t start = 0;
   auto primitive = [&](size_t end) {
@@ -296,14 +312,17 @@ TermPtr Term::extractPrimitive(std::string_view text) {
   if (!text.empty() && (isDigit(static_cast<unsigned char>(text[0])) || text[0] == '.')) {
     return initDecimalByText(text);
   }
-  TermPtr t = initVariable({}, 1);
+  TermPtr t = initEmpty(TermType::Variable, 1);
   std::string_view name = text;
   const size_t prime = text.find('\'');
   if (prime != std::string_view::npos) {
     name = text.substr(0, prime);
     t->_derivation = countCharacters(text.substr(prime));
   }
-  if (name.empty()) return t;
+  if (name.empty()) {
+    t->setVariableName({});
+    return t;
+  }
   const size_t second = nextCharacter(name, 0);
   t->setVariableName(std::string(name.substr(0, second)));
   if (second < name.size()) {
@@ -381,6 +400,7 @@ void resolvePowers(TermList& items) {
     TermPtr t = std::move(items[r]);
     if (t->isPower() && t->isEmpty() && r > 0 && isOperandItem(*items[r - 1]) && w < n &&
         isOperandItem(*items[w])) {
+      t->_operands.reserve(2);
       t->_operands.push_back(std::move(items[--r]));
       t->_operands.push_back(std::move(items[w++]));
     }
@@ -401,6 +421,7 @@ void resolveLeftToRight(TermList& items, TermType type) {
       if (type == TermType::Product && lastIsBuiltProduct) {
         items[w - 1]->_operands.push_back(std::move(after));
       } else {
+        t->_operands.reserve(2);
         t->_operands.push_back(std::move(items[w - 1]));
         t->_operands.push_back(std::move(after));
         items[w - 1] = std::move(t);
@@ -523,6 +544,7 @@ ReadResult Term::readText(std::string_view text) {
       return result;
     }
     TermPtr expression = initEmpty(TermType::Expression);
+    expression->_operands.reserve(tokens.size());
     for (Lexeme& l : tokens) expression->_operands.push_back(std::move(l.term));
     expression->expressionToTerm();
     system->_operands.push_back(std::move(expression));
