@@ -192,19 +192,24 @@ void Term::setNumber(double value, const std::string* decimalText, bool resetInt
     _integer = std::numeric_limits<int64_t>::max();
     _fraction = 0;
   }
-  _variable = decimalText ? *decimalText : TextUtils::getDecimalString(magnitude);
   _symbol = 0;
   // Rounding noise is snapped to the integer, but relative to the size: a
   // small number such as 1e-12 is no 0. Below 1e-15 it is the noise of a
   // cancelling sum (0.1+0.2-0.3).
   const double tolerance = std::max(1e-15, 1e-11 * std::min(1.0, magnitude));
-  if (_fraction <= tolerance || 1 - _fraction <= tolerance) {
+  const bool integral = _fraction <= tolerance || 1 - _fraction <= tolerance;
+  if (integral) {
     _type = TermType::Integer;
     if (1 - _fraction <= tolerance) {
       if (_integer < std::numeric_limits<int64_t>::max()) ++_integer;
       _fraction = 0;
     }
-    if (resetIntegerText) _variable = std::to_string(_integer);
+  }
+  // An integer that gets its own text needs no decimal one.
+  if (integral && resetIntegerText) {
+    _variable = std::to_string(_integer);
+  } else {
+    _variable = decimalText ? *decimalText : TextUtils::getDecimalString(magnitude);
   }
   _vars.reset();
   _sort.reset();
