@@ -13,10 +13,22 @@ using reader::Lexeme;
 
 namespace {
 
-constexpr std::string_view kDelimiters = "=,()#+-*/^";
-
 bool isDelimiter(char c) {
-  return kDelimiters.find(c) != std::string_view::npos;
+  switch (c) {
+    case '=':
+    case ',':
+    case '(':
+    case ')':
+    case '#':
+    case '+':
+    case '-':
+    case '*':
+    case '/':
+    case '^':
+      return true;
+    default:
+      return false;
+  }
 }
 
 // Malformed UTF-8 reads as one U+FFFD unit per broken sequence, so a stray
@@ -469,12 +481,24 @@ void Term::resolveLevel() {
       _operands.push_back(std::move(rightSide));
       _type = TermType::Equation;
     } else {
-      resolveBrackets(_operands);
-      resolveFunctions(_operands);
-      resolvePowers(_operands);
-      resolveLeftToRight(_operands, TermType::Fraction);
-      resolveLeftToRight(_operands, TermType::Product);
-      resolveSigns(_operands);
+      // A pass acts on its own tokens only; one look at the level tells which it has.
+      bool brackets = false, functions = false, powers = false, fractions = false, products = false,
+           signs = false;
+      for (const TermPtr& t : _operands) {
+        if (!t->isEmpty()) continue;
+        brackets = brackets || t->isBracketOpen() || t->isBracketClose();
+        functions = functions || t->isFunc();
+        powers = powers || t->isPower();
+        fractions = fractions || t->isFraction();
+        products = products || t->isProduct();
+        signs = signs || t->isSum() || t->isSubtraction();
+      }
+      if (brackets) resolveBrackets(_operands);
+      if (functions) resolveFunctions(_operands);
+      if (powers) resolvePowers(_operands);
+      if (fractions) resolveLeftToRight(_operands, TermType::Fraction);
+      if (products) resolveLeftToRight(_operands, TermType::Product);
+      if (signs) resolveSigns(_operands);
       _type = TermType::Sum;
     }
     _vars.reset();
