@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -30,6 +31,10 @@ TermPtr read(std::string_view text) {
   ReadResult r = Term::readText(text);
   EXPECT_TRUE(r) << text << ": " << r.error;
   return r ? r.term : Term::init0();
+}
+
+std::string shownText(std::string_view text) {
+  return read(text)->termToText();
 }
 
 // What an answer stands for at one point of its variables: the left sides it names and
@@ -156,6 +161,115 @@ TEST_F(Generation, EveryTopicGivesFourDifferentAnswersAndTheEnginesSolutionIsThe
     // Not always in the same place.
     EXPECT_GE(positions.size(), 2u) << topic;
   }
+}
+
+TEST(RightAnswerPlace, MovesTheFirstAndKeepsTheOthersInOrder) {
+  const std::vector<std::string> generated = {"R", "W1", "W2", "W3"};
+  const std::pair<int, std::vector<std::string>> cases[] = {
+      {0, {"R", "W1", "W2", "W3"}},
+      {1, {"W1", "R", "W2", "W3"}},
+      {2, {"W1", "W2", "R", "W3"}},
+      {3, {"W1", "W2", "W3", "R"}},
+  };
+  for (const auto& [right, shown] : cases) EXPECT_EQ(placeRightAnswer(generated, right), shown);
+}
+
+class Results : public ::testing::Test {
+ protected:
+  Results() {
+    engine.rules = &ruleCatalogue();
+    engine.random.seed(3);
+  }
+  Engine engine;
+  EngineContext cx{engine, "x"};
+};
+
+TEST_F(Results, UsableOnlyWhenSolvedAndWithoutErrors) {
+  struct Case {
+    const char* text;
+    const char* rule;
+    bool usable;
+    const char* result;  // when usable
+  };
+  const Case cases[] = {
+      {"2*x+4=10", "SOLVE_EQ", true, "x=3"},
+      {"3*a+5*a", "SIMPLIFY", true, "8*a"},
+      {"x^2-5*x+6=0", "SOLVE_EQ", true, nullptr},  // a system of two solutions
+      {"x=x+1", "SOLVE_EQ", false, nullptr},       // no solution: never solved
+      {"x^2=-4", "SOLVE_EQ", false, nullptr},
+      {"1/(x-x)", "SIMPLIFY", false, nullptr},  // a division by zero
+  };
+  for (const Case& c : cases) {
+    TermPtr t = read(c.text);
+    EXPECT_EQ(genResult(*t, *ruleCatalogue().getRule(c.rule), cx), c.usable)
+        << c.text << " -> " << t->termToText();
+    EXPECT_FALSE(cx.tempUnknown.has_value()) << c.text;
+    if (c.usable && c.result) {
+      EXPECT_EQ(t->termToText(), shownText(c.result)) << c.text;
+    }
+  }
+  TermPtr quad = read("x^2-5*x+6=0");
+  ASSERT_TRUE(genResult(*quad, *ruleCatalogue().getRule("SOLVE_EQ"), cx));
+  ASSERT_TRUE(quad->isSystem()) << quad->termToText();
+  EXPECT_TRUE(sameMeaning(*quad, *read("x1=2_x2=3"))) << quad->termToText();
+}
+
+TEST_F(Results, WrongAnswersAreNewUntilNoneIsLeft) {
+  Random random(4);
+  std::vector<TermPtr> answers{read("2*x+3")};
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(genAnswer(answers, cx, random)) << i;
+  ASSERT_EQ(answers.size(), 4u);
+  for (size_t i = 0; i < answers.size(); ++i)
+    for (size_t j = i + 1; j < answers.size(); ++j)
+      EXPECT_FALSE(sameMeaning(*answers[i], *answers[j]))
+          << answers[i]->termToText() << " " << answers[j]->termToText();
+
+  // The unknown alone can only change its sign: one wrong answer, then no more.
+  std::vector<TermPtr> unknown{read("x")};
+  EXPECT_TRUE(genAnswer(unknown, cx, random));
+  EXPECT_EQ(unknown.back()->termToText(), "-x");
+  EXPECT_FALSE(genAnswer(unknown, cx, random));
+  EXPECT_EQ(unknown.size(), 2u);
+}
+
+TEST_F(Results, ACandidateMeaningAListedAnswerIsRejected) {
+  const std::vector<TermPtr> listed{read("2*x+3"), read("x1=2_x2=3")};
+  const std::pair<const char*, bool> cases[] = {
+      {"3+2*x", false},      // equal
+      {"2*(x+1)+1", false},  // the same values
+      {"x1=3_x2=2", false},  // crossed
+      {"2*x+4", true},      {"-(2*x+3)", true}, {"x1=2_x2=4", true},
+  };
+  for (const auto& [text, isNew] : cases) {
+    TermPtr candidate = read(text);
+    EXPECT_EQ(isNotInTerms(listed, *candidate, cx), isNew) << text;
+  }
+}
+
+TEST_F(Generation, ATopicWhoseExercisesAllFailGivesNoneInsteadOfHanging) {
+  // Never solvable, and always divided by zero.
+  templates = Template::xmlToTemplates(
+      "<template><text>x=x+PA</text><topic>LIN_EQ__EASY</topic><pars><par>PA_1_9</par></pars>"
+      "<main>SOLVE_EQ</main><rules></rules></template>"
+      "<template><text>PA/(x-x)</text><topic>SIMPLIFY__EASY</topic><pars><par>PA_1_9</par></pars>"
+      "<main>SIMPLIFY</main><rules></rules></template>");
+  ASSERT_EQ(templates.size(), 2u);
+  seed(1);
+  for (const char* topic : {"LIN_EQ__EASY", "SIMPLIFY__EASY", "QUAD_EQ__EASY"}) {
+    EXPECT_FALSE(genExercise(topic, source)) << topic;
+    EXPECT_FALSE(drawExercise(topic, source, nullptr, 20)) << topic;
+  }
+}
+
+TEST_F(Generation, AnEngineThatTimesOutGivesNoExercise) {
+  // Every reading of the clock is 20 seconds after the one before.
+  auto at = std::chrono::steady_clock::now();
+  engine.time.setClock([&at] { return at += std::chrono::seconds(20); });
+  seed(2);
+  for (const char* topic : {"LIN_EQ__EASY", "DERIVATION__HARD"})
+    EXPECT_FALSE(drawExercise(topic, source, nullptr, 5)) << topic;
+  engine.time.setClock({});
+  EXPECT_TRUE(drawExercise("LIN_EQ__EASY", source));
 }
 
 }  // namespace
