@@ -71,17 +71,51 @@ bool isNotInTerms(const std::vector<TermPtr>& terms, Term& term, EngineContext& 
   return true;
 }
 
-bool genAnswer(std::vector<TermPtr>& answers, EngineContext& cx, Random& random) {
+std::vector<TermType> answerForm(const Term& answer) {
+  std::vector<TermType> form;
+  const std::vector<const Term*> equations = getEquations(answer);
+  if (equations.empty()) form.push_back(answer._type);
+  for (const Term* equation : equations) {
+    form.push_back(equation->_operands.size() > 1 ? equation->_operands[1]->_type
+                                                  : equation->_type);
+  }
+  return form;
+}
+
+bool genAnswer(std::vector<TermPtr>& answers, EngineContext& cx, Random& random,
+               const Rule* mainRule) {
+  constexpr int kFormTries = 5;
   if (answers.empty()) return false;
+  // An answer in another form than the right one gives the right one away.
+  const std::vector<TermType> rightForm = answerForm(*answers.front());
+  const bool rework = mainRule && !answers.front()->isEquation() && !answers.front()->isSystem();
+  TermPtr otherForm;
   for (int tries = 0; tries < 20; ++tries) {
+    // A few tries look for the right answer's form; each costs a normalisation and a rework.
+    const bool lookForForm = tries < kFormTries;
+    if (!lookForForm && otherForm) break;
     TermPtr candidate = answers.front()->copyTerm();
     genMultipleChoiceVariant(*candidate, cx, random);
-    if (isShowable(*candidate, cx) && isNotInTerms(answers, *candidate, cx)) {
+    if (lookForForm && rework && answerForm(*candidate) != rightForm) {
+      TermPtr reworked = candidate->copyTerm();
+      try {
+        cx.engine.time.resetTime();
+        transformTerm(*reworked, *mainRule, nullptr, 0, true, false, cx);
+        if (answerForm(*reworked) == rightForm) candidate = std::move(reworked);
+      } catch (const std::exception&) {
+        // The normal form stays the candidate.
+      }
+    }
+    if (!isShowable(*candidate, cx) || !isNotInTerms(answers, *candidate, cx)) continue;
+    if (!lookForForm || answerForm(*candidate) == rightForm) {
       answers.push_back(std::move(candidate));
       return true;
     }
+    if (!otherForm) otherForm = std::move(candidate);
   }
-  return false;
+  if (!otherForm) return false;
+  answers.push_back(std::move(otherForm));
+  return true;
 }
 
 std::optional<Exercise> genExercise(std::string_view topic, ExerciseSource& source,
@@ -118,7 +152,7 @@ std::optional<Exercise> genExercise(std::string_view topic, ExerciseSource& sour
     if (!mainRule || !genResult(term, *mainRule, cx)) return std::nullopt;
     std::vector<TermPtr> answers{read.term};
     while (answers.size() < static_cast<size_t>(Exercise::kAnswerCount)) {
-      if (!genAnswer(answers, cx, source.random)) return std::nullopt;
+      if (!genAnswer(answers, cx, source.random, mainRule.get())) return std::nullopt;
     }
     for (const TermPtr& answer : answers) texts.push_back(answer->termToText());
     if (origin) *origin = {chosen->mainRule, unknown};

@@ -61,8 +61,15 @@ std::vector<std::string> placeRightAnswer(std::vector<std::string> generated, in
 // without errors and, for an equation, solved (every member of a system).
 bool genResult(Term& term, const Rule& rule, EngineContext& cx);
 // Appends one wrong answer made from the first (the right one); false when 20 tries gave
-// nothing new.
-bool genAnswer(std::vector<TermPtr>& answers, EngineContext& cx, Random& random);
+// nothing new. One written in the right answer's form is preferred: with `mainRule`, a term
+// whose normal form has another form (one merged fraction beside quotient and remainder, a
+// square beside its expansion) is then worked with that rule too; when the first five tries give
+// none in the right answer's form, one in another form is taken.
+bool genAnswer(std::vector<TermPtr>& answers, EngineContext& cx, Random& random,
+               const Rule* mainRule = nullptr);
+// The form an answer is written in: the kind of its outermost node, or of the right side of
+// each of its equations.
+std::vector<TermType> answerForm(const Term& answer);
 // True when the term means none of the listed ones (isSameAnswer) and shows as none of them.
 bool isNotInTerms(const std::vector<TermPtr>& terms, Term& term, EngineContext& cx);
 

@@ -163,6 +163,29 @@ TEST_F(Generation, EveryTopicGivesFourDifferentAnswersAndTheEnginesSolutionIsThe
   }
 }
 
+// A wrong answer in another form than the right one gives the right one away: a merged
+// fraction beside quotient and remainder, a factored square beside an expanded one.
+TEST_F(Generation, WrongAnswersMostlyTakeTheRightAnswersForm) {
+  for (const std::string topic : {"POLY_DIV__MEDIUM", "POLY_DIV__HARD", "BINOM__EASY",
+                                  "BINOM__MEDIUM", "DERIVATION__EASY", "FRACTIONS__EASY"}) {
+    int same = 0;
+    int wrong = 0;
+    for (uint32_t s = 1; s <= 20; ++s) {
+      seed(s);
+      const std::optional<Exercise> e = drawExercise(topic, source);
+      ASSERT_TRUE(e) << topic << " seed " << s;
+      const std::vector<TermType> form =
+          answerForm(*read(e->answers[static_cast<size_t>(e->rightAnswer)]));
+      for (int i = 0; i < 4; ++i) {
+        if (i == e->rightAnswer) continue;
+        ++wrong;
+        if (answerForm(*read(e->answers[static_cast<size_t>(i)])) == form) ++same;
+      }
+    }
+    EXPECT_GE(same * 10, wrong * 8) << topic << ": " << same << " of " << wrong;
+  }
+}
+
 TEST(RightAnswerPlace, MovesTheFirstAndKeepsTheOthersInOrder) {
   const std::vector<std::string> generated = {"R", "W1", "W2", "W3"};
   const std::pair<int, std::vector<std::string>> cases[] = {
