@@ -10,9 +10,10 @@
 #include "app/event_log.h"
 #include "app/main_view_controller.h"
 #include "app/world.h"
+#include "engine/rules/catalogue.h"
 #include "engine/rules/model.h"
 #include "render/html.h"
-// TMPMERGE #include "tutor/generate.h"
+#include "tutor/generate.h"
 #include "tutor/topics.h"
 
 namespace quillo {
@@ -64,10 +65,10 @@ json summaryJSON(const Summary& summary, bool tested) {
 // What the app makes exercises with: the engine of the run and the tutor's own random source.
 ExerciseGenerator engineGenerator(Random& random) {
   return [&random](const std::vector<Template>& templates, std::string_view topic) {
-    (void)templates;
-    (void)topic;
-    (void)random;
-    return std::optional<Exercise>();  // TMPMERGE
+    Engine& engine = World::engine();
+    if (!engine.rules) engine.rules = &ruleCatalogue();
+    ExerciseSource source{engine, templates, random, secondsNow};
+    return genExercise(topic, source);
   };
 }
 

@@ -26,9 +26,13 @@ TermPtr termOf(const std::string& text) {
   return term ? term : Term::initWildcard();
 }
 
+// A button in the tutor's colour; its label carries no definition links.
+std::string tutorButton(const HTML& html, std::string_view link, const char* key) {
+  return HTML::button(HTML::getTutorMainColor(), link, html.context().texts.getText(key));
+}
+
 std::string nextButton(const HTML& html, std::string_view link) {
-  return HTML::button(HTML::getTutorMainColor(), link,
-                      html.text("TUTOR_NEXT_EXERCISE", true, false));
+  return tutorButton(html, link, "TUTOR_NEXT_EXERCISE");
 }
 
 }  // namespace
@@ -76,8 +80,7 @@ std::string trainingHtml(const HTML& html, const Exercise* exercise) {
   std::string out = standardTrainingTestHtml(html, exercise);
   std::vector<std::string> buttons{nextButton(html, "TTRN")};
   if (exercise && exercise->answered()) {
-    buttons.push_back(HTML::button(HTML::getTutorMainColor(), "TTRS",
-                                   html.text("TUTOR_SHOW_SOLUTION", true, false)));
+    buttons.push_back(tutorButton(html, "TTRS", "TUTOR_SHOW_SOLUTION"));
   }
   out += html.buttons(buttons, 4, 0);
   return out;
@@ -96,9 +99,7 @@ std::string testHtml(const HTML& html, const Test& test) {
   if (x && x->answered() && full) {
     out += html.textLine("TUTOR_TEST_END", true, "", false, 4, 0);
     out += html.line(chart.getTestStatSvg(test), 3, 0);
-    out += html.buttons({HTML::button(HTML::getTutorMainColor(), "TTTW",
-                                      html.text("TUTOR_TEST_END_NEW", true, false))},
-                        4, 0);
+    out += html.buttons({tutorButton(html, "TTTW", "TUTOR_TEST_END_NEW")}, 4, 0);
     return out;
   }
   if (!x || x->answered()) out += html.buttons({nextButton(html, "TTTN")}, 4, 0);
