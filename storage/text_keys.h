@@ -288,6 +288,8 @@ inline constexpr std::string_view kTextKeys[] = {
     "HELP_KEYBOARD_VIEW-title",
     "HELP_PROBLEM_LIST_VIEW",
     "HELP_PROBLEM_LIST_VIEW-title",
+    "HELP_TUTOR_VIEW",
+    "HELP_TUTOR_VIEW-title",
     "QUILLO_CONTENT",
     "QUILLO_CONTENT-title",
     "QUILLO_AGB",
@@ -305,6 +307,10 @@ inline constexpr std::string_view kTextKeys[] = {
     "DEF_FRACTION",
     "DEF_POWER",
     "DEF_SQUARE_ROOT",
+    "DEF_BINOMIAL_FORMULAS",
+    "DEF_QUADRATIC_EQUATION",
+    "DEF_POLYNOMIAL_DIVISION",
+    "DEF_DERIVATIVE",
     "DEF_LOGARITHM",
 };
 
