@@ -1,5 +1,6 @@
 #include "tutor/generate.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "engine/equations/probe.h"
@@ -26,6 +27,15 @@ std::string exerciseTask(const Texts& texts, const ExerciseOrigin& origin) {
   if (const size_t at = task.find("%@"); at != std::string::npos)
     task.replace(at, 2, origin.unknown);
   return task;
+}
+
+std::vector<std::string> placeRightAnswer(std::vector<std::string> generated, int right) {
+  if (generated.empty()) return generated;
+  const size_t at = std::min(static_cast<size_t>(std::max(right, 0)), generated.size() - 1);
+  std::string first = std::move(generated.front());
+  generated.erase(generated.begin());
+  generated.insert(generated.begin() + static_cast<std::ptrdiff_t>(at), std::move(first));
+  return generated;
 }
 
 bool genResult(Term& term, const Rule& rule, EngineContext& cx) {
@@ -116,12 +126,8 @@ std::optional<Exercise> genExercise(std::string_view topic, ExerciseSource& sour
     // The time-out, or any other failure of the engine: this attempt gives nothing.
     return std::nullopt;
   }
-  // The right answer goes to a random place; the wrong ones keep their order.
   exercise.rightAnswer = static_cast<int>(source.random.below(Exercise::kAnswerCount));
-  std::string right = std::move(texts.front());
-  texts.erase(texts.begin());
-  texts.insert(texts.begin() + exercise.rightAnswer, std::move(right));
-  exercise.answers = std::move(texts);
+  exercise.answers = placeRightAnswer(std::move(texts), exercise.rightAnswer);
   return exercise;
 }
 

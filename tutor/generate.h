@@ -53,6 +53,10 @@ std::optional<Exercise> genExercise(std::string_view topic, ExerciseSource& sour
 std::optional<Exercise> drawExercise(std::string_view topic, ExerciseSource& source,
                                      ExerciseOrigin* origin = nullptr, int attempts = 50);
 
+// The generated answers (the right one first) in display order: the right one moved to
+// `right`, the wrong ones in the order they were made.
+std::vector<std::string> placeRightAnswer(std::vector<std::string> generated, int right);
+
 // Transforms the term in place into its result by the rule; true when the result is usable:
 // without errors and, for an equation, solved (every member of a system).
 bool genResult(Term& term, const Rule& rule, EngineContext& cx);

@@ -85,6 +85,15 @@ bool isSameValue(const Term& a, const Term& b, EngineContext& cx) {
 
 bool isSameStructure(const Term& a, const Term& b, EngineContext& cx);
 
+// x1 and x2 both name the unknown x: two solutions listed in the other order still pair up.
+bool isSameLeftSide(const Term& a, const Term& b) {
+  if (a.isVariable() && b.isVariable())
+    return a._variable == b._variable && a._sign == b._sign && a._derivation == b._derivation;
+  a.resetFlags();
+  b.resetFlags();
+  return a.isTermEqual(b, true);
+}
+
 // Every member of one system means the same as a member of the other, each used once.
 bool isSameSystem(const Term& a, const Term& b, EngineContext& cx) {
   if (a.opCount() != b.opCount()) return false;
@@ -100,8 +109,9 @@ bool isSameSystem(const Term& a, const Term& b, EngineContext& cx) {
   return true;
 }
 
-// Equations and function terms are the same when their left sides are and the rest has the
-// same values; systems when their members pair up; other terms by their values.
+// Equations are the same when their left sides are and their right sides have the same
+// values, function terms when their functions have; systems when their members pair up; other terms
+// by their values.
 bool isSameStructure(const Term& a, const Term& b, EngineContext& cx) {
   const bool aPlain = !a.isSystem() && !a.isEquation() && !a.isFunction();
   const bool bPlain = !b.isSystem() && !b.isEquation() && !b.isFunction();
@@ -109,10 +119,10 @@ bool isSameStructure(const Term& a, const Term& b, EngineContext& cx) {
   if (a._type != b._type) return false;
   if (a.isSystem()) return isSameSystem(a, b, cx);
   if (a.opCount() != b.opCount() || a.isEmpty()) return false;
-  a.resetFlags();
-  b.resetFlags();
-  if (!a.first()->isTermEqual(*b.first(), true)) return false;
-  for (int i = 1; i < a.opCount(); ++i)
+  // A function term y' = f has no left side among its operands.
+  const int first = a.isEquation() ? 1 : 0;
+  if (first == 1 && !isSameLeftSide(*a.first(), *b.first())) return false;
+  for (int i = first; i < a.opCount(); ++i)
     if (!isSameValue(*a.op(i), *b.op(i), cx)) return false;
   return true;
 }

@@ -90,16 +90,9 @@ TEST(Mutation, OperationsTurnIntoTheirNeighboursAndFunctionsIntoTheirArgument) {
     std::vector<const char*> changed;  // besides the sign flip
   };
   const Case cases[] = {
-      {"a+b", {"a*b"}},
-      {"a*b", {"a+b"}},
-      {"a^b", {"a/b", "a*b"}},
-      {"a/b", {"a*b"}},
-      {"#ln(a)", {"a"}},
-      {"#lg(a)", {"a"}},
-      {"#si(a)", {"a"}},
-      {"#co(a)", {"a"}},
-      {"#ta(a)", {"a"}},
-      {"#sq(a)", {}},
+      {"a+b", {"a*b"}},  {"a*b", {"a+b"}},  {"a^b", {"a/b", "a*b"}}, {"a/b", {"a*b"}},
+      {"#ln(a)", {"a"}}, {"#lg(a)", {"a"}}, {"#si(a)", {"a"}},       {"#co(a)", {"a"}},
+      {"#ta(a)", {"a"}}, {"#sq(a)", {}},
   };
   for (const Case& c : cases) {
     std::set<std::string> expected;
@@ -163,7 +156,7 @@ TEST(CrossedSolutions, TheSameTwoSolutionsInSwappedOrder) {
       {"x1=2_x2=3", "x1=2_x2=3", false},   // the same order is the same answer, not crossed
       {"x1=-2_x2=3", "x1=3_x2=2", false},  // signs count
       {"x1=2_x2=3", "x1=3_x2=4", false},
-      {"x=2", "x=2", false},               // only a system has solutions to cross
+      {"x=2", "x=2", false},  // only a system has solutions to cross
       {"x1=2_x2=3_x3=4", "x1=3_x2=2_x3=4", false},
       {"x1=2_x2=3", "x1=3_x2=2_x3=4", false},
   };
@@ -193,7 +186,12 @@ TEST_F(SameAnswer, EqualFormsValuesAndSwappedSolutionsAreTheSame) {
       {"x1=2_x2=3", "x1=2_x2=1+2", true},
       {"x1=2_x2=3", "x1=2_x2=4", false},
       {"x1=2_x2=3", "x=2", false},
+      // Swapped and written otherwise: x1 and x2 both name x.
+      {"x1=(#sq(5)-1)/2_x2=(-#sq(5)-1)/2", "x1=-(#sq(5)+1)/2_x2=(#sq(5)-1)/2", true},
       {"x=2", "2", false},
+      {"y'=2*x+2", "y'=2*(x+1)", true},
+      {"y'=2*x", "y'=2*x+1", false},
+      {"y'=2*x", "2*x", false},
   };
   for (const auto& [a, b, same] : cases) {
     EXPECT_EQ(isSameAnswer(*read(a), *read(b), cx), same) << a << " " << b;
