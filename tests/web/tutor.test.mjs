@@ -182,7 +182,7 @@ async function session(t, size) {
     t.check(await complete.isVisible(), `${where}: the test-complete view is shown`);
     t.check(await page.locator('#tutor-complete-title').textContent() === 'Test finished',
             `${where}: its title`);
-    t.check((await tutorText(app, 'tutor-finished')).includes('Well done!'), `${where}: its page`);
+    t.check((await tutorText(app, 'tutor-finished')).includes('Your score is stored'), `${where}: its page`);
     const box = await complete.boundingBox();
     if (size.tablet) {
       t.check(Math.round(box.width) === 480 && Math.round(box.height) === 600,
