@@ -217,13 +217,15 @@ void TutorViewController::showSolution() {
   // The exercise does not record which of its topic's rules made it: the one whose result is
   // the right answer is shown, else the topic's usual one.
   const std::string& right = exercise.answers[static_cast<size_t>(exercise.rightAnswer)];
+  bool shown = false;
   for (const std::string& rule : rules) {
     if (!World::prop(rule)) continue;
     const TermPtr result = World::getModel().getLastCleanSystem();
-    if (result && result->termToText() == right) return;
+    shown = result && result->termToText() == right;
+    if (shown) break;
     World::deleteAllSteps();
   }
-  if (!rules.empty()) World::prop(rules.front());
+  if (!shown && !rules.empty()) World::prop(rules.front());
   main_.showHideKeyboard();
 }
 

@@ -265,6 +265,7 @@ TEST_F(TutorViewTest, TheSolutionOpensInTheSolverWithItsSteps) {
   EXPECT_EQ(text(World::getModel().getInitialSystem()), "2*x+3*x");
   EXPECT_TRUE(World::getModel().modelHasSteps());
   EXPECT_EQ(text(*World::getModel().getLastCleanSystem()), "5*x");
+  EXPECT_FALSE(main_->isKeyboardVisible());
   EXPECT_EQ(World::getAppModus(), 1);
   EXPECT_TRUE(a.page);
 }
