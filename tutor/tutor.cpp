@@ -1,6 +1,8 @@
 #include "tutor/tutor.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <utility>
 
 #include "storage/io.h"
@@ -164,7 +166,8 @@ std::optional<Exercise> Tutor::generate() {
 
 void Tutor::answer(Exercise& exercise, int index) const {
   exercise.givenAnswer = index;
-  exercise.time = std::max(0, static_cast<int>(context_.now() - exercise.date));
+  const int64_t seconds = static_cast<int64_t>(context_.now()) - exercise.date;
+  exercise.time = static_cast<int>(std::clamp<int64_t>(seconds, 0, INT32_MAX));
 }
 
 bool Tutor::actionAnswer(int index) {

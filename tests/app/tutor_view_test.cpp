@@ -1,5 +1,6 @@
 #include "app/tutor_view_controller.h"
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "tests/app/app_fixture.h"
@@ -19,6 +20,10 @@ class TutorViewTest : public AppTest {
       if (failing_) return std::optional<Exercise>();
       Exercise e;
       e.text = "2*x+" + std::to_string(made_ + 3) + "*x";
+      // Made now, as the engine's are: the answer's time counts from here.
+      e.date = static_cast<int32_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count());
       e.answers = {"1", "2", "3", "4"};
       e.rightAnswer = made_ % 4;
       e.answers[static_cast<size_t>(e.rightAnswer)] = std::to_string(made_ + 5) + "*x";
