@@ -211,7 +211,7 @@ TEST_F(SameAnswer, AVariantNeverTouchesTheLeftSideNorTheUnknown) {
   }
 }
 
-TEST_F(SameAnswer, AVariantIsNormalisedAndChangesOneToThreeNodes) {
+TEST_F(SameAnswer, AVariantIsNormalisedAndVariesWithTheSeed) {
   std::set<std::string> seen;
   for (uint32_t seed = 0; seed < 100; ++seed) {
     Random random(seed);
