@@ -10,6 +10,7 @@
 #include "app/world.h"
 #include "engine/rules/model.h"
 #include "render/html.h"
+#include "tutor/topics.h"
 
 namespace quillo {
 
@@ -18,8 +19,7 @@ namespace {
 constexpr int kMinRowHeight = 44;
 constexpr int kFormulaLeft = 10;
 
-DocumentRow drawRow(Model& model, int modelIndex) {
-  const Term& term = model.getInitialSystem();
+DocumentRow drawRow(const Term& term, int modelIndex) {
   DocumentRow row;
   row.modelIndex = modelIndex;
   // The formula blocks alone: the browser puts them into the row, no page around each.
@@ -45,14 +45,29 @@ int DocumentsController::modelsIndex(int row) const {
 
 DocumentsList DocumentsController::header() const {
   DocumentsList list;
-  list.title = World::texts().getText("FORMULAS_LABEL");
+  const bool exercises = segment_ == 1;
+  list.title = World::texts().getText(exercises ? "FORMULAS_EXERCISES" : "FORMULAS_LABEL");
   list.segments = {World::texts().getText("FORMULAS_PROBLEMS"),
                    World::texts().getText("FORMULAS_EXERCISES")};
-  list.segment = 0;
-  list.editing = editing_;
-  list.editButton = World::texts().getText(editing_ ? "DONE" : "EDIT");
+  list.segment = segment_;
+  list.editable = !exercises;
+  list.editing = editing_ && !exercises;
+  list.editButton = World::texts().getText(list.editing ? "DONE" : "EDIT");
   list.deleteButton = World::texts().getText("DELETE");
-  list.helpVisible = !editing_;
+  list.helpVisible = !list.editing;
+  if (exercises) {
+    Tutor& tutor = main_.tutor().tutor();
+    const Texts& texts = World::texts();
+    ExercisesBar bar;
+    bar.theme = tutor.getLocalizedTheme(texts);
+    bar.level = tutor.getLocalizedLevel(texts);
+    bar.themes = Tutor::getLocalizedThemes(texts);
+    bar.levels = Tutor::getLocalizedLevels(texts);
+    bar.themeIndex = tutor.getTheme();
+    bar.levelIndex = tutor.getLevel();
+    bar.popover = World::isIPad();
+    list.exercises = std::move(bar);
+  }
   list.width = tableViewWidth();
   list.total = rowCount_;
   list.rowHeight = kMinRowHeight;
@@ -68,14 +83,25 @@ void DocumentsController::drawWindow(DocumentsList& list) const {
   const int end = std::min(rowCount_, first + windowCount_);
   list.first = first;
   for (int row = first; row < end; ++row) {
+    if (segment_ == 1) {
+      list.rows.push_back(drawRow(*exercises_[static_cast<size_t>(row)], -1));
+      continue;
+    }
     const int index = modelsIndex(row);
-    list.rows.push_back(drawRow(*models[static_cast<size_t>(index)], index));
+    list.rows.push_back(drawRow(models[static_cast<size_t>(index)]->getInitialSystem(), index));
   }
 }
 
 DocumentsList DocumentsController::reload() {
-  World::deleteEmptyModels();
-  rowCount_ = static_cast<int>(World::getModels().size());
+  if (segment_ == 1) {
+    Tutor& tutor = main_.tutor().tutor();
+    exercises_ = tutor.getTerms(tutor.getTopic());
+    rowCount_ = static_cast<int>(exercises_.size());
+  } else {
+    exercises_.clear();
+    World::deleteEmptyModels();
+    rowCount_ = static_cast<int>(World::getModels().size());
+  }
   ++version_;
   DocumentsList list = header();
   drawWindow(list);
@@ -87,7 +113,9 @@ ViewAction DocumentsController::showRows(int first, int count) {
   windowCount_ = std::clamp(count, 1, kMaxWindowRows);
   // Rows belong to the list of the last reload; when documents came or went since, the
   // browser gets the whole list anew.
-  if (static_cast<int>(World::getModels().size()) != rowCount_) return withList();
+  if (segment_ == 0 && static_cast<int>(World::getModels().size()) != rowCount_) {
+    return withList();
+  }
   DocumentsList list = header();
   list.rowsOnly = true;
   drawWindow(list);
@@ -103,13 +131,41 @@ ViewAction DocumentsController::withList() {
 ViewAction DocumentsController::didSelectRow(int row) {
   World::setAppModus(1);
   main_.pending().drawer = "none";
+  if (segment_ == 1) {
+    if (row >= 0 && row < static_cast<int>(exercises_.size())) {
+      // A copy: the list's term stays as it is while the document is worked on.
+      World::addNewModel(exercises_[static_cast<size_t>(row)]->copyTerm());
+      World::updateModel();
+    }
+    segment_ = 0;
+    main_.showHideKeyboard();
+    return withList();
+  }
   const int index = modelsIndex(row);
   if (row >= 0 && index >= 0) World::selectModelById(index);
   main_.showHideKeyboard();
   return withList();
 }
 
+ViewAction DocumentsController::setSegment(int segment) {
+  if (segment == 0 || segment == 1) segment_ = segment;
+  windowFirst_ = 0;
+  return withList();
+}
+
+ViewAction DocumentsController::selectTopic(std::string_view list, int row) {
+  Tutor& tutor = main_.tutor().tutor();
+  if (list == "themes" && row >= 0 && row < kThemeCount) {
+    tutor.setTopic(topicIndex(row, tutor.getLevel()));
+  } else if (list == "levels" && row >= 0 && row < kLevelCount) {
+    tutor.setTopic(topicIndex(tutor.getTheme(), row));
+  }
+  windowFirst_ = 0;
+  return withList();
+}
+
 ViewAction DocumentsController::deleteRow(int row) {
+  if (segment_ == 1) return withList();
   const int index = modelsIndex(row);
   if (row >= 0 && index >= 0) World::deleteModelAtIndex(index);
   main_.showHideKeyboard();
@@ -117,6 +173,7 @@ ViewAction DocumentsController::deleteRow(int row) {
 }
 
 ViewAction DocumentsController::moveRow(int fromRow, int toRow) {
+  if (segment_ == 1) return withList();
   const int count = static_cast<int>(World::getModels().size());
   const int from = modelsIndex(fromRow);
   const int to = modelsIndex(toRow);

@@ -1,9 +1,11 @@
 // The documents list of the left drawer and the add-document panel of the right one.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "app/view_action.h"
+#include "engine/term/term.h"
 
 namespace quillo {
 
@@ -28,8 +30,14 @@ class DocumentsController {
   // The drawer's width: 550 on a tablet, 280 otherwise.
   static int tableViewWidth();
 
-  // Makes the row's document current and closes the drawer.
+  // Own documents: makes the row's document current. Exercises: adds a document of the
+  // exercise at the end and goes back to own documents. Both close the drawer.
   ViewAction didSelectRow(int row);
+  // 0 own documents, 1 the exercises of the tutor's current topic.
+  ViewAction setSegment(int segment);
+  int segment() const { return segment_; }
+  // The exercises bar's choosers: row r of "themes" or "levels" selects the tutor's topic.
+  ViewAction selectTopic(std::string_view list, int row);
   ViewAction deleteRow(int row);
   // Moves a document between rows of the list (edit mode).
   ViewAction moveRow(int fromRow, int toRow);
@@ -47,6 +55,8 @@ class DocumentsController {
   void drawWindow(DocumentsList& list) const;
 
   MainViewController& main_;
+  int segment_ = 0;
+  std::vector<TermPtr> exercises_;  // the exercises segment's rows
   bool editing_ = false;
   int rowCount_ = 0;
   int windowFirst_ = 0;

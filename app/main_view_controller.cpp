@@ -90,7 +90,7 @@ std::string ActivityProvider::subjectForActivityType(std::string_view) {
 // --- Main view -----------------------------------------------------------------
 
 MainViewController::MainViewController()
-    : documents_(*this), addModel_(*this), definitions_(*this), settings_(*this) {
+    : documents_(*this), addModel_(*this), definitions_(*this), settings_(*this), tutor_(*this) {
   Screens screens;
   screens.refreshPage = [this] { pageDirty_ = true; };
   screens.refreshInputLine = [this] { inputDirty_ = true; };
@@ -384,6 +384,10 @@ ViewAction MainViewController::addEmptyModel() {
   World::addNewModel(Term::initEmpty(TermType::System));
   showKeyboard();
   return finish();
+}
+
+ViewAction MainViewController::showTutor() {
+  return tutor_.showTutor();
 }
 
 ViewAction MainViewController::addLastModel() {

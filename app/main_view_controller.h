@@ -14,6 +14,7 @@
 #include "app/keyboard_controller.h"
 #include "app/settings_controller.h"
 #include "app/status_banner.h"
+#include "app/tutor_view_controller.h"
 #include "app/unknowns_controller.h"
 #include "app/view_action.h"
 
@@ -83,6 +84,8 @@ class MainViewController {
   ViewAction actionSheet(int buttonIndex);
   ViewAction addEmptyModel();
   ViewAction addLastModel();
+  // The tutor screen, in training mode.
+  ViewAction showTutor();
   ViewAction showSharing();
   // The share sheet's answer for one target; completed ones get the success notice.
   ViewAction activityCompleted(std::string_view activityType, bool completed);
@@ -122,6 +125,7 @@ class MainViewController {
   AddModelController& addModelPanel() { return addModel_; }
   DefinitionsController& definitions() { return definitions_; }
   SettingsViewController& settings() { return settings_; }
+  TutorViewController& tutor() { return tutor_; }
   // The chooser opened last; none before.
   UnknownsController* unknowns() { return unknowns_ ? &*unknowns_ : nullptr; }
 
@@ -160,6 +164,7 @@ class MainViewController {
   SettingsViewController settings_;
   std::optional<UnknownsController> unknowns_;
   GraphScreen graph_;
+  TutorViewController tutor_;
   StatusBanner banner_;
   std::optional<std::vector<BannerNotice>> bannerShown_;  // none: send it with the next answer
 };

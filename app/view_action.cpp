@@ -50,6 +50,12 @@ json definitionsJSON(const DefinitionsView& d) {
   return j;
 }
 
+json exercisesJSON(const ExercisesBar& e) {
+  return {{"theme", e.theme},     {"level", e.level},           {"themes", e.themes},
+          {"levels", e.levels},   {"themeIndex", e.themeIndex}, {"levelIndex", e.levelIndex},
+          {"popover", e.popover}, {"width", e.width},           {"rowHeight", e.rowHeight}};
+}
+
 json documentsJSON(const DocumentsList& d) {
   json rows = json::array();
   for (const DocumentRow& r : d.rows) {
@@ -63,6 +69,7 @@ json documentsJSON(const DocumentsList& d) {
           {"segments", d.segments},
           {"segment", d.segment},
           {"editButton", d.editButton},
+          {"editable", d.editable},
           {"editing", d.editing},
           {"helpVisible", d.helpVisible},
           {"deleteButton", d.deleteButton},
@@ -72,7 +79,8 @@ json documentsJSON(const DocumentsList& d) {
           {"rows", rows},
           {"rowHeight", d.rowHeight},
           {"version", d.version},
-          {"rowsOnly", d.rowsOnly}};
+          {"rowsOnly", d.rowsOnly},
+          {"exercises", d.exercises ? exercisesJSON(*d.exercises) : json(nullptr)}};
 }
 
 json settingsJSON(const SettingsPage& s) {
@@ -151,6 +159,9 @@ void ViewAction::merge(ViewAction later) {
   take(drawer, later.drawer);
   take(graphEnabled, later.graphEnabled);
   take(graph, later.graph);
+  take(tutor, later.tutor);
+  take(tutorPage, later.tutorPage);
+  take(tutorFinished, later.tutorFinished);
   hidePopovers = hidePopovers || later.hidePopovers;
 }
 
@@ -175,6 +186,9 @@ std::string toJSON(const ViewAction& a) {
   if (a.hidePopovers) j["hidePopovers"] = true;
   put(j, "graphEnabled", a.graphEnabled);
   if (a.graph) j["graph"] = json::parse(*a.graph);
+  if (a.tutor) j["tutor"] = json::parse(*a.tutor);
+  put(j, "tutorPage", a.tutorPage);
+  put(j, "tutorFinished", a.tutorFinished);
   // Texts from documents may hold broken UTF-8; replace rather than throw.
   return j.dump(-1, ' ', false, json::error_handler_t::replace);
 }

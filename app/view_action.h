@@ -63,6 +63,20 @@ struct DocumentRow {
   int top = 0;
 };
 
+// The exercises segment's bar: the tutor's current theme and level, each a button that opens
+// its chooser.
+struct ExercisesBar {
+  std::string theme;
+  std::string level;
+  std::vector<std::string> themes;
+  std::vector<std::string> levels;
+  int themeIndex = 0;
+  int levelIndex = 0;
+  bool popover = false;  // tablet: a popover of `width` and `rowHeight` per entry
+  int width = 320;
+  int rowHeight = 44;
+};
+
 // The documents list holds one row per document, but only the rows around what the browser
 // shows are drawn and sent: `rows` are the list's rows `first` on, of `total`.
 struct DocumentsList {
@@ -70,6 +84,7 @@ struct DocumentsList {
   std::vector<std::string> segments;
   int segment = 0;
   std::string editButton;
+  bool editable = true;  // not in the exercises segment
   bool editing = false;
   bool helpVisible = true;
   std::string deleteButton;
@@ -83,6 +98,7 @@ struct DocumentsList {
   int version = 0;
   // The answer adds rows to the list shown instead of replacing it.
   bool rowsOnly = false;
+  std::optional<ExercisesBar> exercises;
 };
 
 struct SettingsRow {
@@ -178,6 +194,11 @@ struct ViewAction {
   std::optional<bool> graphEnabled;
   // The graph view's state as a JSON object text; "null" closes it.
   std::optional<std::string> graph;
+  // The tutor screen's state as a JSON object text; "null" closes it.
+  std::optional<std::string> tutor;
+  // The tutor's page of the current mode, and the page of a test just finished.
+  std::optional<std::string> tutorPage;
+  std::optional<std::string> tutorFinished;
 
   // Takes over every field that `later` sets.
   void merge(ViewAction later);

@@ -44,6 +44,8 @@ constexpr uint64_t kLinkCap = 128 * 1024;
 struct Pages {
   std::string page;
   std::string definition;
+  std::string tutor;
+  std::string tutorFinished;
   int version = 0;
 };
 
@@ -55,6 +57,14 @@ Response jsonAnswer(ViewAction action, Pages& pages) {
   if (action.definitions && action.definitions->page) {
     pages.definition = std::move(*action.definitions->page);
     action.definitions->page = std::to_string(++pages.version);
+  }
+  if (action.tutorPage) {
+    pages.tutor = std::move(*action.tutorPage);
+    action.tutorPage = std::to_string(++pages.version);
+  }
+  if (action.tutorFinished) {
+    pages.tutorFinished = std::move(*action.tutorFinished);
+    action.tutorFinished = std::to_string(++pages.version);
   }
   Response r;
   r.contentType = "application/json; charset=utf-8";
@@ -72,6 +82,7 @@ ViewAction navigate(MainViewController& main, const json& j) {
   const std::string action = textField(j, "action");
   if (action == "documents") return main.showDocuments();
   if (action == "add") return main.addModel();
+  if (action == "tutor") return main.showTutor();
   if (action == "choice") return main.actionSheet(intField(j, "index", -1));
   if (action == "addEmpty") return main.addEmptyModel();
   if (action == "addLast") return main.addLastModel();
@@ -93,6 +104,8 @@ ViewAction documents(MainViewController& main, const json& j) {
   if (action == "edit") return list.setEditing(!list.isEditing());
   if (action == "add") return list.addModel();
   if (action == "help") return list.showHelp();
+  if (action == "segment") return list.setSegment(intField(j, "segment", 0));
+  if (action == "topic") return list.selectTopic(textField(j, "list"), row);
   if (action == "rows") {
     return list.showRows(intField(j, "first", 0),
                          intField(j, "count", DocumentsController::kWindowRows));
@@ -108,6 +121,22 @@ ViewAction definitions(MainViewController& main, const json& j) {
   if (action == "home") return viewer.homeDefinition();
   if (action == "open") return viewer.followLink(textField(j, "code"));
   if (action == "browser") return viewer.openInSafari();
+  return {};
+}
+
+ViewAction tutor(MainViewController& main, const json& j) {
+  const std::string action = textField(j, "action");
+  TutorViewController& screen = main.tutor();
+  if (action == "link") return screen.webView(textField(j, "code"));
+  if (action == "modus") return screen.changeModus(intField(j, "segment", -1));
+  if (action == "alert") return screen.alertView(intField(j, "tag", -1), intField(j, "index", 1));
+  if (action == "close") return screen.hideTutor();
+  if (action == "themes") return screen.showTestTopicsList();
+  if (action == "levels") return screen.showTestLevelsList();
+  if (action == "select") return screen.selectListRow(textField(j, "list"), intField(j, "row", -1));
+  if (action == "closeList") return screen.closeList();
+  if (action == "closeComplete") return screen.closeTestComplete();
+  if (action == "help") return screen.showHelp();
   return {};
 }
 
@@ -307,6 +336,22 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
       return r;
     });
   });
+  server.get("/tutor-page", [&](const Request&) {
+    return server.post([&] {
+      Response r;
+      r.contentType = kXhtml;
+      r.body = pages.tutor;
+      return r;
+    });
+  });
+  server.get("/tutor-finished", [&](const Request&) {
+    return server.post([&] {
+      Response r;
+      r.contentType = kXhtml;
+      r.body = pages.tutorFinished;
+      return r;
+    });
+  });
   server.get("/definition", [&](const Request&) {
     return server.post([&] {
       Response r;
@@ -331,6 +376,7 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
       r.body = json{{"calculating", World::texts().getText("SPINNER_CALCULATING")},
                     {"documents", World::texts().getText("GUI_Documents")},
                     {"graph", World::texts().getText("GUI_Graph")},
+                    {"tutor", World::texts().getText("GUI_Tutor")},
                     {"add", World::texts().getText("GUI_Add")},
                     {"share", World::texts().getText("GUI_Share")},
                     {"settings", World::texts().getText("GUI_Settings")},
@@ -403,6 +449,7 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
   route("/api/nav", [&](const json& j) { return navigate(controller(), j); });
   route("/api/documents", [&](const json& j) { return documents(controller(), j); });
   route("/api/definitions", [&](const json& j) { return definitions(controller(), j); });
+  route("/api/tutor", [&](const json& j) { return tutor(controller(), j); });
   route("/api/settings", [&](const json& j) {
     return controller().settings().perform(textField(j, "id"), numberField(j, "value", 0));
   });

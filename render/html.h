@@ -93,9 +93,10 @@ class HTML {
                    int indent, std::optional<std::string_view> stepUnknown) const;
   // A step header without controls.
   std::string stepEmail(std::string_view choice, bool auxCalculation, int space, int indent) const;
-  // A tutor's answer: a letter button and the term.
-  std::string tutorChoiceLine(const Term& term, std::string_view letter, std::string_view link,
-                              const std::string& color, int space, int indent) const;
+  // A tutor's answer: a letter button and the term; without a link neither can be pressed.
+  std::string tutorChoiceLine(const Term& term, std::string_view letter,
+                              std::optional<std::string_view> link, const std::string& color,
+                              int space, int indent) const;
 
   // The rule's label; the labels of "CS_DERIVATION" and "SOLVE_EQ" name the
   // unknown (the context's when none is given).

@@ -62,14 +62,18 @@ std::string HTML::formulaLine(const Term& term, const std::optional<std::string>
   return line(toSVG(term, link, false, true, style, ctx_).html, space, indent);
 }
 
-std::string HTML::tutorChoiceLine(const Term& term, std::string_view letter, std::string_view link,
-                                  const std::string& color, int space, int indent) const {
+std::string HTML::tutorChoiceLine(const Term& term, std::string_view letter,
+                                  std::optional<std::string_view> link, const std::string& color,
+                                  int space, int indent) const {
   std::string choice = "<div style='display:inline-block'>";
   choice += fixButton(color, link, letter);
   choice += "</div>";
   std::string formula = "<div style='display:inline-block;vertical-align:middle;'>";
   const LayoutStyle style = styleOf(color, color, std::nullopt, false, std::nullopt);
-  formula += toSVG(term, std::string(link), true, true, style, ctx_).html;
+  const std::optional<std::string> formulaLink =
+      link ? std::optional<std::string>(std::string(*link)) : std::nullopt;
+  // Without a link the members get none of their own either.
+  formula += toSVG(term, formulaLink, link.has_value(), true, style, ctx_).html;
   formula += "</div>";
   return line(std::vector<std::string>{std::move(choice), this->indent(1), std::move(formula)},
               space, indent);

@@ -128,6 +128,7 @@ function apply(a) {
   if (a.openUrl) window.open(a.openUrl, '_blank', 'noopener');
   if (a.graphEnabled !== undefined) $('nav-graph').disabled = !a.graphEnabled;
   if (a.graph !== undefined) showGraph(a.graph);
+  showTutorAnswer(a);
 }
 
 function closeAll() {
@@ -207,16 +208,24 @@ function showDocuments(list, reveal) {
   docs.heights = new Array(list.total).fill(list.rowHeight);
   docs.elements = new Map();
   addRows(list);
+  const segments = element('div', null, { class: 'segments', role: 'tablist' });
+  list.segments.forEach((title, segment) => {
+    const tab = button(title, () => act('/api/documents', { action: 'segment', segment }));
+    tab.setAttribute('role', 'tab');
+    tab.setAttribute('aria-selected', String(segment === list.segment));
+    segments.append(tab);
+  });
   const tools = element('div', null, { class: 'buttons' });
-  tools.append(button(list.editButton, () => act('/api/documents', { action: 'edit' })));
+  if (list.editable) tools.append(button(list.editButton, () => act('/api/documents', { action: 'edit' })));
   if (list.helpVisible) tools.append(button('?', () => act('/api/documents', { action: 'help' })));
+  if (list.exercises) tools.append(...exercisesBar(list.exercises));
   docs.before = element('div', null, { class: 'rows-space' });
   docs.after = element('div', null, { class: 'rows-space' });
   docs.after.style.height = `${docs.heights.reduce((sum, h) => sum + h, 0)}px`;
   docs.box = element('div', null, { class: 'rows' });
   docs.box.append(docs.before, docs.after);
-  drawer.replaceChildren(element('h2', list.title), tools, docs.box,
-                         button('+', () => act('/api/documents', { action: 'add' })));
+  drawer.replaceChildren(element('h2', list.title), segments, tools, docs.box);
+  if (list.segment === 0) drawer.append(button('+', () => act('/api/documents', { action: 'add' })));
   if (reveal) {
     $('overlay').hidden = false;
     drawer.hidden = false;
@@ -224,6 +233,38 @@ function showDocuments(list, reveal) {
   // A list drawn again stays where the reader was.
   drawer.scrollTop = docs.scrollTop;
   renderRows();
+}
+
+// The tutor's theme and level above the exercises; each opens its chooser in the drawer (a
+// popover of its own width on a tablet, the drawer's whole height on a phone).
+function exercisesBar(bar) {
+  const open = (kind, names, current, anchor) => {
+    const drawer = $('documents');
+    const chooser = element('div', null, { class: bar.popover ? 'topic-chooser popover' : 'topic-chooser',
+                                           role: 'menu' });
+    if (bar.popover) {
+      chooser.style.width = `${bar.width}px`;
+      chooser.style.top = `${anchor.offsetTop + anchor.offsetHeight + 4}px`;
+      chooser.style.maxHeight = `${drawer.clientHeight - 44}px`;
+    }
+    names.forEach((name, row) => {
+      const b = button(`${row === current ? '\u2713 ' : ''}${name}`, () => {
+        chooser.remove();
+        act('/api/documents', { action: 'topic', list: kind, row });
+      });
+      b.setAttribute('role', 'menuitemradio');
+      b.setAttribute('aria-checked', String(row === current));
+      b.style.height = `${bar.rowHeight}px`;
+      chooser.append(b);
+    });
+    drawer.append(chooser);
+    chooser.querySelector('[aria-checked="true"]').focus();
+  };
+  const theme = button(bar.theme, () => open('themes', bar.themes, bar.themeIndex, theme));
+  const level = button(bar.level, () => open('levels', bar.levels, bar.levelIndex, level));
+  theme.classList.add('topic');
+  level.classList.add('topic');
+  return [theme, level];
 }
 
 // Returns how much taller the rows above those in sight have become.
@@ -523,7 +564,8 @@ async function pollStatus() {
 // --- The bar -------------------------------------------------------------------
 
 for (const b of document.querySelectorAll('#bar button[data-nav]')) {
-  if (b.dataset.nav === 'graph') continue;  // graph.js opens the graph view
+  // graph.js opens the graph view, tutor.js the tutor.
+  if (b.dataset.nav === 'graph' || b.dataset.nav === 'tutor') continue;
   b.addEventListener('click', () => act('/api/nav', { action: b.dataset.nav }));
 }
 $('overlay').addEventListener('click', closeAll);

@@ -238,7 +238,7 @@ function isEnabled(code) {
 function onKeyDown(event) {
   if (event.ctrlKey || event.metaKey || event.altKey) return;
   if ($('input-area').hidden || !$('panel').hidden || !$('documents').hidden) return;
-  if (!$('graph').hidden) return;
+  if (!$('graph').hidden || !$('tutor').hidden) return;
   const target = event.target;
   if (target && (target.tagName === 'INPUT' || target.tagName === 'TEXTAREA')) return;
   if (event.key === 'Enter') {

@@ -310,6 +310,20 @@ TEST_F(PageTest, TutorChoiceLineLinksLetterAndFormula) {
   EXPECT_NE(style[0].find("fill:#FF4826"), std::string::npos) << style[0];
 }
 
+TEST_F(PageTest, TutorChoiceLineWithoutLinkCannotBePressed) {
+  TermPtr term = read("b");
+  const std::string line = html.tutorChoiceLine(*term, "&#10004;", std::nullopt, "#38C038", 2, 0);
+  Xml xml("<div xmlns='http://www.w3.org/1999/xhtml'>" + line + "</div>");
+  ASSERT_TRUE(xml.ok()) << line;
+  EXPECT_EQ(xml.values("/h:div/h:div/h:div[1]/h:div[@class='_fixButton']"),
+            std::vector<std::string>{"\u2714"});
+  EXPECT_EQ(xml.count("//h:a"), 0u);
+  EXPECT_EQ(xml.count("//s:a"), 0u);
+  const std::vector<std::string> style = xml.values("/h:div/h:div/h:div[3]//s:text[.='b']/@style");
+  ASSERT_EQ(style.size(), 1u);
+  EXPECT_NE(style[0].find("fill:#38C038"), std::string::npos) << style[0];
+}
+
 TEST_F(PageTest, ResultColourAndHexColours) {
   EXPECT_EQ(HTML::getResultColor(0.0), "#FF4826");
   EXPECT_EQ(HTML::getResultColor(0.4999), "#FF4826");
