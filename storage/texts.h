@@ -110,6 +110,8 @@ class TextPreparation {
   // Stores into the prepared dictionary of "de", "en", "fr" or "es"; other
   // languages are ignored.
   void setLangEntry(std::string_view lang, std::string value, std::string key);
+  // The entries read so far, in file order.
+  const std::vector<Text>& entries() const { return entries_; }
 
  private:
   void prepareLanguage(std::string_view lang);
