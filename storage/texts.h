@@ -73,6 +73,9 @@ class Text {
   using Dictionary = std::map<std::string, std::string>;
 
   std::string textId;
+  // False for a name that is shown as it stands ("<links>none</links>" in the
+  // source): its texts get no links, though other texts may still link to it.
+  bool takesLinks = true;
   // Language code -> item ("title", "text", "wikipedia", "phrases") -> text;
   // the phrases are joined by "###".
   std::map<std::string, std::map<std::string, std::string>> langTexts;
