@@ -232,6 +232,7 @@ void TextPreparation::prepareLanguage(std::string_view lang) {
     }
 
     for (const std::string& phrase : phrases) {
+      if (!entry.takesLinks) break;
       const Text* owner = owners.at(phrase);
       if (linked.count(owner) > 0) continue;
       const int at = findWortTreffer(maskPlaceholders(text), phrase);
@@ -279,6 +280,10 @@ bool TextPreparation::readTexts(const std::filesystem::path& source) {
     for (const Tag& child : IO::readTags(content)) {
       if (child.name == "id") {
         entry.textId = child.content;
+        continue;
+      }
+      if (child.name == "links") {
+        entry.takesLinks = child.content != "none";
         continue;
       }
       const std::vector<Tag> items = IO::readTags(child.content);

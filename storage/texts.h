@@ -73,6 +73,9 @@ class Text {
   using Dictionary = std::map<std::string, std::string>;
 
   std::string textId;
+  // False for a name that is shown as it stands ("<links>none</links>" in the
+  // source): its texts get no links, though other texts may still link to it.
+  bool takesLinks = true;
   // Language code -> item ("title", "text", "wikipedia", "phrases") -> text;
   // the phrases are joined by "###".
   std::map<std::string, std::map<std::string, std::string>> langTexts;
@@ -110,6 +113,8 @@ class TextPreparation {
   // Stores into the prepared dictionary of "de", "en", "fr" or "es"; other
   // languages are ignored.
   void setLangEntry(std::string_view lang, std::string value, std::string key);
+  // The entries read so far, in file order.
+  const std::vector<Text>& entries() const { return entries_; }
 
  private:
   void prepareLanguage(std::string_view lang);

@@ -35,6 +35,13 @@ inline constexpr const char* kCos = "CS_DERIVE_COS_RULE";
 inline constexpr const char* kCosChain = "CS_DERIVE_COS_CHAIN_RULE";
 inline constexpr const char* kTan = "CS_DERIVE_TAN_RULE";
 inline constexpr const char* kTanChain = "CS_DERIVE_TAN_CHAIN_RULE";
+// Every key above, so that each can be checked for its text.
+// clang-format off
+inline constexpr const char* kAll[] = {
+    kConst, kVariable, kSum, kFactor, kProduct, kQuotient, kTrivialQuotient, kReciprocal,
+    kExponent, kExponentChain, kCommonPowerConst, kCommonPower, kSqrt, kSqrtChain, kLn, kLnChain,
+    kSin, kSinChain, kCos, kCosChain, kTan, kTanChain};
+// clang-format on
 // Set on a step until its rule names itself.
 inline constexpr const char* kPending = "???";
 }  // namespace derive_keys

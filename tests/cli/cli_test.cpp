@@ -13,6 +13,7 @@
 #include "app/world.h"
 #include "cli/commands.h"
 #include "engine/term/term.h"
+#include "render/html.h"
 #include "storage/texts.h"
 #include "tests/cli/cli_run.h"
 
@@ -401,9 +402,9 @@ TEST_F(Cli, PageWritesTheDocumentPage) {
   EXPECT_TRUE(solved.out.starts_with("<html xmlns='http://www.w3.org/1999/xhtml'>")) << solved.out;
   EXPECT_TRUE(solved.out.ends_with("\n</body>\n</html>\n"));
   EXPECT_NE(solved.out.find("href='SX__"), std::string::npos) << "the applied step";
-  EXPECT_NE(
-      solved.out.find("<div class='_text'>" + World::texts().getText("NORMALIZE", true) + "</div>"),
-      std::string::npos)
+  EXPECT_NE(solved.out.find("<div class='_text'>" +
+                            HTML::links(World::texts().getText("NORMALIZE", true)) + "</div>"),
+            std::string::npos)
       << "German labels";
   EXPECT_NE(solved.out.find("\nmargin-left:8px;\n"), std::string::npos);
 

@@ -168,6 +168,30 @@ TEST_F(TextsTest, ATextNeverLinksToItsOwnEntry) {
   EXPECT_EQ(texts_.getText("DEF_TERM", true), "Ein Term.");
 }
 
+// A name marked "<links>none</links>" is stored as it stands in every language, while
+// other texts still link to it; any other value of the mark links as usual.
+TEST_F(TextsTest, ANameCanRefuseLinks) {
+  const std::string root =
+      "<t>\n\t<id>ROOT</id><links>none</links><en><text>Root of an "
+      "equation</text><phrases><phrase>root of a function</phrase>"
+      "</phrases></en><de><text>Terme</text></de>\n</t>\n";
+  const std::string sum =
+      "<t>\n\t<id>SUM</id><links>some</links><en><text>A term and a root "
+      "of a function</text></en>\n</t>\n";
+  prepare(kDefinitions, root + sum);
+  EXPECT_EQ(texts_.getText("ROOT", true), "Root of an equation");
+  EXPECT_EQ(texts_.getText("SUM", true),
+            "A " + link("DEF_TERM", "term") + " and a " + link("ROOT", "root of a function"));
+  load("de");
+  EXPECT_EQ(texts_.getText("ROOT", true), "Terme");
+  // The mark is no language of its own.
+  const auto found = std::find_if(preparation_.entries().begin(), preparation_.entries().end(),
+                                  [](const Text& t) { return t.textId == "ROOT"; });
+  ASSERT_NE(found, preparation_.entries().end());
+  EXPECT_FALSE(found->takesLinks);
+  EXPECT_EQ(found->langTexts.count("links"), 0u);
+}
+
 TEST_F(TextsTest, LinksAreKeptOrRemoved) {
   prepare(kDefinitions, entry("T", {{"en", "An <i>equation</i> of terms."}}));
   EXPECT_EQ(texts_.getText("T", true),
