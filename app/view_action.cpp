@@ -106,7 +106,8 @@ json shareJSON(const ShareSheet& s) {
 
 json inputLineJSON(const InputLineLook& l) {
   json j = {{"html", l.html},   {"cursor", l.cursor}, {"cursorX", l.cursorX},
-            {"width", l.width}, {"offset", l.offset}, {"term", l.term}};
+            {"width", l.width}, {"offset", l.offset}, {"term", l.term},
+            {"spoken", l.spoken}, {"spokenCursor", l.spokenCursor}};
   put(j, "handOverAfter", l.handOverAfter);
   return j;
 }

@@ -328,7 +328,8 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
     return server.post([] {
       Response r;
       r.contentType = "application/json; charset=utf-8";
-      r.body = json{{"calculating", World::texts().getText("SPINNER_CALCULATING")},
+      r.body = json{{"lang", World::texts().language()},
+                    {"calculating", World::texts().getText("SPINNER_CALCULATING")},
                     {"documents", World::texts().getText("GUI_Documents")},
                     {"graph", World::texts().getText("GUI_Graph")},
                     {"add", World::texts().getText("GUI_Add")},

@@ -180,7 +180,16 @@ std::string frame(const HTML& html, std::string_view bodyRule, std::string_view 
   std::string out = styleSheet(html, bodyRule);
   std::string page;
   page.reserve(out.size() + content.size() + 400);
-  page += "<html xmlns='http://www.w3.org/1999/xhtml'>\n<head>\n";
+  page += "<html xmlns='http://www.w3.org/1999/xhtml'";
+  // Screen readers pick their voice by the page's language.
+  if (const std::string& lang = html.context().texts.language(); !lang.empty()) {
+    page += " lang='";
+    page += lang;
+    page += "' xml:lang='";
+    page += lang;
+    page += "'";
+  }
+  page += ">\n<head>\n";
   page += out;
   page += "\n</head>\n<body onload=\"";
   page += kOnload;

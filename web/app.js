@@ -51,6 +51,7 @@ async function act(path, body, spinnerText) {
 function showSpinner(text) {
   $('spinner-text').textContent = text;
   $('spinner').hidden = false;
+  announce(text);
 }
 function hideSpinner() { $('spinner').hidden = true; }
 
@@ -483,6 +484,7 @@ function showNotice(notice) {
   const panel = openPanel({ left: '25%', right: '25%', top: '25%' });
   panel.append(element('h2', notice.title));
   panel.append(element('p', notice.message));
+  announce(`${notice.title}: ${notice.message}`);
   const buttons = element('div', null, { class: 'buttons' });
   (notice.buttons && notice.buttons.length ? notice.buttons : ['OK']).forEach((text, index) => {
     buttons.append(button(text, () => {
@@ -540,7 +542,9 @@ async function loadTexts() {
   const texts = await (await fetch('/api/texts', { credentials: 'same-origin' })).json();
   $('spinner-text').dataset.calculating = texts.calculating;
   faultText = texts.failed;
-  $('line').setAttribute('aria-label', texts.inputLine);
+  // Screen readers choose their voice by the language of the page.
+  if (texts.lang) document.documentElement.lang = texts.lang;
+  $('line-field').setAttribute('aria-label', texts.inputLine);
   $('keyboard').setAttribute('aria-label', texts.keyboard);
   // The bar's symbols are named in the user's language.
   for (const b of document.querySelectorAll('#bar button[data-nav]')) {

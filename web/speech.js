@@ -1,0 +1,35 @@
+// What screen readers get besides the pictures the server draws: the input line in words with
+// its cursor, and a live region that announces busy states and notices. The words come from
+// the server, in the language of the settings.
+'use strict';
+
+// The line's picture is SVG text, which a screen reader would spell glyph by glyph; the field
+// it reads holds the term in words, and its description says where the cursor stands.
+function speakLine(line) {
+  const field = document.getElementById('line-field');
+  if (!field) return;
+  if (line.spoken !== undefined) field.textContent = line.spoken;
+  if (line.spokenCursor !== undefined) {
+    document.getElementById('line-cursor').textContent = line.spokenCursor;
+  }
+}
+
+// A live region announces a change of its text; the same text again is announced only after
+// the region was emptied, and emptied and filled in one go it would not count as a change.
+let announceTimer = null;
+function announce(text) {
+  const region = document.getElementById('announce');
+  if (!region || !text) return;
+  region.textContent = '';
+  clearTimeout(announceTimer);
+  announceTimer = setTimeout(() => {
+    region.textContent = text;
+  }, 50);
+}
+
+// A tap on the line puts the focus into it, as into any text field.
+window.addEventListener('DOMContentLoaded', () => {
+  const line = document.getElementById('line');
+  const field = document.getElementById('line-field');
+  if (line && field) line.addEventListener('pointerdown', () => field.focus({preventScroll: true}));
+});
