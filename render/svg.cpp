@@ -195,6 +195,8 @@ std::string SVG::cssSVG(std::string_view content, int width, int height,
     out += " role='img' aria-label='";
     appendEscaped(out, label);
     out += "'";
+  } else if (named) {
+    out += " role='none'";
   }
   out += ">";
   if (link) {

@@ -158,7 +158,7 @@ TEST_F(RenderSpeech, PicturesAreNamedImages) {
   // A link stays a link: the image is inside it.
   const FormulaBlocks linked = toSVG(*Term::textToTerm("x+1_y"), std::nullopt, true, false,
                                      LayoutStyle{}, ctx);
-  EXPECT_NE(linked.html.find("<a xlink:href='TS__1'><g role='img' aria-label='y'>"),
+  EXPECT_NE(linked.html.find("role='none'><a xlink:href='TS__1'><g role='img' aria-label='y'>"),
             std::string::npos)
       << linked.html;
   // A step's "= " is said too.
