@@ -47,8 +47,10 @@ SpokenLine speakInputLine(const Term& term, const Term& row, int32_t cursor) {
   const int32_t tokens = row.opCount();
   const Term* before = cursor >= 1 && cursor <= tokens ? row.op(cursor - 1).get() : nullptr;
   // An empty line says what its picture shows.
-  std::string text = term.isWildcard() ? ctx.texts.getText("NEW_TERM_FIRST") : spokenTerm(term, ctx);
-  return {std::move(text), spokenCursor(cursor, tokens, before, ctx)};
+  std::string text =
+      term.isWildcard() ? ctx.texts.getText("NEW_TERM_FIRST") : spokenTerm(term, ctx);
+  return {std::move(text), spokenCursor(cursor, tokens, before, ctx),
+          before ? spokenToken(*before, ctx) : spokenCursor(0, tokens, nullptr, ctx)};
 }
 
 std::string drawDefinitionPage(std::string_view headline, std::string_view body) {

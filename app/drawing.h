@@ -30,6 +30,8 @@ SVGLine drawInputLine(const Term& expression, int32_t cursor, float cursorTouchX
 struct SpokenLine {
   std::string text;
   std::string cursor;
+  // The token before the cursor alone: what was typed, or passed by an arrow key.
+  std::string before;
 };
 SpokenLine speakInputLine(const Term& term, const Term& row, int32_t cursor);
 // A page of the definitions browser: the headline and a text with links.

@@ -155,6 +155,7 @@ InputLineLook MainViewController::lineLook() const {
   const SpokenLine spoken = speakInputLine(*term, *keyboard_.expression, keyboard_.cursor);
   look.spoken = spoken.text;
   look.spokenCursor = spoken.cursor;
+  look.spokenBefore = spoken.before;
   if (keyboard_.isUpdatePending()) look.handOverAfter = KeyboardController::updateDelay();
   return look;
 }

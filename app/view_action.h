@@ -125,6 +125,7 @@ struct InputLineLook {
   // What a screen reader says: the term in words, and where the cursor stands.
   std::string spoken;
   std::string spokenCursor;
+  std::string spokenBefore;  // the token before the cursor, said as a key is typed
   // Seconds until the row is handed to the document; none when nothing waits.
   std::optional<double> handOverAfter;
 };

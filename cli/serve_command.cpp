@@ -338,7 +338,9 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
                     {"help", World::texts().getText("GUI_Help")},
                     {"keyboard", World::texts().getText("KEY_KEYBOARD")},
                     {"failed", World::texts().getText("GUI_SERVER_FAULT")},
-                    {"inputLine", World::texts().getText("KEY_INPUT_LINE")}}
+                    {"inputLine", World::texts().getText("KEY_INPUT_LINE")},
+                    {"pageFrame", World::texts().getText("SPEECH_PAGE_FRAME")},
+                    {"definitionFrame", World::texts().getText("SPEECH_DEFINITION_FRAME")}}
                    .dump();
       return r;
     });

@@ -55,8 +55,8 @@ class Speaker {
     size_t at = 0;
     for (const Spoken& v : values) {
       at = text.find("%@", at);
-      const bool wordsFollow = at != std::string::npos && text.find_first_not_of(' ', at + 2) !=
-                                                              std::string::npos;
+      const bool wordsFollow =
+          at != std::string::npos && text.find_first_not_of(' ', at + 2) != std::string::npos;
       if (at != std::string::npos) at += 2;
       filled.push_back(v.open && wordsFollow ? v.text + "," : v.text);
     }
@@ -83,10 +83,10 @@ class Speaker {
   }
 
   // a, then the joining word, then b; an open a is closed by a pause first.
-  static Spoken join(const Spoken& a, std::string_view joiner, const Spoken& b) {
-    Spoken out;
-    out.text = a.text;
-    if (a.open) out.text += ',';
+  // Appends to a, so that a long sum is read in linear time.
+  static Spoken join(Spoken a, std::string_view joiner, const Spoken& b) {
+    Spoken out = std::move(a);
+    if (out.open) out.text += ',';
     if (!joiner.empty()) {
       out.text += ' ';
       out.text += joiner;
@@ -159,7 +159,7 @@ class Speaker {
       const Term& o = *t.op(i);
       if (skipWildcards && o.isWildcard()) continue;
       const Spoken s = speak(o, &t, true);
-      out = any ? join(out, joiner, s) : s;
+      out = any ? join(std::move(out), joiner, s) : s;
       any = true;
     }
     return out;
@@ -170,7 +170,7 @@ class Speaker {
     for (int i = 0; i < t.opCount(); ++i) {
       const Term& o = *t.op(i);
       const Spoken s = speak(o, &t, i == 0);
-      out = i == 0 ? s : join(out, word(o.isPlus() ? "SPEECH_PLUS" : "SPEECH_MINUS"), s);
+      out = i == 0 ? s : join(std::move(out), word(o.isPlus() ? "SPEECH_PLUS" : "SPEECH_MINUS"), s);
     }
     return out;
   }
@@ -188,7 +188,7 @@ class Speaker {
       const Term& before = *t.op(i - 1);
       const bool times = o.isMinus() || startsWithNumber(o) || before.isFraction() ||
                          o.isFraction() || o.genBrackets(&t, false, false).outer || out.open;
-      out = join(out, times ? word("SPEECH_TIMES") : "", s);
+      out = join(std::move(out), times ? word("SPEECH_TIMES") : "", s);
     }
     return out;
   }

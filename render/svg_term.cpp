@@ -120,9 +120,9 @@ FormulaBlocks toSVG(const Term& term, const std::optional<std::string>& link, bo
     }
     std::optional<std::string> target = link;
     if (!target && withSingleLinks) target = "TS__" + std::to_string(k);
-    const std::string block = SVG::cssSVG(picture.svg, static_cast<int>(picture.getWidth()),
-                                          static_cast<int>(picture.getHeight()), target, 0,
-                                          picture.label);
+    const std::string block =
+        SVG::cssSVG(picture.svg, static_cast<int>(picture.getWidth()),
+                    static_cast<int>(picture.getHeight()), target, 0, picture.label);
     out.html += html.line(block, 0, 0);
     picture.svg.clear();
     out.members.push_back(std::move(picture));

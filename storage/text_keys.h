@@ -184,7 +184,10 @@ inline constexpr std::string_view kTextKeys[] = {
     "KEY_RIGHT",
     "KEY_KEYBOARD",
     "KEY_INPUT_LINE",
-    // The words of formulas read by a screen reader, and of the input line's cursor.
+    // What screen readers say: the names of the page frames, the words of formulas and of
+    // the input line's cursor.
+    "SPEECH_PAGE_FRAME",
+    "SPEECH_DEFINITION_FRAME",
     "SPEECH_PLUS",
     "SPEECH_MINUS",
     "SPEECH_TIMES",

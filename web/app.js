@@ -18,6 +18,7 @@ const $ = (id) => document.getElementById(id);
 
 // The fault notice in the user's language, once the texts are known.
 let faultText = null;
+let definitionFrameTitle = '';
 
 async function call(path, body) {
   const response = await fetch(path, {
@@ -413,7 +414,7 @@ function showDefinitions(view) {
     window.open(view.url, '_blank', 'noopener');
     return;
   }
-  const frame = element('iframe', null, { class: 'definition' });
+  const frame = element('iframe', null, { class: 'definition', title: definitionFrameTitle });
   frame.src = `/definition?v=${encodeURIComponent(view.page || '')}`;
   frame.addEventListener('load', () => {
     frame.contentDocument.addEventListener('click', (event) => {
@@ -545,6 +546,8 @@ async function loadTexts() {
   // Screen readers choose their voice by the language of the page.
   if (texts.lang) document.documentElement.lang = texts.lang;
   $('line-field').setAttribute('aria-label', texts.inputLine);
+  $('page').title = texts.pageFrame;
+  definitionFrameTitle = texts.definitionFrame;
   $('keyboard').setAttribute('aria-label', texts.keyboard);
   // The bar's symbols are named in the user's language.
   for (const b of document.querySelectorAll('#bar button[data-nav]')) {

@@ -5,13 +5,17 @@
 
 // The line's picture is SVG text, which a screen reader would spell glyph by glyph; the field
 // it reads holds the term in words, and its description says where the cursor stands.
+// While the field has the focus, each key is echoed as a text field echoes it: the token now
+// before the cursor.
 function speakLine(line) {
   const field = document.getElementById('line-field');
   if (!field) return;
+  const cursor = document.getElementById('line-cursor');
+  const moved = line.spokenCursor !== undefined && line.spokenCursor !== cursor.textContent ||
+      line.spoken !== undefined && line.spoken !== field.textContent;
   if (line.spoken !== undefined) field.textContent = line.spoken;
-  if (line.spokenCursor !== undefined) {
-    document.getElementById('line-cursor').textContent = line.spokenCursor;
-  }
+  if (line.spokenCursor !== undefined) cursor.textContent = line.spokenCursor;
+  if (moved && document.activeElement === field && line.spokenBefore) announce(line.spokenBefore);
 }
 
 // A live region announces a change of its text; the same text again is announced only after

@@ -63,7 +63,8 @@ TEST_F(RenderSpeech, EnglishTerms) {
                       {"-x^2", "minus x squared"},
                       {"2*3", "2 times 3"},
                       {"π*r^2", "pi r squared"},
-                      {"#ln(x)+#si(2*x)", "the natural logarithm of x, plus the sine of the quantity 2 x"},
+                      {"#ln(x)+#si(2*x)",
+                       "the natural logarithm of x, plus the sine of the quantity 2 x"},
                       {"#lg(100)", "the common logarithm of 100"},
                       {"#co(x)*#ta(x)", "the cosine of x, times the tangent of x"},
                       {"2.5*x", "2.5 x"},
@@ -128,12 +129,9 @@ TEST_F(RenderSpeech, CursorOfTheInputLine) {
     int cursor;
     std::string spoken;
   } cases[] = {
-      {0, "cursor at the start"},
-      {1, "cursor after the square root of"},
-      {2, "cursor after opening bracket"},
-      {3, "cursor after x"},
-      {4, "cursor after closing bracket"},
-      {5, "cursor after plus"},
+      {0, "cursor at the start"},          {1, "cursor after the square root of"},
+      {2, "cursor after opening bracket"}, {3, "cursor after x"},
+      {4, "cursor after closing bracket"}, {5, "cursor after plus"},
       {n, "cursor at the end, after 2"},
   };
   for (const auto& c : cases) {
@@ -151,13 +149,12 @@ TEST_F(RenderSpeech, PicturesAreNamedImages) {
   t->addError("ERROR_DIV_0");
   const FormulaPicture picture = singleTermToSVG(*t, LayoutStyle{}, ctx);
   EXPECT_EQ(picture.label, "1 over 0. " + t->errorToString(texts_));
-  const FormulaBlocks plain = toSVG(*Term::textToTerm("x^2"), std::nullopt, false, true,
-                                    LayoutStyle{}, ctx);
-  EXPECT_NE(plain.html.find("role='img' aria-label='x squared'"), std::string::npos)
-      << plain.html;
+  const FormulaBlocks plain =
+      toSVG(*Term::textToTerm("x^2"), std::nullopt, false, true, LayoutStyle{}, ctx);
+  EXPECT_NE(plain.html.find("role='img' aria-label='x squared'"), std::string::npos) << plain.html;
   // A link stays a link: the image is inside it.
-  const FormulaBlocks linked = toSVG(*Term::textToTerm("x+1_y"), std::nullopt, true, false,
-                                     LayoutStyle{}, ctx);
+  const FormulaBlocks linked =
+      toSVG(*Term::textToTerm("x+1_y"), std::nullopt, true, false, LayoutStyle{}, ctx);
   EXPECT_NE(linked.html.find("role='none'><a xlink:href='TS__1'><g role='img' aria-label='y'>"),
             std::string::npos)
       << linked.html;

@@ -74,6 +74,8 @@ async function session(t, size) {
     await app.perform('/api/key', () => page.keyboard.press('ArrowLeft'));
     await waitForLine(app, (f) => f.description === 'cursor after equals',
                       'one step left the cursor stands after "="');
+    // The field has the focus: the key is echoed with the token it passed.
+    await page.waitForFunction(() => document.getElementById('announce').textContent === 'equals');
     await app.screenshot('typed');
     // The keyboard shows while there are no steps; its keys are buttons with names.
     const keys = await page.locator('#input-area').ariaSnapshot();
@@ -111,6 +113,26 @@ async function session(t, size) {
     t.check(unnamed.length === 0, `${where}: unnamed formulas on the page: ${unnamed}`);
     await app.screenshot('solved');
 
+    // A definition from the page: its frame is named and speaks the language too.
+    const definition = await app.follow('D__DEF_EQUATION');
+    await page.waitForFunction(() => {
+      const frame = document.querySelector('#panel iframe.definition');
+      return frame && frame.contentDocument && frame.contentDocument.readyState === 'complete' &&
+          frame.contentDocument.URL === frame.src;
+    });
+    const definitionFrame = page.locator('#panel iframe.definition');
+    t.check(await definitionFrame.getAttribute('title') === 'Explanation',
+            `${where}: the definition's frame is named`);
+    t.check(await page.frameLocator('#panel iframe.definition').locator('html').getAttribute('lang') ===
+                'en',
+            `${where}: the definition's language`);
+    if (definition.definitions.doneButton) {
+      await page.locator('#panel .buttons button').last().click();
+    } else {
+      await page.locator('#overlay').click({position: {x: 5, y: size.height - 5}});
+    }
+    await page.locator('#panel').waitFor({state: 'hidden'});
+
     // The bar's buttons.
     const bar = await page.locator('#bar').ariaSnapshot();
     t.check(/button "My problems"/.test(bar) && /button "Settings"/.test(bar),
@@ -141,6 +163,8 @@ async function session(t, size) {
     await app.perform('/api/settings', () => page.locator('#panel > button').last().click());
     t.check(await app.frame().locator('html').getAttribute('lang') === 'de',
             `${where}: the page's language after the change`);
+    t.check(await page.locator('#page').getAttribute('title') === 'Lösungsseite',
+            `${where}: the page's frame is named in German`);
     tree = await app.frame().locator('body').ariaSnapshot();
     t.check(/img "x Quadrat minus 1"/.test(tree), `${where}: the formula in German:\n${tree}`);
     await app.type('1/2+1/3');
