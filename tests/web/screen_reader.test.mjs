@@ -109,6 +109,9 @@ async function session(t, size) {
     tree = await app.frame().locator('body').ariaSnapshot();
     t.check(/img "x sub 1 equals 1"/.test(tree) && /img "x sub 2 equals minus 5 halves"/.test(tree),
             `${where}: the solution is read out:\n${tree}`);
+    t.check(/link "Fold the step"/.test(tree) && /link "Unfold the step"/.test(tree) &&
+                /link "Delete this step and the ones after it"/.test(tree),
+            `${where}: the step controls are named:\n${tree}`);
     const unnamed = await unnamedFormulas(app);
     t.check(unnamed.length === 0, `${where}: unnamed formulas on the page: ${unnamed}`);
     await app.screenshot('solved');
