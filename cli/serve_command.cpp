@@ -340,7 +340,11 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
                     {"failed", World::texts().getText("GUI_SERVER_FAULT")},
                     {"inputLine", World::texts().getText("KEY_INPUT_LINE")},
                     {"pageFrame", World::texts().getText("SPEECH_PAGE_FRAME")},
-                    {"definitionFrame", World::texts().getText("SPEECH_DEFINITION_FRAME")}}
+                    {"definitionFrame", World::texts().getText("SPEECH_DEFINITION_FRAME")},
+                    {"moveUp", World::texts().getText("SPEECH_MOVE_UP")},
+                    {"back", World::texts().getText("SPEECH_BACK")},
+                    {"forward", World::texts().getText("SPEECH_FORWARD")},
+                    {"home", World::texts().getText("SPEECH_HOME")}}
                    .dump();
       return r;
     });

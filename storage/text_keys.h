@@ -184,13 +184,17 @@ inline constexpr std::string_view kTextKeys[] = {
     "KEY_RIGHT",
     "KEY_KEYBOARD",
     "KEY_INPUT_LINE",
-    // What screen readers say: the names of the page frames and of a step's controls, the
-    // words of formulas and of the input line's cursor.
+    // What screen readers say: the names of the page frames, of a step's controls and of
+    // the buttons drawn as symbols, the words of formulas and of the input line's cursor.
     "SPEECH_PAGE_FRAME",
     "SPEECH_DEFINITION_FRAME",
     "SPEECH_FOLD",
     "SPEECH_UNFOLD",
     "SPEECH_DELETE_STEP",
+    "SPEECH_MOVE_UP",
+    "SPEECH_BACK",
+    "SPEECH_FORWARD",
+    "SPEECH_HOME",
     "SPEECH_PLUS",
     "SPEECH_MINUS",
     "SPEECH_TIMES",

@@ -161,6 +161,8 @@ function element(tag, text, attributes) {
 
 function button(text, onClick) {
   const b = element('button', text);
+  const name = symbolName(text);
+  if (name) b.setAttribute('aria-label', name);
   b.addEventListener('click', onClick);
   return b;
 }
@@ -547,6 +549,7 @@ async function loadTexts() {
   if (texts.lang) document.documentElement.lang = texts.lang;
   $('line-field').setAttribute('aria-label', texts.inputLine);
   $('page').title = texts.pageFrame;
+  nameSymbols(texts);
   definitionFrameTitle = texts.definitionFrame;
   $('keyboard').setAttribute('aria-label', texts.keyboard);
   // The bar's symbols are named in the user's language.

@@ -31,6 +31,17 @@ function announce(text) {
   }, 50);
 }
 
+// Buttons drawn as a symbol alone are named by what they do, in the language of the texts.
+const symbolNames = new Map();
+function nameSymbols(texts) {
+  for (const [symbol, name] of [['?', texts.help], ['+', texts.add], ['\u25B2', texts.moveUp],
+                                ['\u25C0', texts.back], ['\u25B6', texts.forward],
+                                ['\u2302', texts.home]]) {
+    if (name) symbolNames.set(symbol, name);
+  }
+}
+function symbolName(text) { return symbolNames.get(text); }
+
 // A tap on the line puts the focus into it, as into any text field.
 window.addEventListener('DOMContentLoaded', () => {
   const line = document.getElementById('line');

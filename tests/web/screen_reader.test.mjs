@@ -129,6 +129,10 @@ async function session(t, size) {
     t.check(await page.frameLocator('#panel iframe.definition').locator('html').getAttribute('lang') ===
                 'en',
             `${where}: the definition's language`);
+    const viewer = await page.locator('#panel .buttons').ariaSnapshot();
+    t.check(/button "Back"/.test(viewer) && /button "Forward"/.test(viewer) &&
+                /button "List of explanations"/.test(viewer),
+            `${where}: the viewer's symbols are named:\n${viewer}`);
     if (definition.definitions.doneButton) {
       await page.locator('#panel .buttons button').last().click();
     } else {
@@ -145,6 +149,8 @@ async function session(t, size) {
     await app.perform('/api/nav', () => page.locator('#nav-documents').click());
     const list = await page.locator('#documents').ariaSnapshot();
     t.check(/img "2 x squared plus 3 x equals 5"/.test(list), `${where}: a documents row:\n${list}`);
+    t.check(/button "Help"/.test(list) && /button "New"/.test(list),
+            `${where}: the list's symbols are named:\n${list}`);
     const unnamedRows = await unnamedFormulas(app, '#documents');
     t.check(unnamedRows.length === 0, `${where}: unnamed formulas in the list: ${unnamedRows}`);
     await app.screenshot('documents');
