@@ -25,6 +25,28 @@ async function lineField(app) {
   }
 }
 
+// The links of the page frame as Chromium exposes them, each with the names of the images
+// inside it. (Playwright's snapshot leaves out SVG links, which have only an xlink:href.)
+async function pageLinks(app) {
+  const cdp = await app.page.context().newCDPSession(app.page);
+  try {
+    const {frameTree} = await cdp.send('Page.getFrameTree');
+    const find = (tree) => /\/page\?v=/.test(tree.frame.url)
+        ? tree.frame.id : (tree.childFrames || []).map(find).find(Boolean);
+    const {nodes} = await cdp.send('Accessibility.getFullAXTree', {frameId: find(frameTree)});
+    const byId = new Map(nodes.map((n) => [n.nodeId, n]));
+    const images = (n) => (n.childIds || []).flatMap((id) => {
+      const child = byId.get(id);
+      if (!child) return [];
+      return child.role?.value === 'image' ? [child.name?.value] : images(child);
+    });
+    return nodes.filter((n) => !n.ignored && n.role?.value === 'link')
+        .map((n) => ({name: n.name?.value, images: images(n)}));
+  } finally {
+    await cdp.detach();
+  }
+}
+
 // Formula pictures that no screen reader could name: in the page frame, or in the window
 // under `selector`.
 async function unnamedFormulas(app, selector = null) {
@@ -184,6 +206,15 @@ async function session(t, size) {
     tree = await app.frame().locator('body').ariaSnapshot();
     t.check(/img "ein halb plus ein Drittel gleich 0.83"/.test(tree), `${where}: the fractions in German:\n${tree}`);
     await app.screenshot('german');
+
+    // The members of a system are links holding their named pictures.
+    await app.follow('TS__1');
+    await app.type('x=2');
+    const links = await pageLinks(app);
+    const member = (name) => links.some((l) => l.name === name && l.images.join() === name);
+    t.check(member('ein halb plus ein Drittel') && member('x gleich 2'),
+            `${where}: the members are links named by their pictures: ${JSON.stringify(links)}`);
+    await app.screenshot('system');
   } finally {
     await app.close();
     await server.stop();
