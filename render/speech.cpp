@@ -11,6 +11,7 @@
 #include "engine/term/term.h"
 #include "render/html.h"
 #include "render/layout.h"
+#include "storage/texts.h"
 
 namespace quillo {
 
@@ -34,6 +35,9 @@ bool isAtom(const Term& t) {
   return (t.isNumber() || t.isVariable()) && t.isPlus();
 }
 
+// What only a text with links or markup holds.
+constexpr char kMarks[] = {'<', '&', kLinkStart, '\0'};
+
 // Simple fractions are said as ordinals: "one half", "3 quarters".
 constexpr int64_t kOrdinalDenominators = 10;
 constexpr int64_t kOrdinalNumerators = 9;
@@ -42,7 +46,13 @@ class Speaker {
  public:
   explicit Speaker(const RenderContext& ctx) : ctx_(ctx) {}
 
-  std::string word(std::string_view key) const { return ctx_.texts.getText(key); }
+  // Every picture of a page asks for its words: the plain lookup first, the one that strips
+  // link marks and markup only for a text that has some (a phrase of the lexicon).
+  std::string word(std::string_view key) const {
+    std::string text = ctx_.texts.getText(key, true);
+    if (text.find_first_of(kMarks) != std::string::npos) return ctx_.texts.getText(key);
+    return text;
+  }
 
   // A format filled in; it leaves a group open when its last value ends it ("the square
   // root of %@"), not when words of its own close it ("%@ squared", "Klammer auf %@ Klammer
