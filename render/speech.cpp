@@ -194,10 +194,12 @@ class Speaker {
         out = s;
         continue;
       }
-      // Said as it is drawn: "2 x", but "2 times 3" and "x times the quantity …".
+      // Said as it is drawn: "2 x", but "2 times 3", "x times the quantity …" and
+      // "3 times the square root of x".
       const Term& before = *t.op(i - 1);
       const bool times = o.isMinus() || startsWithNumber(o) || before.isFraction() ||
-                         o.isFraction() || o.genBrackets(&t, false, false).outer || out.open;
+                         o.isFraction() || o.isFunc() || o.genBrackets(&t, false, false).outer ||
+                         out.open;
       out = join(std::move(out), times ? word("SPEECH_TIMES") : "", s);
     }
     return out;
