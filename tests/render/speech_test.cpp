@@ -85,6 +85,7 @@ TEST_F(RenderSpeech, OtherLanguagesKeepTheirOwnWordOrder) {
                       {"(a+b)^2", "Klammer auf a plus b Klammer zu Quadrat"},
                       {"x1", "x Index 1"},
                       {"3/4", "3 Viertel"},
+                      {"5/2", "5 Halbe"},
                   });
   expectAll("fr", {
                       {"2*x^2+3*x=5", "2 x au carré plus 3 x égale 5"},
