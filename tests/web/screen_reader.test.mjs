@@ -198,6 +198,8 @@ async function session(t, size) {
             `${where}: the page's frame is named in German`);
     tree = await app.frame().locator('body').ariaSnapshot();
     t.check(/img "x Quadrat minus 1"/.test(tree), `${where}: the formula in German:\n${tree}`);
+    await waitForLine(app, (f) => f.name === 'Eingabezeile' && f.value === 'x Quadrat minus 1',
+                      'the line in German at once');
     await app.type('1/2+1/3');
     field = await waitForLine(app, (f) => f.name === 'Eingabezeile' &&
                                   f.value === 'ein halb plus ein Drittel' &&
