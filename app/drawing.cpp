@@ -5,6 +5,7 @@
 #include "engine/rules/model.h"
 #include "render/html.h"
 #include "render/page.h"
+#include "render/speech.h"
 
 namespace quillo {
 
@@ -39,6 +40,17 @@ SVGLine drawInputLine(const Term& expression, int32_t cursor, float cursorTouchX
                       int32_t equalRechts, int32_t hinten) {
   return toSVGLine(expression, cursor, cursorTouchX, chooseTouchCursor, vorne, equalLinks,
                    equalRechts, hinten, RenderContext{World::display(), World::texts()});
+}
+
+SpokenLine speakInputLine(const Term& term, const Term& row, int32_t cursor) {
+  const RenderContext ctx = renderContext();
+  const int32_t tokens = row.opCount();
+  const Term* before = cursor >= 1 && cursor <= tokens ? row.op(cursor - 1).get() : nullptr;
+  // An empty line says what its picture shows.
+  std::string text =
+      term.isWildcard() ? ctx.texts.getText("NEW_TERM_FIRST") : spokenTerm(term, ctx);
+  return {std::move(text), spokenCursor(cursor, tokens, before, ctx),
+          before ? spokenToken(*before, ctx) : spokenCursor(0, tokens, nullptr, ctx)};
 }
 
 std::string drawDefinitionPage(std::string_view headline, std::string_view body) {

@@ -25,6 +25,15 @@ FormulaBlocks drawFormulaForGraphView(const Term& term);
 SVGLine drawInputLine(const Term& expression, int32_t cursor, float cursorTouchX,
                       bool chooseTouchCursor, int32_t vorne, int32_t equalLinks,
                       int32_t equalRechts, int32_t hinten);
+// What a screen reader says for the input line: the term its row reads as, and where the
+// cursor stands in the row of tokens (a gap index, 0 before the first token).
+struct SpokenLine {
+  std::string text;
+  std::string cursor;
+  // The token before the cursor alone: what was typed, or passed by an arrow key.
+  std::string before;
+};
+SpokenLine speakInputLine(const Term& term, const Term& row, int32_t cursor);
 // A page of the definitions browser: the headline and a text with links.
 std::string drawDefinitionPage(std::string_view headline, std::string_view body);
 

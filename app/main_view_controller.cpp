@@ -152,6 +152,10 @@ InputLineLook MainViewController::lineLook() const {
   const TermPtr term =
       keyboard_.isExpressionEmpty() ? Term::initWildcard() : keyboard_.getTermFromInputLine();
   look.term = term->termToText();
+  const SpokenLine spoken = speakInputLine(*term, *keyboard_.expression, keyboard_.cursor);
+  look.spoken = spoken.text;
+  look.spokenCursor = spoken.cursor;
+  look.spokenBefore = spoken.before;
   if (keyboard_.isUpdatePending()) look.handOverAfter = KeyboardController::updateDelay();
   return look;
 }

@@ -113,8 +113,15 @@ json shareJSON(const ShareSheet& s) {
 }
 
 json inputLineJSON(const InputLineLook& l) {
-  json j = {{"html", l.html},   {"cursor", l.cursor}, {"cursorX", l.cursorX},
-            {"width", l.width}, {"offset", l.offset}, {"term", l.term}};
+  json j = {{"html", l.html},
+            {"cursor", l.cursor},
+            {"cursorX", l.cursorX},
+            {"width", l.width},
+            {"offset", l.offset},
+            {"term", l.term},
+            {"spoken", l.spoken},
+            {"spokenCursor", l.spokenCursor},
+            {"spokenBefore", l.spokenBefore}};
   put(j, "handOverAfter", l.handOverAfter);
   return j;
 }

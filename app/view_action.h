@@ -138,6 +138,10 @@ struct InputLineLook {
   double width = 0;
   double offset = 0;  // how far the line is shifted left to keep the cursor in sight
   std::string term;   // the text of the term the row hands over
+  // What a screen reader says: the term in words, and where the cursor stands.
+  std::string spoken;
+  std::string spokenCursor;
+  std::string spokenBefore;  // the token before the cursor, said as a key is typed
   // Seconds until the row is handed to the document; none when nothing waits.
   std::optional<double> handOverAfter;
 };

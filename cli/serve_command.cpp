@@ -373,7 +373,8 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
     return server.post([] {
       Response r;
       r.contentType = "application/json; charset=utf-8";
-      r.body = json{{"calculating", World::texts().getText("SPINNER_CALCULATING")},
+      r.body = json{{"lang", World::texts().language()},
+                    {"calculating", World::texts().getText("SPINNER_CALCULATING")},
                     {"documents", World::texts().getText("GUI_Documents")},
                     {"graph", World::texts().getText("GUI_Graph")},
                     {"tutor", World::texts().getText("GUI_Tutor")},
@@ -383,7 +384,13 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
                     {"help", World::texts().getText("GUI_Help")},
                     {"keyboard", World::texts().getText("KEY_KEYBOARD")},
                     {"failed", World::texts().getText("GUI_SERVER_FAULT")},
-                    {"inputLine", World::texts().getText("KEY_INPUT_LINE")}}
+                    {"inputLine", World::texts().getText("KEY_INPUT_LINE")},
+                    {"pageFrame", World::texts().getText("SPEECH_PAGE_FRAME")},
+                    {"definitionFrame", World::texts().getText("SPEECH_DEFINITION_FRAME")},
+                    {"moveUp", World::texts().getText("SPEECH_MOVE_UP")},
+                    {"back", World::texts().getText("SPEECH_BACK")},
+                    {"forward", World::texts().getText("SPEECH_FORWARD")},
+                    {"home", World::texts().getText("SPEECH_HOME")}}
                    .dump();
       return r;
     });

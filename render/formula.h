@@ -19,6 +19,8 @@ class Term;
 // left and 2 on the right, the top at y = 0).
 struct FormulaPicture {
   std::string svg;
+  // What a screen reader says for the picture: the term in words, then its texts.
+  std::string label;
   double width = 0;
   double height = 0;
   float getWidth() const { return static_cast<float>(width); }

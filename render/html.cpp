@@ -180,7 +180,16 @@ std::string frame(const HTML& html, std::string_view bodyRule, std::string_view 
   std::string out = styleSheet(html, bodyRule);
   std::string page;
   page.reserve(out.size() + content.size() + 400);
-  page += "<html xmlns='http://www.w3.org/1999/xhtml'>\n<head>\n";
+  page += "<html xmlns='http://www.w3.org/1999/xhtml'";
+  // Screen readers pick their voice by the page's language.
+  if (const std::string& lang = html.context().texts.language(); !lang.empty()) {
+    page += " lang='";
+    page += lang;
+    page += "' xml:lang='";
+    page += lang;
+    page += "'";
+  }
+  page += ">\n<head>\n";
   page += out;
   page += "\n</head>\n<body onload=\"";
   page += kOnload;
@@ -497,9 +506,16 @@ std::string HTML::step(std::string_view choice, std::string_view stepID, bool sh
                        bool showAufgeklappt, bool auxCalculation, bool canBeDeleted, int space,
                        int indent, std::optional<std::string_view> stepUnknown) const {
   std::vector<std::string> parts;
+  // The arrows and the cross are symbols; screen readers say what they do, in the user's
+  // language.
+  auto spoken = [this](std::string& out, std::string_view key) {
+    out += "' aria-label='";
+    SVG::appendEscaped(out, ctx_.texts.getText(key));
+  };
   if (showAufklapper) {
     std::string arrow = "\n\t<a class='_pfeilDelete' href='SF__";
     arrow += stepID;
+    spoken(arrow, showAufgeklappt ? "SPEECH_FOLD" : "SPEECH_UNFOLD");
     arrow += showAufgeklappt ? "' title='fold'>&#9660;</a> " : "' title='unfold'>&#9654;</a> ";
     parts.push_back(std::move(arrow));
   }
@@ -509,6 +525,7 @@ std::string HTML::step(std::string_view choice, std::string_view stepID, bool sh
     parts.push_back(this->indent(1));
     std::string cross = "\n\t<a class='_pfeilDelete' href='SX__";
     cross += stepID;
+    spoken(cross, "SPEECH_DELETE_STEP");
     cross += "' title='delete'>&#10005;</a> ";
     parts.push_back(std::move(cross));
   }

@@ -179,19 +179,37 @@ std::string SVG::svgRect(double x, double y, double width, double height, std::s
 }
 
 std::string SVG::cssSVG(std::string_view content, int width, int height,
-                        const std::optional<std::string>& link, int marginTop) {
+                        const std::optional<std::string>& link, int marginTop,
+                        std::string_view label) {
   std::string out =
       "\n\t<div class='_formula'>\n\t\t<svg xmlns='http://www.w3.org/2000/svg' "
       "xmlns:xlink='http://www.w3.org/1999/xlink' width='";
   appendInt(out, width);
   out += "' height='";
   appendInt(out, height);
-  out += "'>";
+  out += "'";
+  // An image hides what is inside it from screen readers: a link keeps its own place and
+  // holds the image.
+  const bool named = !label.empty();
+  if (named && !link) {
+    out += " role='img' aria-label='";
+    appendEscaped(out, label);
+    out += "'";
+  } else if (named) {
+    out += " role='none'";
+  }
+  out += ">";
   if (link) {
     out += "<a xlink:href='";
     appendEscaped(out, *link);
     out += "'>";
+    if (named) {
+      out += "<g role='img' aria-label='";
+      appendEscaped(out, label);
+      out += "'>";
+    }
     out += content;
+    if (named) out += "</g>";
     out += "</a>";
   } else {
     out += content;

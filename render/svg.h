@@ -42,9 +42,11 @@ class SVG {
                          std::string_view color, int strokeWidth);
 
   // A formula block of the given size; with a link the content is one link.
-  // A block with a top margin (pixels) is wrapped in a spacer.
+  // A block with a top margin (pixels) is wrapped in a spacer. With a label the
+  // picture is an image of that name for screen readers (inside the link).
   static std::string cssSVG(std::string_view content, int width, int height,
-                            const std::optional<std::string>& link, int marginTop);
+                            const std::optional<std::string>& link, int marginTop,
+                            std::string_view label = {});
   // The input line's complete document, with a blinking cursor line.
   static std::string cssInputLine(std::string_view content);
 

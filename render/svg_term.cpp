@@ -9,6 +9,7 @@
 #include "engine/term/term.h"
 #include "render/formula.h"
 #include "render/html.h"
+#include "render/speech.h"
 #include "render/svg.h"
 
 namespace quillo {
@@ -43,8 +44,23 @@ std::vector<std::string> wrapWords(std::string_view text) {
   return lines;
 }
 
-// Text lines below the picture, which grows to hold them.
+// The label of a picture: the text drawn before the term (a step's "= "), the term.
+std::string spokenLabel(const Term& term, const LayoutStyle& style, const RenderContext& ctx) {
+  std::string label = spokenTerm(term, ctx);
+  const bool textsApply = !term.isEquation() && !term.isFunction();
+  if (style.preText && !style.isPreSpace && textsApply) {
+    std::string pre = *style.preText;
+    while (!pre.empty() && pre.back() == ' ') pre.pop_back();
+    label = (pre == "=" ? ctx.texts.getText("SPEECH_EQUALS") : pre) + " " + label;
+  }
+  if (style.postText && textsApply) label += " " + *style.postText;
+  return label;
+}
+
+// Text lines below the picture, which grows to hold them; the label says them too.
 void addText(FormulaPicture& picture, float size, std::string_view text, const std::string& color) {
+  picture.label += ". ";
+  picture.label += text;
   const int f = static_cast<int>(size * Display::kHeadlineFactor);
   for (const std::string& line : wrapWords(text)) {
     picture.svg += SVG::svgText(line, 0, picture.height + f / 1.66, f, color);
@@ -66,6 +82,7 @@ FormulaPicture singleTermToSVG(const Term& term, const LayoutStyle& style,
   if (greyed) layout.style.color = kGreyed;
   placeFormula(layout, origin, ctx);
   FormulaPicture picture;
+  picture.label = spokenLabel(term, style, ctx);
   appendSvg(picture.svg, layout);
   const LayoutBox& placed = layout.root();
   picture.width = placed.nach.x + 6 - placed.von.x;
@@ -103,8 +120,9 @@ FormulaBlocks toSVG(const Term& term, const std::optional<std::string>& link, bo
     }
     std::optional<std::string> target = link;
     if (!target && withSingleLinks) target = "TS__" + std::to_string(k);
-    const std::string block = SVG::cssSVG(picture.svg, static_cast<int>(picture.getWidth()),
-                                          static_cast<int>(picture.getHeight()), target, 0);
+    const std::string block =
+        SVG::cssSVG(picture.svg, static_cast<int>(picture.getWidth()),
+                    static_cast<int>(picture.getHeight()), target, 0, picture.label);
     out.html += html.line(block, 0, 0);
     picture.svg.clear();
     out.members.push_back(std::move(picture));

@@ -18,6 +18,7 @@ const $ = (id) => document.getElementById(id);
 
 // The fault notice in the user's language, once the texts are known.
 let faultText = null;
+let definitionFrameTitle = '';
 
 async function call(path, body) {
   const response = await fetch(path, {
@@ -51,6 +52,7 @@ async function act(path, body, spinnerText) {
 function showSpinner(text) {
   $('spinner-text').textContent = text;
   $('spinner').hidden = false;
+  announce(text);
 }
 function hideSpinner() { $('spinner').hidden = true; }
 
@@ -160,6 +162,8 @@ function element(tag, text, attributes) {
 
 function button(text, onClick) {
   const b = element('button', text);
+  const name = symbolName(text);
+  if (name) b.setAttribute('aria-label', name);
   b.addEventListener('click', onClick);
   return b;
 }
@@ -453,7 +457,7 @@ function showDefinitions(view) {
     window.open(view.url, '_blank', 'noopener');
     return;
   }
-  const frame = element('iframe', null, { class: 'definition' });
+  const frame = element('iframe', null, { class: 'definition', title: definitionFrameTitle });
   frame.src = `/definition?v=${encodeURIComponent(view.page || '')}`;
   frame.addEventListener('load', () => {
     frame.contentDocument.addEventListener('click', (event) => {
@@ -524,6 +528,7 @@ function showNotice(notice) {
   const panel = openPanel({ left: '25%', right: '25%', top: '25%' });
   panel.append(element('h2', notice.title));
   panel.append(element('p', notice.message));
+  announce(`${notice.title}: ${notice.message}`);
   const buttons = element('div', null, { class: 'buttons' });
   (notice.buttons && notice.buttons.length ? notice.buttons : ['OK']).forEach((text, index) => {
     buttons.append(button(text, () => {
@@ -582,7 +587,12 @@ async function loadTexts() {
   const texts = await (await fetch('/api/texts', { credentials: 'same-origin' })).json();
   $('spinner-text').dataset.calculating = texts.calculating;
   faultText = texts.failed;
-  $('line').setAttribute('aria-label', texts.inputLine);
+  // Screen readers choose their voice by the language of the page.
+  if (texts.lang) document.documentElement.lang = texts.lang;
+  $('line-field').setAttribute('aria-label', texts.inputLine);
+  $('page').title = texts.pageFrame;
+  nameSymbols(texts);
+  definitionFrameTitle = texts.definitionFrame;
   $('keyboard').setAttribute('aria-label', texts.keyboard);
   // The bar's symbols are named in the user's language.
   for (const b of document.querySelectorAll('#bar button[data-nav]')) {

@@ -48,6 +48,7 @@ function applyLine(line) {
   holder.style.transform = `translateX(${line.offset}px)`;
   $('line').dataset.term = line.term;
   $('line').dataset.cursor = String(line.cursor);
+  speakLine(line);
   keyboard.lineOffset = line.offset;
   if (!$('loupe').hidden) showLoupe();
   clearTimeout(keyboard.handOverTimer);

@@ -399,7 +399,9 @@ TEST_F(Cli, PageWritesTheDocumentPage) {
 
   CliRun solved = page({"3*x+5*x", "NORMALIZE", "--lang", "de"});
   ASSERT_EQ(solved.status, 0) << solved.err;
-  EXPECT_TRUE(solved.out.starts_with("<html xmlns='http://www.w3.org/1999/xhtml'>")) << solved.out;
+  EXPECT_TRUE(
+      solved.out.starts_with("<html xmlns='http://www.w3.org/1999/xhtml' lang='de' xml:lang='de'>"))
+      << solved.out;
   EXPECT_TRUE(solved.out.ends_with("\n</body>\n</html>\n"));
   EXPECT_NE(solved.out.find("href='SX__"), std::string::npos) << "the applied step";
   EXPECT_NE(solved.out.find("<div class='_text'>" +

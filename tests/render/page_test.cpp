@@ -405,6 +405,15 @@ TEST_F(PageTest, StepHeaderHasArrowLabelsAndCross) {
             std::string::npos);
   const std::string folded = h.step("N", "17", true, false, false, false, 0, 0, std::nullopt);
   EXPECT_NE(folded.find("title='unfold'>&#9654;</a>"), std::string::npos);
+  // Screen readers name the symbols by what they do, in the language shown.
+  const std::vector<std::string> names = {texts_.getText("SPEECH_FOLD"),
+                                          texts_.getText("SPEECH_DELETE_STEP")};
+  EXPECT_EQ(Xml("<div xmlns='http://www.w3.org/1999/xhtml'>" + shown + "</div>")
+                .values("//h:a[@class='_pfeilDelete']/@aria-label"),
+            names);
+  EXPECT_EQ(Xml("<div xmlns='http://www.w3.org/1999/xhtml'>" + folded + "</div>")
+                .values("//h:a[@class='_pfeilDelete']/@aria-label"),
+            std::vector<std::string>{texts_.getText("SPEECH_UNFOLD")});
 }
 
 // --- Recommendations ----------------------------------------------------------

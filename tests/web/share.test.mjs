@@ -24,7 +24,7 @@ async function session(t, size) {
     const file = await download.path();
     const {readFileSync} = await import('node:fs');
     const page = readFileSync(file, 'utf8');
-    t.check(page.startsWith("<html xmlns='http://www.w3.org/1999/xhtml'>"),
+    t.check(page.startsWith("<html xmlns='http://www.w3.org/1999/xhtml' lang='en'"),
             `${where}: the saved page is the document's XHTML page`);
     t.check(download.suggestedFilename() === 'quillo.xhtml',
             `${where}: saved as ${download.suggestedFilename()}`);
