@@ -192,8 +192,8 @@ TEST_F(GraphTest, CurvesTakeTheSevenColoursInTurn) {
   std::vector<Graph> graphs;
   for (int i = 0; i < 8; ++i) graphs.push_back({Pkt::gen(-1, i * 0.1), Pkt::gen(1, i * 0.1)});
   const GraphController gc = open(manualPlot(std::move(graphs), -2, -2, 2, 2));
-  EXPECT_STREQ(GraphController::colorStringFromFkt(5), "#2ABBA7");
-  EXPECT_STREQ(GraphController::colorStringFromFkt(7), "#000000");
+  EXPECT_EQ(GraphController::colorStringFromFkt(5), "#2ABBA7");
+  EXPECT_EQ(GraphController::colorStringFromFkt(7), "#000000");
   // The tile under the origin draws all eight.
   const GPoint origin = gc.getDPointFromCS({0, 0});
   const std::optional<std::string> svg =
