@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace quillo {
@@ -33,6 +34,7 @@ const Palette& Palette::standard() {
       .xAxis = "#38C038",
       .pole = "#FF0000",
       .curves = {"#000000", "#FF8C16", "#9437FF", "#AFBE34", "#20B2FF", "#2ABBA7", "#FF5373"},
+      .fadedOpacity = 0.4,
   };
   return kPalette;
 }
@@ -63,6 +65,7 @@ const Palette& Palette::highContrast() {
       .xAxis = "#1A6E1A",
       .pole = "#C80000",
       .curves = {"#000000", "#A84500", "#6A1FCC", "#566600", "#0058A8", "#00706A", "#B8133A"},
+      .fadedOpacity = 1.0,
   };
   return kPalette;
 }
@@ -162,6 +165,9 @@ std::string paletteCss(const Palette& p) {
     out += value;
     out += ";\n";
   }
+  char faded[32];
+  std::snprintf(faded, sizeof faded, "  --faded: %g;\n", p.fadedOpacity);
+  out += faded;
   out += "}\n";
   return out;
 }

@@ -39,6 +39,9 @@ struct Palette {
   std::string_view xAxis;
   std::string_view pole;
   std::array<std::string_view, 7> curves;
+  // How strongly the choices not taken are faded (the languages not chosen): faded text would
+  // fall below the contrast the theme keeps.
+  double fadedOpacity;
 
   // Every colour of the theme.
   std::vector<std::string_view> colours() const;

@@ -528,7 +528,9 @@ function showSettings(settings) {
       row.flags.forEach((flag, index) => {
         const b = button(names[flag] || flag,
                          () => act('/api/settings', { id: languages[index] || row.id, value: index }));
-        if ((row.flagOpacity || [])[index] < 1) b.classList.add('dim');
+        const chosen = !((row.flagOpacity || [])[index] < 1);
+        if (!chosen) b.classList.add('dim');
+        b.setAttribute('aria-pressed', String(chosen));
         flags.append(b);
       });
       g.append(flags);

@@ -79,6 +79,9 @@ TEST(Palette, CssNamesTheThemesColours) {
           << name << css;
     }
   }
+  // Faded choices keep their contrast in the high-contrast theme.
+  EXPECT_NE(paletteCss(Palette::standard()).find("--faded: 0.4;"), std::string::npos);
+  EXPECT_NE(paletteCss(Palette::highContrast()).find("--faded: 1;"), std::string::npos);
 }
 
 }  // namespace
