@@ -260,6 +260,39 @@ TEST_F(AppPanelsTest, DefinitionPageLinks) {
   EXPECT_FALSE(defs.openInSafari().openUrl) << "a text page has no address";
 }
 
+// Encyclopaedia addresses are https: they go to the user's browser like http ones. One the
+// browser opened itself is only recorded, so that it is not opened a second time.
+TEST_F(AppPanelsTest, WebAddressesOfDefinitions) {
+  DefinitionsController& defs = main_->definitions();
+  defs.showDefinition("SIMPLIFY");
+  const std::string page = defs.getHtml();
+  ViewAction a = defs.followLink("https://en.wikipedia.org/wiki/Fraction");
+  EXPECT_EQ(a.openUrl, "https://en.wikipedia.org/wiki/Fraction");
+  EXPECT_EQ(World::getDefinitions().back(), "https://en.wikipedia.org/wiki/Fraction");
+
+  a = defs.visited("https://de.wikipedia.org/wiki/Bruch_(Mathematik)");
+  EXPECT_FALSE(a.openUrl);
+  EXPECT_EQ(World::getDefinitions().back(), "https://de.wikipedia.org/wiki/Bruch_(Mathematik)");
+  ASSERT_TRUE(a.definitions);
+  EXPECT_EQ(a.definitions->page, page) << "the viewer keeps its page";
+  EXPECT_TRUE(a.definitions->canGoBack);
+
+  // Anything else is no address of the web and is not recorded.
+  const size_t recorded = World::getDefinitions().size();
+  a = defs.visited("javascript:alert(1)");
+  EXPECT_FALSE(a.openUrl);
+  EXPECT_EQ(World::getDefinitions().size(), recorded);
+
+  // The tablet's viewer is a pop-over of 480 x 600 without Done; the phone's has Done.
+  EXPECT_FALSE(defs.view().popover);
+  EXPECT_TRUE(defs.view().doneButton);
+  World::setTablet(true);
+  EXPECT_TRUE(defs.view().popover);
+  EXPECT_EQ(defs.view().width, 480);
+  EXPECT_EQ(defs.view().height, 600);
+  EXPECT_FALSE(defs.view().doneButton);
+}
+
 TEST_F(AppPanelsTest, SettingsAreStoredAtOnceAndReadBack) {
   World::setPreferredSystemLanguage("fr");
   ViewAction a = main_->settings().setDecimals(3.6);
