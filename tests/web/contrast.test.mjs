@@ -39,7 +39,8 @@ function measure(which) {
   const shown = (e) => {
     const box = e.getBoundingClientRect();
     const style = view.getComputedStyle(e);
-    return box.width > 0 && box.height > 0 && style.visibility !== 'hidden' && !e.closest('[hidden]');
+    return box.width > 0 && box.height > 0 && style.visibility !== 'hidden' &&
+        !e.closest('[hidden]');
   };
   // Disabled controls are exempt from the guidelines' contrast; so are keys that are off.
   const off = (e) => e.closest('button:disabled, [aria-disabled=true]') !== null;
@@ -58,8 +59,11 @@ function measure(which) {
     const under = background(svg ? e.closest('div, body') : e);
     // A faded element shows its colour mixed with what lies under it.
     const a = opacity * colour.a;
-    const seen = {r: colour.r * a + under.r * (1 - a), g: colour.g * a + under.g * (1 - a),
-                  b: colour.b * a + under.b * (1 - a)};
+    const seen = {
+      r: colour.r * a + under.r * (1 - a),
+      g: colour.g * a + under.g * (1 - a),
+      b: colour.b * a + under.b * (1 - a)
+    };
     texts.push({text: e.textContent.trim().slice(0, 30), ratio: ratio(seen, under)});
   }
   const keys = [];
@@ -71,8 +75,10 @@ function measure(which) {
       const style = view.getComputedStyle(key);
       const face = rgb(style.backgroundColor);
       const edge = rgb(style.borderTopColor);
-      keys.push({key: key.textContent.trim() || key.getAttribute('aria-label'),
-                 ratio: Math.max(ratio(face, behind), ratio(edge, behind))});
+      keys.push({
+        key: key.textContent.trim() || key.getAttribute('aria-label'),
+        ratio: Math.max(ratio(face, behind), ratio(edge, behind))
+      });
     }
   }
   return {texts, keys, body: view.getComputedStyle(doc.body).color};
@@ -81,7 +87,12 @@ function measure(which) {
 async function measured(app) {
   const main = await app.page.evaluate(measure, 'main');
   const page = await app.page.evaluate(measure, 'page');
-  return {texts: [...main.texts, ...page.texts], keys: main.keys, body: main.body, pageBody: page.body};
+  return {
+    texts: [...main.texts, ...page.texts],
+    keys: main.keys,
+    body: main.body,
+    pageBody: page.body
+  };
 }
 
 function report(t, where, theme, m) {
@@ -104,20 +115,29 @@ async function session(t, size) {
     await app.type('2*x+3=5');
     // The product's colours by default: body text #888888, the page's as well.
     let m = await measured(app);
-    t.check(m.body === 'rgb(136, 136, 136)' && m.pageBody === 'rgb(136, 136, 136)',
-            `${where}: the default keeps its colours (${m.body}, ${m.pageBody})`);
+    t.check(
+        m.body === 'rgb(136, 136, 136)' && m.pageBody === 'rgb(136, 136, 136)',
+        `${where}: the default keeps its colours (${m.body}, ${m.pageBody})`);
     const standard = report(t, where, 'standard', m);
-    t.check(standard.text.ratio < 4.5, `${where}: the default theme as it was, lowest ${standard.text.ratio}`);
+    t.check(
+        standard.text.ratio < 4.5,
+        `${where}: the default theme as it was, lowest ${standard.text.ratio}`);
     await app.screenshot('standard');
 
     let panel = await openSettings(app);
     const toggle = panel.locator('input[type=checkbox][data-id=contrast]');
-    t.check(await toggle.isVisible() && !(await toggle.isChecked()), `${where}: the switch is off at first`);
-    t.check((await panel.locator('label.switch').textContent()).includes('High contrast'),
-            `${where}: the switch is named`);
+    t.check(
+        await toggle.isVisible() && !(await toggle.isChecked()),
+        `${where}: the switch is off at first`);
+    t.check(
+        (await panel.locator('label.switch').textContent()).includes('High contrast'),
+        `${where}: the switch is named`);
     await app.perform('/api/settings', () => toggle.check());
-    await app.page.waitForFunction(() => getComputedStyle(document.documentElement)
-        .getPropertyValue('--text').trim().toUpperCase() === '#4A4A4A');
+    await app.page.waitForFunction(
+        () => getComputedStyle(document.documentElement)
+                  .getPropertyValue('--text')
+                  .trim()
+                  .toUpperCase() === '#4A4A4A');
     m = await app.page.evaluate(measure, 'main');
     const settings = report(t, where, 'settings', m);
     t.check(settings.text.ratio >= 4.5, `${where}: settings text ${JSON.stringify(settings.text)}`);
@@ -126,10 +146,13 @@ async function session(t, size) {
 
     m = await measured(app);
     const high = report(t, where, 'high', m);
-    t.check(m.texts.length > 20 && high.text.ratio >= 4.5,
-            `${where}: every text reaches 4.5:1, lowest ${JSON.stringify(high.text)} of ${m.texts.length}`);
-    t.check(m.keys.length > 20 && high.key.ratio >= 3,
-            `${where}: every key reaches 3:1, lowest ${JSON.stringify(high.key)} of ${m.keys.length}`);
+    t.check(
+        m.texts.length > 20 && high.text.ratio >= 4.5,
+        `${where}: every text reaches 4.5:1, lowest ${JSON.stringify(high.text)} of ${
+            m.texts.length}`);
+    t.check(
+        m.keys.length > 20 && high.key.ratio >= 3,
+        `${where}: every key reaches 3:1, lowest ${JSON.stringify(high.key)} of ${m.keys.length}`);
     await app.screenshot('high-contrast');
   } finally {
     await app.close();
@@ -142,12 +165,18 @@ async function session(t, size) {
   try {
     const text = await app.page.evaluate(
         () => getComputedStyle(document.documentElement).getPropertyValue('--text').trim());
-    t.check(text.toUpperCase() === '#4A4A4A', `${where}: still high contrast after a restart (${text})`);
+    t.check(
+        text.toUpperCase() === '#4A4A4A',
+        `${where}: still high contrast after a restart (${text})`);
     const panel = await openSettings(app);
-    t.check(await panel.locator('input[data-id=contrast]').isChecked(), `${where}: the switch is on`);
+    t.check(
+        await panel.locator('input[data-id=contrast]').isChecked(), `${where}: the switch is on`);
     await app.perform('/api/settings', () => panel.locator('input[data-id=contrast]').uncheck());
-    await app.page.waitForFunction(() => getComputedStyle(document.documentElement)
-        .getPropertyValue('--text').trim().toUpperCase() === '#888888');
+    await app.page.waitForFunction(
+        () => getComputedStyle(document.documentElement)
+                  .getPropertyValue('--text')
+                  .trim()
+                  .toUpperCase() === '#888888');
     await app.screenshot('back-to-standard');
   } finally {
     await app.close();
