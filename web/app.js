@@ -552,7 +552,8 @@ function showSettings(settings) {
 }
 
 function showShare(share) {
-  const panel = openPanel(share.popover ? popoverAt($('nav-share'), 360) : null);
+  // A tablet shows it at its bar button, a phone as a sheet at the bottom, as share sheets are.
+  const panel = openPanel(share.popover ? popoverAt($('nav-share'), 360) : 'sheet');
   panel.classList.add('share');
   panel.append(panelBar(share.subject, share.doneButton, closeAll));
   panel.append(element('p', share.text));

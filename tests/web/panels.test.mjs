@@ -67,6 +67,15 @@ async function closePanel(app) {
   }
 }
 
+// A phone's sheet: the width of the window, at its bottom.
+async function checkSheet(t, app, what) {
+  const panel = await app.page.locator('#panel').boundingBox();
+  t.check(
+      near(panel.y + panel.height, app.size.height) && panel.width === app.size.width &&
+          panel.height < app.size.height / 2,
+      `${app.size.name} ${what}: a sheet at the bottom, ${JSON.stringify(panel)}`);
+}
+
 async function openSettings(app) {
   await app.perform('/api/nav', () => app.page.locator('#nav-settings').click());
   return app.page.locator('#panel');
@@ -205,7 +214,7 @@ async function share(t, app) {
   if (app.size.tablet) {
     await checkAnchored(t, app, 'nav-share', 'share');
   } else {
-    await checkFillsWindow(t, app, 'share');
+    await checkSheet(t, app, 'share');
   }
   await app.screenshot('share');
   const [download] = await Promise.all([
@@ -260,10 +269,7 @@ async function newDocumentSheet(t, app) {
   if (app.size.tablet) {
     await checkAnchored(t, app, 'nav-add', 'new document');
   } else {
-    const panel = await app.page.locator('#panel').boundingBox();
-    t.check(
-        near(panel.y + panel.height, app.size.height) && panel.width === app.size.width,
-        `${where}: a sheet at the bottom, ${JSON.stringify(panel)}`);
+    await checkSheet(t, app, 'new document');
   }
   await app.screenshot('new-document');
   await app.perform('/api/nav', () => app.page.locator('#panel button').last().click());
