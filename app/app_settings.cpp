@@ -37,9 +37,19 @@ std::string lastPathComponent(std::string_view address) {
 }
 
 std::string mailtoURL(std::string_view to, std::string_view subject, std::string_view body) {
+  // Line breaks of a mail body are CR LF.
+  std::string lines;
+  for (size_t i = 0; i < body.size(); ++i) {
+    if (body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n') continue;
+    if (body[i] == '\n') {
+      lines += "\r\n";
+    } else {
+      lines += body[i];
+    }
+  }
   // Mail programs read the recipients' "@" and "," literally.
   return "mailto:" + TextUtils::percentEncode(to, "@,") + "?subject=" + urlEscape(subject) +
-         "&body=" + urlEscape(body);
+         "&body=" + urlEscape(lines);
 }
 
 }  // namespace quillo

@@ -24,7 +24,7 @@ std::string urlEscape(std::string_view text);
 std::string urlUnescape(std::string_view text);
 // The last path component of an address, without query or fragment, decoded.
 std::string lastPathComponent(std::string_view address);
-// "mailto:" with recipient, subject and body.
+// "mailto:" with recipient, subject and a plain-text body (its line breaks sent as CR LF).
 std::string mailtoURL(std::string_view to, std::string_view subject, std::string_view body);
 
 }  // namespace quillo

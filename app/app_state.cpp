@@ -8,14 +8,31 @@
 #include "storage/io.h"
 #include "storage/texts.h"
 
+#include <cstdlib>
+
+// Set by the build (cmake -DQUILLO_FEEDBACK_ADDRESS=… -DQUILLO_REVIEW_ADDRESS=…); the
+// variables of the same names replace them when a packager starts Quillo with others.
+#ifndef QUILLO_FEEDBACK_ADDRESS
+#define QUILLO_FEEDBACK_ADDRESS ""
+#endif
 #ifndef QUILLO_REVIEW_ADDRESS
-#define QUILLO_REVIEW_ADDRESS "https://quillo.invalid/review"
+#define QUILLO_REVIEW_ADDRESS ""
 #endif
 
 namespace quillo {
 
+namespace {
+
+std::string configured(const char* variable, const char* built) {
+  const char* value = std::getenv(variable);
+  return value ? value : built;
+}
+
+}  // namespace
+
 AppState::AppState() : files(locateDataDirectories()) {
-  product.reviewAddress = QUILLO_REVIEW_ADDRESS;
+  documents.feedbackAddress = configured("QUILLO_FEEDBACK_ADDRESS", QUILLO_FEEDBACK_ADDRESS);
+  product.reviewAddress = configured("QUILLO_REVIEW_ADDRESS", QUILLO_REVIEW_ADDRESS);
 }
 
 AppState& appState() {

@@ -60,9 +60,6 @@ struct Preferences {
 // The documents side: the list with the current (last) document, the line
 // being edited, the delayed save, the definitions history, mails and links.
 struct Documents {
-  // No address was given for the maker; the front end's setting replaces it.
-  static constexpr const char* kDefaultFeedbackAddress = "feedback@example.org";
-
   std::vector<ModelPtr> models;
   int32_t termIndex = 0;
   // 1 is the calculator; the page is refreshed only in mode 1.
@@ -73,7 +70,8 @@ struct Documents {
   SaveRetry saveRetry;  // after a failed save
   // Nothing is stored before the stored documents were read.
   bool loaded = false;
-  std::string feedbackAddress = kDefaultFeedbackAddress;
+  // Empty while the build or the packager set none: the feedback row is not shown then.
+  std::string feedbackAddress;
   std::optional<std::string> lastUrl;
   // A document that is not in the list works with its own unknown meanwhile.
   std::optional<std::string> tempUnknown;
@@ -82,6 +80,7 @@ struct Documents {
 // What a build or a packager may change: the shown name and the review page.
 struct ProductSettings {
   std::string productName = "Quillo";
+  // Empty while none is set: "Write a review" is not shown then.
   std::string reviewAddress;
 };
 

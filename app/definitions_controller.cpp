@@ -9,8 +9,9 @@ namespace quillo {
 
 namespace {
 
+// Encyclopaedia links are https today; both go to the user's browser.
 bool isWebAddress(std::string_view text) {
-  return text.starts_with("http://");
+  return text.starts_with("http://") || text.starts_with("https://");
 }
 
 }  // namespace
@@ -58,6 +59,15 @@ ViewAction DefinitionsController::followLink(std::string_view request) {
   return main_.finish();
 }
 
+ViewAction DefinitionsController::visited(std::string_view address) {
+  if (isWebAddress(address)) {
+    World::addDefinitionURL(std::string(address));
+    currentUrl_ = std::string(address);
+  }
+  main_.pending().definitions = view();
+  return main_.finish();
+}
+
 ViewAction DefinitionsController::show(std::optional<std::string> page) {
   if (page) {
     setDefinition(std::move(*page));
@@ -91,7 +101,13 @@ DefinitionsView DefinitionsController::view() const {
   v.canGoForward = World::isNextDefinition();
   v.canShare = isWebAddress(currentUrl_);
   if (v.canShare) v.url = currentUrl_;
-  if (!World::isIPad()) v.doneButton = World::texts().getText("DONE");
+  if (World::isIPad()) {
+    v.popover = true;
+    v.width = kPopoverWidth;
+    v.height = kPopoverHeight;
+  } else {
+    v.doneButton = World::texts().getText("DONE");
+  }
   return v;
 }
 

@@ -14,6 +14,10 @@ class MainViewController;
 
 class DefinitionsController {
  public:
+  // The pop-over of a tablet.
+  static constexpr int kPopoverWidth = 480;
+  static constexpr int kPopoverHeight = 600;
+
   explicit DefinitionsController(MainViewController& main) : main_(main) {}
 
   // A page text, or an "http://" address that goes to the user's browser.
@@ -24,6 +28,9 @@ class DefinitionsController {
   // the viewer does not load the address itself.
   bool webView(std::string_view request);
   ViewAction followLink(std::string_view request);
+  // An address of the web the browser has opened in a tab of its own: it goes into the
+  // history, and the viewer keeps its page.
+  ViewAction visited(std::string_view address);
   ViewAction previousDefinition();
   ViewAction nextDefinition();
   ViewAction homeDefinition();

@@ -5,9 +5,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "app/world.h"
 #include "storage/texts.h"
 
 namespace quillo {
+
+std::string GraphController::colorStringFromFkt(size_t i) {
+  const auto& curves = World::display().palette().curves;
+  return std::string(curves[i % curves.size()]);
+}
 
 namespace {
 

@@ -42,8 +42,6 @@ class GraphController {
   static constexpr double kTapRadius = 20;
   // Factors above this offer the stretch button.
   static constexpr double kStretchFactor = 1.5;
-  static constexpr std::array<const char*, 7> kColors = {"#000000", "#FF8C16", "#9437FF", "#AFBE34",
-                                                         "#20B2FF", "#2ABBA7", "#FF5373"};
 
   // A fast plot of a world x range, for trigonometric terms drawn per tile.
   using Resampler = std::function<Plot(double left, double right)>;
@@ -103,7 +101,8 @@ class GraphController {
   static double distanceBetweenTwoPointsFrom(GPoint a, GPoint b);
 
   // Graph i (intersections included) in colour i mod 7.
-  static const char* colorStringFromFkt(size_t i) { return kColors[i % kColors.size()]; }
+  // The colour of the i-th function, in the theme of the display.
+  static std::string colorStringFromFkt(size_t i);
 
   // The current tile view and the SVG of its tile (column, row); none outside the content.
   const TileView& tileView() const { return *currentTileView; }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/keyboard_controller.h"
+#include "app/world.h"
 #include "storage/data_files.h"
 #include "storage/io.h"
 
@@ -55,18 +56,20 @@ bool Key::isToSubKey() const {
 }
 
 std::string Key::background() const {
-  std::string color = "#FFFFFF";
-  if (isNumPad()) color = "#20A0FF";
-  if (isSpecialKey()) color = "#38C038";
-  if (isSpecialKeyRight()) color = "#AAAAAA";
+  const Palette& palette = World::display().palette();
+  std::string color(palette.background);
+  if (isNumPad()) color = palette.numPadKey;
+  if (isSpecialKey()) color = palette.panelKey;
+  if (isSpecialKeyRight()) color = palette.rightKey;
   if (!enabled) return shade(color, kPaler);
   return highlighted ? shade(color, kDarker) : color;
 }
 
 std::string Key::titleColor() const {
-  std::string color = "#000000";
-  if (isNumPad() || isSpecialKey() || isSpecialKeyRight()) color = "#FFFFFF";
-  if (code == KeyboardController::kEqual) color = "#FF4826";
+  const Palette& palette = World::display().palette();
+  std::string color(palette.keyTitle);
+  if (isNumPad() || isSpecialKey() || isSpecialKeyRight()) color = palette.keyTitleLight;
+  if (code == KeyboardController::kEqual) color = palette.heading;
   if (!enabled) return shade(color, kPaler);
   return highlighted ? shade(color, kDarker) : color;
 }

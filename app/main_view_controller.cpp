@@ -58,9 +58,9 @@ std::string ShareController::mailText() {
   const std::string& name = AppSettings::productName();
   const std::string message = HTML::fill(World::texts().getText("SHARE_MAIL_MESSAGE"), {name});
   const std::string linkText = HTML::fill(World::texts().getText("SHARE_MAIL_LINK"), {name});
-  const std::string link = World::termToLink();
-  const std::string linkLine = HTML::fill("<br><br>%@: %@", {linkText, link});
-  return HTML::fill("<html><body><p>%@ %@</p></body></html>", {message, linkLine});
+  const std::string link = World::termToAddress();
+  // A mail body is plain text: markup would reach the reader as it stands.
+  return HTML::fill("%@\n\n%@: %@", {message, linkText, link});
 }
 
 std::optional<std::string> ActivityProvider::itemForActivityType(std::string_view type) {
@@ -366,9 +366,11 @@ ViewAction MainViewController::showDocuments() {
 ViewAction MainViewController::addModel() {
   Model& model = World::getModel();
   if (model.modelHasSteps()) {
-    pending_.choiceSheet =
-        ChoiceSheet{{World::texts().getText("EMPTY_TERM"), World::texts().getText("LAST_TERM"),
-                     World::texts().getText("CANCEL")}};
+    ChoiceSheet sheet;
+    sheet.buttons = {World::texts().getText("EMPTY_TERM"), World::texts().getText("LAST_TERM"),
+                     World::texts().getText("CANCEL")};
+    sheet.popover = World::isIPad();
+    pending_.choiceSheet = std::move(sheet);
   } else if (!model.isEmpty()) {
     pending_.merge(addEmptyModel());
   }
@@ -418,6 +420,12 @@ ViewAction MainViewController::showSharing() {
   sheet.mailUrl = mailtoURL("", name, ShareController::mailText());
   sheet.link = World::termToLink();
   sheet.excluded = {"assignToContact", "postToWeibo"};
+  sheet.mailButton = World::texts().getText("SHARE_MAIL_BUTTON");
+  sheet.saveButton = World::texts().getText("SHARE_SAVE_PAGE");
+  sheet.copyButton = World::texts().getText("SHARE_COPY_LINK");
+  sheet.otherButton = World::texts().getText("SHARE_OTHER_APPS");
+  sheet.doneButton = World::texts().getText("OK");
+  sheet.popover = World::isIPad();
   pending_.share = std::move(sheet);
   return finish();
 }

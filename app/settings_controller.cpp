@@ -46,6 +46,7 @@ SettingsPage SettingsViewController::page() const {
   SettingsPage p;
   p.title = World::texts().getText("PREFERENCES_LABEL");
   p.doneButton = World::texts().getText("DONE");
+  p.popover = tablet;
 
   SettingsRow decimals = makeRow(0, 0, "decimals", World::texts().getText("DECIMALS_LABEL"));
   decimals.value = std::to_string(World::getDecimals());
@@ -67,17 +68,29 @@ SettingsPage SettingsViewController::page() const {
   size.sliderMax = 4;
   p.rows.push_back(std::move(size));
 
+  SettingsRow contrast = makeRow(1, 2, "contrast", World::texts().getText("PREF_CONTRAST"));
+  contrast.toggle = World::isHighContrast();
+  p.rows.push_back(std::move(contrast));
+
+  // Rows that would lead nowhere are not shown: no feedback address, no review page.
+  const bool feedback = !World::getFeedbackAddress().empty();
   if (tablet) {
-    p.rows.push_back(makeRow(2, 0, "feedback", World::texts().getText("PREF_FEEDBACK")));
+    SettingsRow first = makeRow(2, 0, "feedback", World::texts().getText("PREF_FEEDBACK"));
+    first.hidden = !feedback;
+    p.rows.push_back(std::move(first));
     SettingsRow hidden = makeRow(2, 1, "feedback", World::texts().getText("PREF_FEEDBACK"));
     hidden.hidden = true;
     p.rows.push_back(std::move(hidden));
   } else {
     p.rows.push_back(makeRow(2, 0, "about", "QUILLO"));
-    p.rows.push_back(makeRow(2, 1, "feedback", World::texts().getText("PREF_FEEDBACK")));
+    SettingsRow second = makeRow(2, 1, "feedback", World::texts().getText("PREF_FEEDBACK"));
+    second.hidden = !feedback;
+    p.rows.push_back(std::move(second));
   }
   p.rows.push_back(makeRow(2, 2, "agb", World::texts().getText("PREF_AGB")));
-  p.rows.push_back(makeRow(2, 3, "review", World::texts().getText("PREF_REVIEW")));
+  SettingsRow review = makeRow(2, 3, "review", World::texts().getText("PREF_REVIEW"));
+  review.hidden = AppSettings::reviewAddress().empty();
+  p.rows.push_back(std::move(review));
   return p;
 }
 
@@ -97,6 +110,11 @@ ViewAction SettingsViewController::setDecimals(double value) {
 ViewAction SettingsViewController::setFontSize(double value) {
   EventLog::logEvent("SETTINGS_FontSize");
   World::setFTextSizeByIndex(rounded(value, 0, 4));
+  return changed();
+}
+
+ViewAction SettingsViewController::setHighContrast(bool on) {
+  World::setHighContrast(on);
   return changed();
 }
 
@@ -130,7 +148,7 @@ ViewAction SettingsViewController::didSelectRow(int section, int row) {
     return main_.finish();
   }
   if (row == 2) return main_.showAGB();
-  if (row == 3) {
+  if (row == 3 && !AppSettings::reviewAddress().empty()) {
     EventLog::logEvent("SETTINGS_Review");
     main_.pending().openUrl = AppSettings::reviewAddress();
   }
@@ -140,6 +158,7 @@ ViewAction SettingsViewController::didSelectRow(int section, int row) {
 ViewAction SettingsViewController::perform(std::string_view id, double value) {
   if (id == "decimals") return setDecimals(value);
   if (id == "fontSize") return setFontSize(value);
+  if (id == "contrast") return setHighContrast(value != 0);
   for (const Flag& f : kFlags) {
     if (id == f.image) return setLanguage(f.code);
   }

@@ -19,6 +19,8 @@ class SettingsViewController {
   // Sliders: the value is rounded and kept to 0..12 and 0..4.
   ViewAction setDecimals(double value);
   ViewAction setFontSize(double value);
+  // The high-contrast theme on or off; the page and the keys are drawn again.
+  ViewAction setHighContrast(bool on);
   ViewAction setLangUS() { return setLanguage("en"); }
   ViewAction setLangDE() { return setLanguage("de"); }
   ViewAction setLangFR() { return setLanguage("fr"); }
@@ -28,7 +30,8 @@ class SettingsViewController {
   // A plain row of section 2.
   ViewAction didSelectRow(int section, int row);
   // By the row id the page gave: "decimals", "fontSize" (with a value), "lang_us",
-  // "lang_de", "lang_fr", "lang_es", "about", "feedback", "agb", "review".
+  // "lang_de", "lang_fr", "lang_es", "contrast" (value 0 or 1), "about", "feedback", "agb",
+  // "review".
   ViewAction perform(std::string_view id, double value);
 
   // The language code a stored setting stands for.

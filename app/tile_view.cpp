@@ -6,12 +6,11 @@
 #include <cstdio>
 
 #include "app/graph_controller.h"
+#include "app/world.h"
 
 namespace quillo {
 
 namespace {
-
-constexpr const char* kGrid = "#CCCCCC";  // white level 0.8
 
 // One decimal; printf's formatting was most of a tile's time.
 void appendNumber(std::string& out, double v) {
@@ -22,6 +21,24 @@ void appendNumber(std::string& out, double v) {
 }
 
 // The format's "%.1f" take a and then b; everything else is copied.
+// The theme's colours of the tiles.
+const Palette& palette() {
+  return World::display().palette();
+}
+
+// The format with "@" replaced by the colour.
+std::string painted(std::string_view format, std::string_view colour) {
+  std::string out;
+  for (char c : format) {
+    if (c == '@') {
+      out += colour;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 void appendf(std::string& out, const char* format, double a, double b) {
   const double args[2] = {a, b};
   int next = 0;
@@ -131,7 +148,8 @@ std::optional<std::string> TileView::drawTile(int64_t col, int64_t row) const {
   out.reserve(16384);
   out +=
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"320\" height=\"320\" viewBox=\"0 0 320 "
-      "320\"><rect width=\"320\" height=\"320\" fill=\"#FFFFFF\"/>";
+      "320\">" +
+      painted("<rect width=\"320\" height=\"320\" fill=\"@\"/>", palette().background);
   drawGrid(f, out);
   drawSteps(f, out);
   drawAxes(f, out);
@@ -158,7 +176,7 @@ std::optional<std::string> TileView::drawTile(int64_t col, int64_t row) const {
 
 void TileView::drawGrid(const Frame& f, std::string& out) const {
   out += "<path stroke=\"";
-  out += kGrid;
+  out += palette().grid;
   out += "\" stroke-width=\"0.3\" fill=\"none\" d=\"";
   for (double k = std::ceil(f.left / gridStepX); k * gridStepX <= f.right; ++k) {
     const double x = f.dx(k * gridStepX);
@@ -207,33 +225,44 @@ void TileView::drawSteps(const Frame& f, std::string& out) const {
       labels += *text + "</text>";
     }
   }
-  if (!ticks.empty()) out += "<path stroke=\"#000000\" stroke-width=\"1\" d=\"" + ticks + "\"/>";
+  const std::string axis(palette().axis);
+  if (!ticks.empty())
+    out += "<path stroke=\"" + axis + "\" stroke-width=\"1\" d=\"" + ticks + "\"/>";
   if (!labels.empty()) {
-    out += "<g font-family=\"Helvetica, Arial, sans-serif\" font-size=\"10\" fill=\"#000000\">" +
-           labels + "</g>";
+    out += "<g font-family=\"Helvetica, Arial, sans-serif\" font-size=\"10\" fill=\"" + axis +
+           "\">" + labels + "</g>";
   }
 }
 
 void TileView::drawAxes(const Frame& f, std::string& out) const {
   const double axisY = f.dy(0), axisX = f.dx(0);
   if (axisY > -2 && axisY < kTile + 2) {
-    appendf(out, "<path stroke=\"#38C038\" stroke-width=\"2\" d=\"M0 %.1fH320\"/>", axisY, 0);
+    appendf(out,
+            painted("<path stroke=\"@\" stroke-width=\"2\" d=\"M0 %.1fH320\"/>", palette().xAxis)
+                .c_str(),
+            axisY, 0);
     // The stretches where a function is undefined, as its graph begins with a gap.
     for (const Graph& g : gc->modelGraph.graphList) {
       if (g.size() < 2 || !g[0]->isPktType(Pkt::kStart) || !g[1]->isPktType(Pkt::kEnd)) continue;
       const double a = std::clamp(f.dx(g[0]->x), -2.0, kTile + 2);
       const double b = std::clamp(f.dx(g[1]->x), -2.0, kTile + 2);
       if (b - a <= 0) continue;
-      appendf(out, "<path stroke=\"#000000\" stroke-width=\"2\" d=\"M%.1f %.1f", a, axisY);
+      appendf(
+          out,
+          painted("<path stroke=\"@\" stroke-width=\"2\" d=\"M%.1f %.1f", palette().axis).c_str(),
+          a, axisY);
       appendf(out, "H%.1f\"/>", b, 0);
     }
   }
   if (axisX > -1 && axisX < kTile + 1) {
-    appendf(out, "<path stroke=\"#000000\" stroke-width=\"1\" d=\"M%.1f 0V320\"/>", axisX, 0);
+    appendf(out,
+            painted("<path stroke=\"@\" stroke-width=\"1\" d=\"M%.1f 0V320\"/>", palette().axis)
+                .c_str(),
+            axisX, 0);
   }
 }
 
-void TileView::drawFkt(const Frame& f, const Graph& graph, const char* color,
+void TileView::drawFkt(const Frame& f, const Graph& graph, const std::string& color,
                        std::string& out) const {
   constexpr double kLo = -4, kHi = kTile + 4;
   std::string d;
@@ -284,7 +313,10 @@ void TileView::drawFktPoints(const Frame& f, const Plot& plot, std::string& out)
     const double x = f.dx(p->x);
     if (std::isnan(x) || x < -8 || x > kTile + 8) continue;
     if (p->isPktType(Pkt::kAsympt)) {
-      appendf(poles, "<path stroke=\"#FF0000\" stroke-width=\"1\" d=\"M%.1f 0V320\"/>", x, 0);
+      appendf(poles,
+              painted("<path stroke=\"@\" stroke-width=\"1\" d=\"M%.1f 0V320\"/>", palette().pole)
+                  .c_str(),
+              x, 0);
       const double y = f.dy(p->y);
       if (std::isfinite(y) && y > -8 && y < kTile + 8) {
         appendf(markers, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"4\" fill=\"#FFFFFF\"/>", x, y);
@@ -292,7 +324,10 @@ void TileView::drawFktPoints(const Frame& f, const Plot& plot, std::string& out)
     } else if ((p->types & kMarked) != 0) {
       const double y = f.dy(p->y);
       if (!std::isfinite(y) || y < -8 || y > kTile + 8) continue;
-      appendf(markers, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"6\" fill=\"#FF0000\"/>", x, y);
+      appendf(
+          markers,
+          painted("<circle cx=\"%.1f\" cy=\"%.1f\" r=\"6\" fill=\"@\"/>", palette().pole).c_str(),
+          x, y);
       appendf(markers, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"3\" fill=\"#FFFFFF\"/>", x, y);
     }
   }

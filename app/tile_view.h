@@ -40,7 +40,8 @@ class TileView {
   void drawGrid(const Frame& f, std::string& out) const;
   void drawSteps(const Frame& f, std::string& out) const;
   void drawAxes(const Frame& f, std::string& out) const;
-  void drawFkt(const Frame& f, const Graph& graph, const char* color, std::string& out) const;
+  void drawFkt(const Frame& f, const Graph& graph, const std::string& color,
+               std::string& out) const;
   void drawFktPoints(const Frame& f, const Plot& plot, std::string& out) const;
 };
 

@@ -47,6 +47,7 @@ json definitionsJSON(const DefinitionsView& d) {
   put(j, "page", d.page);
   put(j, "url", d.url);
   put(j, "doneButton", d.doneButton);
+  if (d.popover) j["popover"] = {{"width", d.width}, {"height", d.height}};
   return j;
 }
 
@@ -92,6 +93,7 @@ json settingsJSON(const SettingsPage& s) {
                 {"label", r.label},
                 {"hidden", r.hidden}};
     put(row, "value", r.value);
+    put(row, "toggle", r.toggle);
     if (r.slider) {
       row["slider"] = {{"value", *r.slider}, {"min", r.sliderMin}, {"max", r.sliderMax}};
     }
@@ -101,15 +103,16 @@ json settingsJSON(const SettingsPage& s) {
     }
     rows.push_back(std::move(row));
   }
-  return {{"title", s.title}, {"doneButton", s.doneButton}, {"rows", rows}};
+  return {{"title", s.title}, {"doneButton", s.doneButton}, {"rows", rows}, {"popover", s.popover}};
 }
 
 json shareJSON(const ShareSheet& s) {
-  return {{"subject", s.subject},
-          {"text", s.text},
-          {"mailUrl", s.mailUrl},
-          {"link", s.link},
-          {"excluded", s.excluded}};
+  return {{"subject", s.subject},         {"text", s.text},
+          {"mailUrl", s.mailUrl},         {"link", s.link},
+          {"excluded", s.excluded},       {"mailButton", s.mailButton},
+          {"saveButton", s.saveButton},   {"copyButton", s.copyButton},
+          {"otherButton", s.otherButton}, {"doneButton", s.doneButton},
+          {"popover", s.popover}};
 }
 
 json inputLineJSON(const InputLineLook& l) {
@@ -180,7 +183,9 @@ std::string toJSON(const ViewAction& a) {
   put(j, "keyboardVisible", a.keyboardVisible);
   if (a.inputLine) j["inputLine"] = inputLineJSON(*a.inputLine);
   if (a.keyboard) j["keyboard"] = keyboardJSON(*a.keyboard);
-  if (a.choiceSheet) j["choiceSheet"] = {{"buttons", a.choiceSheet->buttons}};
+  if (a.choiceSheet) {
+    j["choiceSheet"] = {{"buttons", a.choiceSheet->buttons}, {"popover", a.choiceSheet->popover}};
+  }
   if (a.chooser) j["chooser"] = chooserJSON(*a.chooser);
   if (a.definitions) j["definitions"] = definitionsJSON(*a.definitions);
   if (a.documents) j["documents"] = documentsJSON(*a.documents);

@@ -42,6 +42,7 @@ struct UnknownsChooser {
 // The choice sheet of the add button; the index of the chosen button goes back.
 struct ChoiceSheet {
   std::vector<std::string> buttons;
+  bool popover = false;  // tablet: hangs at the bar's add button; else a sheet at the bottom
 };
 
 // The definitions viewer: either a page to show or an address loaded in it.
@@ -52,6 +53,10 @@ struct DefinitionsView {
   bool canGoForward = false;
   bool canShare = false;  // the page shown came from an address
   std::optional<std::string> doneButton;
+  // Tablet: a pop-over of this size in the middle of the window; else the whole window.
+  bool popover = false;
+  int width = 0;
+  int height = 0;
 };
 
 // One row of the documents list.
@@ -113,12 +118,14 @@ struct SettingsRow {
   bool hidden = false;
   std::vector<std::string> flags;  // language buttons, in order
   std::vector<double> flagOpacity;
+  std::optional<bool> toggle;  // a switch and its state
 };
 
 struct SettingsPage {
   std::string title;
   std::string doneButton;
   std::vector<SettingsRow> rows;
+  bool popover = false;  // tablet: hangs at the bar's settings button
 };
 
 // The share sheet: texts per target and the screenshot of the page.
@@ -128,6 +135,13 @@ struct ShareSheet {
   std::string mailUrl;
   std::string link;
   std::vector<std::string> excluded;
+  // The panel's buttons: mail, save the page, copy the link, the system's share, close.
+  std::string mailButton;
+  std::string saveButton;
+  std::string copyButton;
+  std::string otherButton;
+  std::string doneButton;
+  bool popover = false;  // tablet: hangs at the bar's share button
 };
 
 // The input line as drawn after the last key: a small XHTML document with the row.

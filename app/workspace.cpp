@@ -441,7 +441,7 @@ std::optional<std::string> World::nextDefinition() {
 std::optional<std::string> World::showDefinition(std::string_view page, bool isNew) {
   const std::string key(page);
   if (isNew) record(key);
-  if (key.starts_with("http://")) {
+  if (key.starts_with("http://") || key.starts_with("https://")) {
     if (isNew) return std::nullopt;
     return key;
   }
@@ -494,11 +494,16 @@ std::string World::sendFeedbackMail(std::string_view text) {
 
 // --- Links ---
 
-std::string World::termToLink() {
+std::string World::termToAddress() {
   const std::string signedText = getModelTerm().termToSignedText(true);
   // "=" stays as it is: the reader splits the link there.
   const std::string escaped = TextUtils::percentEncode(signedText, "!$'()*,;=:@/?");
-  return HTML::fill("<a href=\"%@://?term=%@\">%@</a>", {kScheme, escaped, signedText});
+  return HTML::fill("%@://?term=%@", {kScheme, escaped});
+}
+
+std::string World::termToLink() {
+  const std::string signedText = getModelTerm().termToSignedText(true);
+  return HTML::fill("<a href=\"%@\">%@</a>", {termToAddress(), signedText});
 }
 
 bool World::addTermFromUrl(std::string_view url) {

@@ -124,7 +124,8 @@ Number storedValue(const DataFiles::StoredRead& stored, std::string_view name, N
 }
 
 bool isStoredName(std::string_view name) {
-  for (std::string_view known : {"email", "language", "grade", "size", "raddeg", "decimals"}) {
+  for (std::string_view known :
+       {"email", "language", "grade", "size", "raddeg", "decimals", "contrast"}) {
     if (name == known) return true;
   }
   return false;
@@ -315,6 +316,14 @@ void World::setRadDeg(int32_t radDeg) {
 int32_t World::getRadDeg() {
   return engineOf().settings.radDeg;
 }
+void World::setHighContrast(bool on) {
+  displayOf().highContrast = on;
+  // Page, line and keys are drawn in the theme's colours.
+  refresh();
+}
+bool World::isHighContrast() {
+  return displayOf().highContrast;
+}
 void World::setEMailAddress(std::string address) {
   prefs().email = std::move(address);
 }
@@ -330,7 +339,8 @@ bool World::storePreferences() {
                            IO::genTag("grade", std::to_string(settings.grade)) +
                            IO::genTag("size", fixedText(displayOf().textSize)) +
                            IO::genTag("raddeg", std::to_string(settings.radDeg)) +
-                           IO::genTag("decimals", std::to_string(settings.decimals));
+                           IO::genTag("decimals", std::to_string(settings.decimals)) +
+                           IO::genTag("contrast", displayOf().highContrast ? "1" : "0");
   const bool stored = files().storePersistent(kPreferencesName, line);
   if (stored) {
     prefs().retry.succeeded();
@@ -367,6 +377,9 @@ void World::loadPreferences() {
   settings.decimals = storedValue(
       stored, "decimals", kDefaultDecimals, [](int32_t v) { return v >= 0 && v <= kMaxDecimals; },
       lost);
+  displayOf().highContrast =
+      storedValue(
+          stored, "contrast", 0, [](int32_t v) { return v == 0 || v == 1; }, lost) == 1;
   const int elements = static_cast<int>(stored.tags.size());
   files().settleRead(kPreferencesName, stored, std::max(0, elements - lost));
   p.retry = {};

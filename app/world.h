@@ -97,6 +97,9 @@ class World {
   static void setGrade(int32_t grade);
   static int32_t getGrade();
   static void setDecimals(int32_t decimals);
+  // The high-contrast theme (stored with the preferences).
+  static void setHighContrast(bool on);
+  static bool isHighContrast();
   static int32_t getDecimals();
   static void setRadDeg(int32_t radDeg);
   static int32_t getRadDeg();
@@ -272,7 +275,9 @@ class World {
   // Opens the feedback mail.
   static std::string sendFeedbackMail(std::string_view text);
 
-  // The link that opens the current document's input in the application.
+  // The address that opens the current document's input in the application, and the same
+  // as an HTML link.
+  static std::string termToAddress();
   static std::string termToLink();
   // Adds a document from a link written by termToLink; false when the link
   // is refused or its signed text fails its check.

@@ -22,6 +22,7 @@
 #include "cli/data_lock.h"
 #include "cli/engine_commands.h"
 #include "cli/open_command.h"
+#include "cli/saved_page.h"
 #include "platform/browser.h"
 #include "platform/runtime_file.h"
 #include "platform/server.h"
@@ -120,6 +121,7 @@ ViewAction definitions(MainViewController& main, const json& j) {
   if (action == "forward") return viewer.nextDefinition();
   if (action == "home") return viewer.homeDefinition();
   if (action == "open") return viewer.followLink(textField(j, "code"));
+  if (action == "visited") return viewer.visited(textField(j, "url"));
   if (action == "browser") return viewer.openInSafari();
   return {};
 }
@@ -349,6 +351,26 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
       Response r;
       r.contentType = kXhtml;
       r.body = pages.tutorFinished;
+      return r;
+    });
+  });
+  // The page to keep: one file with its fonts in it.
+  server.get("/saved-page", [&, fonts = *resources / "fonts"](const Request&) {
+    return server.post([&, fonts] {
+      Response r;
+      r.contentType = kXhtml;
+      r.body = withEmbeddedFonts(pages.page, fonts);
+      r.headers.emplace_back("Content-Disposition", "attachment; filename=\"quillo.xhtml\"");
+      return r;
+    });
+  });
+  // The colours of the chosen theme, for the browser's own elements.
+  server.get("/theme.css", [&](const Request&) {
+    return server.post([] {
+      Response r;
+      r.contentType = "text/css; charset=utf-8";
+      r.body = paletteCss(World::display().palette());
+      r.headers.emplace_back("Cache-Control", "no-store");
       return r;
     });
   });

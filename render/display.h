@@ -1,8 +1,11 @@
 // The sizes a page and the input line are drawn at: the user's text size and
-// the factor of the tablet layout. The app owns one and passes it down.
+// the factor of the tablet layout; and the colours, by the user's theme. The app owns one and
+// passes it down.
 #pragma once
 
 #include <array>
+
+#include "render/palette.h"
 
 namespace quillo {
 
@@ -14,7 +17,9 @@ struct Display {
 
   bool tablet = false;
   float textSize = kTextSizes[2];  // without the device factor
+  bool highContrast = false;
 
+  const Palette& palette() const { return Palette::of(highContrast); }
   float factor() const { return tablet ? kTabletFactor : 1.0f; }
   bool isIPad() const { return tablet; }
   float getFontXS() const { return kTextSizes[0] * factor(); }

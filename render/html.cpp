@@ -48,17 +48,20 @@ const std::string kTextFamily =
 const std::string kFormulaFamily = std::string(SVG::kFormulaFamily) + ", Times";
 
 // The faces in resources/fonts; the page is served with them in "fonts/".
+// Headings are bold: without its own face the browser would smear the regular one.
 struct FontFace {
   std::string_view family;
   std::string_view style;
+  std::string_view weight;
   std::string_view file;
   std::string_view format;
 };
 constexpr FontFace kFontFaces[] = {
-    {"TeX Gyre Termes", "normal", "texgyretermes-regular.otf", "opentype"},
-    {"TeX Gyre Termes", "italic", "texgyretermes-italic.otf", "opentype"},
-    {"TeX Gyre Heros Cn", "normal", "texgyreheroscn-regular.otf", "opentype"},
-    {"DejaVu Sans", "normal", "DejaVuSans.ttf", "truetype"},
+    {"TeX Gyre Termes", "normal", "normal", "texgyretermes-regular.otf", "opentype"},
+    {"TeX Gyre Termes", "italic", "normal", "texgyretermes-italic.otf", "opentype"},
+    {"TeX Gyre Heros Cn", "normal", "normal", "texgyreheroscn-regular.otf", "opentype"},
+    {"TeX Gyre Heros Cn", "normal", "bold", "texgyreheroscn-bold.otf", "opentype"},
+    {"DejaVu Sans", "normal", "normal", "DejaVuSans.ttf", "truetype"},
 };
 
 void rule(std::string& out, std::string_view selector,
@@ -88,6 +91,13 @@ std::string styleSheet(const HTML& html, std::string_view bodyRule) {
   const std::string tbPadding = px(html.getButtonTbPadding() - 2);
   const std::string radius = px(html.getButtonRadius());
   const std::string& family = kTextFamily;
+  const Palette& palette = html.context().display.palette();
+  const std::string heading(palette.heading);
+  const std::string formula(palette.formula);
+  const std::string text(palette.text);
+  const std::string action(palette.action);
+  const std::string background(palette.background);
+  const std::string border(palette.border);
   std::string out;
   out.reserve(3000);
   out += "<style type='text/css'>\n";
@@ -96,6 +106,8 @@ std::string styleSheet(const HTML& html, std::string_view bodyRule) {
     out += face.family;
     out += "';\nfont-style:";
     out += face.style;
+    out += ";\nfont-weight:";
+    out += face.weight;
     out += ";\nsrc:url('fonts/";
     out += face.file;
     out += "') format('";
@@ -108,7 +120,7 @@ std::string styleSheet(const HTML& html, std::string_view bodyRule) {
         {"font-weight", "bold"},
         {"text-decoration", "none"},
         {"font-size", textSize},
-        {"color", "#FF4826"}});
+        {"color", heading}});
   rule(out, "._formula",
        {{"font-family", kFormulaFamily},
         {"font-weight", "normal"},
@@ -116,39 +128,39 @@ std::string styleSheet(const HTML& html, std::string_view bodyRule) {
         {"display", "inline-block"},
         {"vertical-align", "middle"},
         {"font-size", px(static_cast<int>(html.context().display.getFTextSize()))},
-        {"fill", "#000000"}});
+        {"fill", formula}});
   rule(out, "._text",
        {{"font-family", family},
         {"display", "inline-block"},
         {"font-size", textSize},
-        {"color", "#888888"}});
+        {"color", text}});
   rule(out, "._inlineLink",
        {{"font-family", family},
         {"font-style", "italic"},
         {"text-decoration", "none"},
         {"font-size", textSize},
-        {"color", "#000000"}});
+        {"color", formula}});
   rule(out, "._pfeilDelete",
        {{"text-decoration", "none"},
         {"display", "inline-block"},
         {"font-size", textSize},
-        {"color", "#20A0FF"}});
+        {"color", action}});
   rule(out, "._fixButton",
        {{"font-family", family},
         {"text-align", "center"},
         {"text-decoration", "none"},
         {"display", "inline-block"},
         {"vertical-align", "middle"},
-        {"background-color", "#FFFFFF"},
+        {"background-color", background},
         {"font-size", textSize},
-        {"color", "#888888"},
+        {"color", text},
         {"width", px(3 * html.getHSpace())},
         {"padding-top", tbPadding},
         {"padding-bottom", tbPadding},
         {"border-style", "solid"},
         {"border-radius", radius},
         {"border-width", "1px"},
-        {"border-color", "#BBBBBB"},
+        {"border-color", border},
         {"margin-top", px(html.getFixButtonCorrection())}});
   rule(out, "._button",
        {{"font-family", family},
@@ -156,9 +168,9 @@ std::string styleSheet(const HTML& html, std::string_view bodyRule) {
         {"text-decoration", "none"},
         {"display", "inline-block"},
         {"vertical-align", "middle"},
-        {"background-color", "#FFFFFF"},
+        {"background-color", background},
         {"font-size", textSize},
-        {"color", "#888888"},
+        {"color", text},
         {"padding-left", px(html.getButtonLrPadding())},
         {"padding-right", px(html.getButtonLrPadding())},
         {"padding-top", tbPadding},
@@ -166,7 +178,7 @@ std::string styleSheet(const HTML& html, std::string_view bodyRule) {
         {"border-style", "solid"},
         {"border-radius", radius},
         {"border-width", "1px"},
-        {"border-color", "#BBBBBB"}});
+        {"border-color", border}});
   out += "</style>";
   return out;
 }
@@ -239,10 +251,10 @@ int HTML::getFixButtonCorrection() const {
 
 // --- Colours --------------------------------------------------------------------
 
-std::string_view HTML::getResultColor(double score) {
-  if (score <= 0.4999) return "#FF4826";
-  if (score <= 0.7499) return "#FFA000";
-  return "#38C038";
+std::string_view HTML::getResultColor(double score, const Palette& palette) {
+  if (score <= 0.4999) return palette.scoreLow;
+  if (score <= 0.7499) return palette.scoreMiddle;
+  return palette.scoreHigh;
 }
 
 namespace {
@@ -274,8 +286,8 @@ HTML::Color HTML::colorFromHex(std::string_view hex) {
 std::string HTML::css(std::string_view content) const {
   const std::string border = px(getBorder());
   return frame(*this,
-               bodyRule({{"background-color", "#FFFFFF"},
-                         {"color", "#888888"},
+               bodyRule({{"background-color", std::string(ctx_.display.palette().background)},
+                         {"color", std::string(ctx_.display.palette().text)},
                          {"margin-left", border},
                          {"margin-right", border}}),
                content);

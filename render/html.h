@@ -41,7 +41,9 @@ class HTML {
   static Color colorFromHex(std::string_view hex);
   static Color getSYS_COLOR_BACK() { return {1.0, 1.0, 1.0, 1.0}; }
   static std::string_view getTutorMainColor() { return "#FF4826"; }
-  static std::string_view getResultColor(double score);
+  // The colour of a score from 0 to 1.
+  static std::string_view getResultColor(double score,
+                                         const Palette& palette = Palette::standard());
 
   // --- Frames: each returns a complete page around the body content ---------
   std::string css(std::string_view content) const;

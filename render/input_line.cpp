@@ -15,9 +15,6 @@ namespace quillo {
 
 namespace {
 
-const std::string kBlack = "#000000";
-const std::string kAuto = "#888888";
-
 std::string_view tokenGlyph(const Term& t) {
   switch (t._type) {
     case TermType::BracketOpen:
@@ -65,8 +62,9 @@ std::string_view tokenGlyph(const Term& t) {
 // The row's glyphs at one size: each advances the position by its width.
 class Row {
  public:
-  Row(const GlyphTable& glyphs, std::string& svg, float size)
-      : glyphs_(glyphs), svg_(svg), size_(size) {}
+  // `virtualColor`: brackets the row still has to close.
+  Row(const GlyphTable& glyphs, std::string& svg, float size, std::string virtualColor)
+      : glyphs_(glyphs), svg_(svg), size_(size), virtual_(std::move(virtualColor)) {}
 
   void drawSVGSymbol(std::string_view name, const std::string& color, Pkt& delta) {
     const Form* f = glyphs_.getForm(name);
@@ -93,13 +91,14 @@ class Row {
     layout::addSpace(layout::kSpaceOp, delta, size_);
   }
   void repeat(int count, std::string_view glyph, Pkt& p) {
-    for (int i = 0; i < count; ++i) drawSVGSymbol(glyph, kAuto, p);
+    for (int i = 0; i < count; ++i) drawSVGSymbol(glyph, virtual_, p);
   }
 
  private:
   const GlyphTable& glyphs_;
   std::string& svg_;
   const float size_;
+  const std::string virtual_;
 };
 
 }  // namespace
@@ -111,11 +110,13 @@ SVGLine toSVGLine(const Term& expression, int32_t cursor, float cursorTouchX,
   Pkt p(0, F * 145.0 / 288, F / 2.3 + 2, 0);
   SVGLine result;
   std::string svg;
-  Row row(ctx.glyphs, svg, F);
+  const Palette& palette = ctx.display.palette();
+  const std::string kBlack(palette.formula);
+  Row row(ctx.glyphs, svg, F, std::string(palette.text));
   if (!expression.containsPrimitive() || expression.isWildcard()) {
     p.y -= 2;
     const std::string text = ctx.texts.getText("NEW_TERM_FIRST");
-    svg += SVG::svgText(text, p.x - 2, F * 0.33 + p.y, F * 0.85, "#BBBBBB");
+    svg += SVG::svgText(text, p.x - 2, F * 0.33 + p.y, F * 0.85, std::string(palette.faint));
     result.cursor = 0;
     result.cursorX = static_cast<float>(p.x);
     p.x += static_cast<double>(utf8::length(text)) * F * 0.5;
@@ -167,8 +168,8 @@ SVGLine toSVGLine(const Term& expression, int32_t cursor, float cursorTouchX,
     row.repeat(hinten, ")", p);
   }
   // The cursor line.
-  svg +=
-      SVG::svgLine(result.cursorX, 0, result.cursorX, ctx.display.isIPad() ? 27 : 20, "#20A0FF", 2);
+  svg += SVG::svgLine(result.cursorX, 0, result.cursorX, ctx.display.isIPad() ? 27 : 20,
+                      std::string(palette.action), 2);
   result.width = static_cast<float>(p.x);
   result.html = SVG::cssInputLine(
       SVG::cssSVG(svg, static_cast<int>(p.x + 3), static_cast<int>(F), std::nullopt, 0));

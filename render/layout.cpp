@@ -10,12 +10,7 @@
 
 namespace quillo {
 
-namespace {
-
-const std::string kGrey = "#BBBBBB";
-const std::string kRed = "#FF4826";
-
-}  // namespace
+namespace {}  // namespace
 
 const std::string& FormulaLayout::colorOf(Paint paint) const {
   switch (paint) {
@@ -24,9 +19,9 @@ const std::string& FormulaLayout::colorOf(Paint paint) const {
     case Paint::High:
       return style.highColor;
     case Paint::Grey:
-      return kGrey;
+      return grey;
     case Paint::Red:
-      return kRed;
+      return red;
   }
   return style.color;
 }
@@ -267,6 +262,8 @@ FormulaLayout measureFormula(const Term& term, float size, LayoutStyle style,
                              const RenderContext& ctx) {
   FormulaLayout layout;
   layout.style = std::move(style);
+  layout.grey = ctx.display.palette().faint;
+  layout.red = ctx.display.palette().heading;
   layout.boxes.reserve(64);
   layout.boxes.emplace_back();
   layout::Walker(layout, ctx, false)

@@ -96,6 +96,9 @@ class FormulaLayout {
     return boxes[box.children + static_cast<uint32_t>(index)];
   }
   const std::string& colorOf(Paint paint) const;
+  // Side calculations: the grey and the red part, in the theme's colours.
+  std::string grey = "#BBBBBB";
+  std::string red = "#FF4826";
 };
 
 // Measures the term at `size`: every box gets its extent.

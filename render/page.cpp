@@ -13,12 +13,22 @@ namespace quillo {
 
 namespace {
 
-const std::string kFormulaColor = "#000000";
-const std::string kAuxColor = "#888888";
-const std::string kHighColor = "#FF4826";
-constexpr std::string_view kRecommendationColor = "#20A0FF";
-constexpr std::string_view kSecondaryColor = "#888888";
-constexpr std::string_view kPlaceholderColor = "#1878C0";
+// The page's colours by their use, in the theme of the display.
+struct PageColors {
+  explicit PageColors(const HTML& html)
+      : formula(html.context().display.palette().formula),
+        aux(html.context().display.palette().text),
+        high(html.context().display.palette().heading),
+        recommendation(html.context().display.palette().action),
+        secondary(html.context().display.palette().text),
+        placeholder(html.context().display.palette().selected) {}
+  std::string formula;
+  std::string aux;
+  std::string high;
+  std::string recommendation;
+  std::string secondary;
+  std::string placeholder;
+};
 const std::optional<std::string> kEqualPre = "= ";
 
 std::string code(std::string_view action, std::string_view field) {
@@ -91,7 +101,8 @@ std::string modelToHTML(const Model& model, const PageContext& ctx) {
   if (!hasSteps && (system.isEmpty() || !system.op(system.opCount() - 1)->isWildcard())) {
     if (ctx.selectedMember == system.opCount()) {
       // A new member is being typed in the input line.
-      content += html.buttonAlignedText("NEW_TERM_FIRST", kPlaceholderColor, true, false);
+      content +=
+          html.buttonAlignedText("NEW_TERM_FIRST", PageColors(html).placeholder, true, false);
     } else {
       content += changeUnknownToHTML(system, html);
     }
@@ -110,7 +121,9 @@ std::string problemToHTML(const Model& model, const Term& problem, const PageCon
   std::string formula;
   if (model.modelHasSteps()) {
     formula = toSVG(problem, std::nullopt, true, true,
-                    styleOf(kFormulaColor, kHighColor, kEqualPre, true, std::nullopt), render)
+                    styleOf(PageColors(html).formula, PageColors(html).high, kEqualPre, true,
+                            std::nullopt),
+                    render)
                   .html;
   } else {
     // The page is rebuilt while the input is typed, and nobody asked for its
@@ -125,7 +138,9 @@ std::string problemToHTML(const Model& model, const Term& problem, const PageCon
     // While the input is edited its members keep their own links and the
     // selected one is marked, so the formulas are drawn as without steps.
     formula = toSVG(*sequence, std::nullopt, true, false,
-                    styleOf(kFormulaColor, kHighColor, std::nullopt, true, std::nullopt), render)
+                    styleOf(PageColors(html).formula, PageColors(html).high, std::nullopt, true,
+                            std::nullopt),
+                    render)
                   .html;
     if (timedOut) {
       return html.line(formula, 3, 0) + html.textLine("INFO_PAGE_TIMEOUT", true, "", false, 1, 0);
@@ -137,8 +152,9 @@ std::string problemToHTML(const Model& model, const Term& problem, const PageCon
 std::string changeUnknownToHTML(const Term& system, const HTML& html) {
   std::string link = "TS__";
   link += std::to_string(system.opCount());
-  return html.line(
-      HTML::button(kSecondaryColor, link, html.context().texts.getText("NEW_TERM_SECOND")), 1, 0);
+  return html.line(HTML::button(PageColors(html).secondary, link,
+                                html.context().texts.getText("NEW_TERM_SECOND")),
+                   1, 0);
 }
 
 namespace {
@@ -178,7 +194,8 @@ std::string recommendationsToHTML(const Model& model, const Term& system, const 
   for (const RulePtr& rule : recommendations->subRules) {
     const bool solve = rule->name == "SOLVE_EQ";
     if (solve && !firstIsEquation) continue;
-    std::vector<std::string> row{HTML::button(kRecommendationColor, code("P", rule->name),
+    std::vector<std::string> row{HTML::button(PageColors(html).recommendation,
+                                              code("P", rule->name),
                                               recommendationText(rule->name, render))};
     if (solve && system.opCount() == 1) {
       const std::vector<std::string> variables =
@@ -193,13 +210,13 @@ std::string recommendationsToHTML(const Model& model, const Term& system, const 
         link += "__";
         link += id;
         row.push_back(html.indent(1));
-        row.push_back(
-            HTML::button(kSecondaryColor, id, link, render.texts.getText("CHANGE_UNKNOWN")));
+        row.push_back(HTML::button(PageColors(html).secondary, id, link,
+                                   render.texts.getText("CHANGE_UNKNOWN")));
       }
     }
     out += html.line(row, 2, 0);
     for (const RulePtr& sub : rule->subRules) {
-      out += html.buttonLine(code("P", sub->name), sub->name, kRecommendationColor, 2, 2,
+      out += html.buttonLine(code("P", sub->name), sub->name, PageColors(html).recommendation, 2, 2,
                              std::nullopt);
     }
   }
@@ -230,7 +247,8 @@ std::string stepToHTML(const Step& step, int level, bool forEmail, bool hasSteps
   if (level != 0 && !(show && foldable)) return out;
 
   const int terms = step.countTerms();
-  const std::string& color = aux ? kAuxColor : kFormulaColor;
+  const PageColors colors(html);
+  const std::string& color = aux ? colors.aux : colors.formula;
   std::string body;
   int termNr = 0;
   for (const Step::Element& element : step.subSteps) {
@@ -240,7 +258,7 @@ std::string stepToHTML(const Step& step, int level, bool forEmail, bool hasSteps
           contextChange ? !(level == 0 && termNr == 1) : termNr >= 2 && termNr <= terms - 1;
       if (!drawn) continue;
       const int space = level == 0 ? (termNr == 1 ? 2 : 3) : 0;
-      body += html.formulaLine(**term, std::nullopt, space, 0, color, kHighColor, kEqualPre,
+      body += html.formulaLine(**term, std::nullopt, space, 0, color, colors.high, kEqualPre,
                                termNr == 1, std::nullopt);
     } else if (const StepPtr* sub = std::get_if<StepPtr>(&element)) {
       body += stepToHTML(**sub, level + 1, forEmail, hasSteps, aux, html);

@@ -16,10 +16,6 @@ namespace quillo {
 
 namespace {
 
-constexpr const char* kError = "#FF4826";
-constexpr const char* kGreyed = "#888888";
-constexpr const char* kSelected = "#1878C0";
-
 // A picture's text does not wrap, and a phone is narrow: longer texts are
 // broken between words into lines of about this many characters.
 constexpr size_t kTextLineChars = 40;
@@ -79,7 +75,8 @@ FormulaPicture singleTermToSVG(const Term& term, const LayoutStyle& style,
   const LayoutBox& box = layout.root();
   const Pkt origin(0, 4 - box.von.x, -box.von.y, 0);
   const bool greyed = term.isError() || term._eqProblem == "PROBLEM_NO_LEGAL_SOLUTION";
-  if (greyed) layout.style.color = kGreyed;
+  const Palette& palette = ctx.display.palette();
+  if (greyed) layout.style.color = palette.text;
   placeFormula(layout, origin, ctx);
   FormulaPicture picture;
   picture.label = spokenLabel(term, style, ctx);
@@ -87,9 +84,10 @@ FormulaPicture singleTermToSVG(const Term& term, const LayoutStyle& style,
   const LayoutBox& placed = layout.root();
   picture.width = placed.nach.x + 6 - placed.von.x;
   picture.height = placed.nach.y - placed.von.y;
-  if (term.isError()) addText(picture, s, term.errorToString(ctx.texts), kError);
+  const std::string error(palette.heading);
+  if (term.isError()) addText(picture, s, term.errorToString(ctx.texts), error);
   if (!term._eqProblem.empty() && term._eqProblem != "PROBLEM_ONE_SOLUTION") {
-    addText(picture, s, ctx.texts.getText(term._eqProblem, false), kError);
+    addText(picture, s, ctx.texts.getText(term._eqProblem, false), error);
   }
   return picture;
 }
@@ -103,12 +101,13 @@ FormulaBlocks toSVG(const Term& term, const std::optional<std::string>& link, bo
   for (size_t k = 0; k < members.size(); ++k) {
     const Term& m = *members[k];
     if (!hasSteps && m.isWildcard()) {
-      out.html += html.buttonAlignedText("NEW_TERM_FIRST", kSelected, true, false);
+      out.html +=
+          html.buttonAlignedText("NEW_TERM_FIRST", ctx.display.palette().selected, true, false);
       continue;
     }
     const bool isSelected = !hasSteps && several && static_cast<int>(k) == ctx.selectedMember;
     LayoutStyle memberStyle = style;
-    if (isSelected) memberStyle.color = kSelected;
+    if (isSelected) memberStyle.color = ctx.display.palette().selected;
     if (several) memberStyle.preText.reset();
     FormulaPicture picture = singleTermToSVG(m, memberStyle, ctx);
     if (several) {

@@ -306,6 +306,11 @@ inline constexpr std::string_view kTextKeys[] = {
     "PREF_FEEDBACK",
     "PREF_AGB",
     "PREF_REVIEW",
+    "PREF_CONTRAST",
+    "SHARE_MAIL_BUTTON",
+    "SHARE_SAVE_PAGE",
+    "SHARE_COPY_LINK",
+    "SHARE_OTHER_APPS",
     // Sharing and its notices; the four share texts are formats whose "%@"
     // takes the product name.
     "SHARE_TWITTER",

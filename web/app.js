@@ -40,7 +40,10 @@ async function act(path, body, spinnerText) {
   if (spinnerText) timer = setTimeout(() => showSpinner(spinnerText), 150);
   try {
     apply(await call(path, body));
-    if (path === '/api/settings') await loadTexts();
+    if (path === '/api/settings') {
+      reloadTheme();
+      await loadTexts();
+    }
   } catch (e) {
     showNotice({ title: 'Quillo', message: String(e.message), buttons: ['OK'] });
   } finally {
@@ -134,23 +137,54 @@ function apply(a) {
 }
 
 function closeAll() {
-  for (const id of ['documents', 'add-panel', 'overlay', 'panel']) $(id).hidden = true;
+  for (const id of ['documents', 'add-panel', 'overlay', 'panel', 'panel-arrow']) $(id).hidden = true;
   $('panel').className = 'panel';
 }
 
-function openPanel(popoverBox) {
+// The colours of the theme chosen in the settings.
+function reloadTheme() {
+  $('theme').href = `/theme.css?v=${Date.now()}`;
+}
+
+// `place`: null for the whole window (a box in the middle of a wide one), "sheet" for a sheet
+// at the bottom, a placement of popover.js ({style, arrow}), or the style of a plain box.
+function openPanel(place) {
   const panel = $('panel');
   panel.replaceChildren();
   panel.removeAttribute('aria-label');
-  panel.className = popoverBox ? 'panel popover' : 'panel';
-  if (popoverBox) {
-    Object.assign(panel.style, popoverBox);
-  } else {
-    panel.removeAttribute('style');
+  panel.removeAttribute('style');
+  panel.className = 'panel';
+  if (place === 'sheet') {
+    panel.classList.add('sheet');
+  } else if (place && place.style) {
+    panel.classList.add('popover');
+    Object.assign(panel.style, place.style);
+  } else if (place) {
+    panel.classList.add('popover');
+    Object.assign(panel.style, place);
+  }
+  const arrow = $('panel-arrow');
+  arrow.hidden = !(place && place.arrow !== undefined && place.arrow !== null);
+  if (!arrow.hidden) {
+    arrow.style.left = `${parseFloat(place.style.left) + place.arrow - 9}px`;
+    arrow.style.top = `${parseFloat(place.style.top) - 8}px`;
   }
   $('overlay').hidden = false;
   panel.hidden = false;
   return panel;
+}
+
+// A panel's bar: its title in the middle, the closing button at the right, apart from the
+// panel's own buttons.
+function panelBar(title, doneText, onDone) {
+  const bar = element('header', null, { class: 'panel-bar' });
+  bar.append(element('h2', title));
+  if (doneText) {
+    const done = button(doneText, onDone);
+    done.classList.add('done');
+    bar.append(done);
+  }
+  return bar;
 }
 
 function element(tag, text, attributes) {
@@ -229,7 +263,7 @@ function showDocuments(list, reveal) {
   docs.box = element('div', null, { class: 'rows' });
   docs.box.append(docs.before, docs.after);
   drawer.replaceChildren(element('h2', list.title), segments, tools, docs.box);
-  if (list.segment === 0) drawer.append(button('+', () => act('/api/documents', { action: 'add' })));
+  if (list.segment === 0) drawer.append(addButton(() => act('/api/documents', { action: 'add' })));
   if (reveal) {
     $('overlay').hidden = false;
     drawer.hidden = false;
@@ -298,12 +332,17 @@ function rowElement(i) {
   line.style.height = `${docs.heights[i]}px`;
   line.addEventListener('click', () => act('/api/documents', { action: 'select', row: i }));
   if (!row) return line;
-  // The formula takes what the row's buttons leave; a short one is centred in its row.
+  // The formula takes what the row's buttons leave, at the place the server gives it (a short
+  // one centred in its row); one too wide for that ends in an ellipsis.
   const formula = inlineFormula(row.formula);
-  formula.style.height = `${row.height - row.top}px`;
-  formula.style.marginLeft = `${row.left}px`;
-  formula.style.marginTop = `${row.top}px`;
-  line.append(formula);
+  const box = element('div', null, { class: 'formula-box' });
+  box.style.paddingLeft = `${row.left}px`;
+  box.style.paddingTop = `${row.top}px`;
+  box.append(formula);
+  line.append(box);
+  requestAnimationFrame(() => {
+    box.classList.toggle('cut', formula.scrollWidth > box.clientWidth - row.left);
+  });
   if (list.editing) {
     line.append(button(list.deleteButton, (e) => {
       e.stopPropagation();
@@ -398,15 +437,25 @@ $('documents').addEventListener('scroll', () => {
   });
 });
 
+// A "+" of the bar's symbol family, named like the bar's add button.
+function addButton(onClick) {
+  const b = setIcon(button('+', onClick), 'add');
+  b.classList.add('icon-button');
+  b.setAttribute('aria-label', $('nav-add').getAttribute('aria-label'));
+  return b;
+}
+
 function showAddPanel() {
   const panel = $('add-panel');
-  panel.replaceChildren(button('+', () => act('/api/nav', { action: 'addEmpty' })));
+  panel.replaceChildren(addButton(() => act('/api/nav', { action: 'addEmpty' })));
   $('overlay').hidden = false;
   panel.hidden = false;
 }
 
 function showChoice(sheet) {
-  const panel = openPanel({ left: '30%', right: '30%', top: '20%' });
+  // A tablet shows it at its bar button, a phone as a sheet at the bottom.
+  const panel = openPanel(sheet.popover ? popoverAt($('nav-add'), 280) : 'sheet');
+  panel.classList.add('choice');
   const buttons = element('div', null, { class: 'buttons' });
   sheet.buttons.forEach((text, index) => buttons.append(button(text, () => {
     closeAll();
@@ -443,20 +492,27 @@ function findInPage(id) {
   return e ? e.getBoundingClientRect() : null;
 }
 
+// Pages of the web open in a tab of the browser, never in the application itself.
+function isWebAddress(href) {
+  return /^https?:\/\//i.test(href);
+}
+
 function showDefinitions(view) {
-  const panel = openPanel(null);
-  const tools = element('div', null, { class: 'buttons' });
+  const panel = openPanel(view.popover
+      ? popoverCentred(view.popover.width, view.popover.height) : null);
+  panel.classList.add('definitions');
+  const tools = element('div', null, { class: 'buttons tools' });
   const back = button('\u25C0', () => act('/api/definitions', { action: 'back' }));
   back.disabled = !view.canGoBack;
   const forward = button('\u25B6', () => act('/api/definitions', { action: 'forward' }));
   forward.disabled = !view.canGoForward;
   tools.append(back, forward, button('\u2302', () => act('/api/definitions', { action: 'home' })));
-  if (view.doneButton) tools.append(button(view.doneButton, closeAll));
-  panel.append(tools);
-  if (view.url) {
-    window.open(view.url, '_blank', 'noopener');
-    return;
+  if (view.doneButton) {
+    const done = button(view.doneButton, closeAll);
+    done.classList.add('done');
+    tools.append(element('span', null, { class: 'spacer' }), done);
   }
+  panel.append(tools);
   const frame = element('iframe', null, { class: 'definition', title: definitionFrameTitle });
   frame.src = `/definition?v=${encodeURIComponent(view.page || '')}`;
   frame.addEventListener('load', () => {
@@ -464,27 +520,52 @@ function showDefinitions(view) {
       const anchor = event.target.closest ? event.target.closest('a') : null;
       if (!anchor) return;
       event.preventDefault();
-      act('/api/definitions', { action: 'open', code: linkTarget(anchor).split('/').pop() });
+      const href = linkTarget(anchor);
+      if (isWebAddress(href)) {
+        window.open(href, '_blank', 'noopener');
+        act('/api/definitions', { action: 'visited', url: href });
+        return;
+      }
+      act('/api/definitions', { action: 'open', code: href.split('/').pop() });
     }, true);
   });
   panel.append(frame);
 }
 
+// One group per section; a row is shown once: a slider or the flags under their label, a
+// switch beside it, a plain row as the button it is.
 function showSettings(settings) {
-  const panel = openPanel(null);
-  panel.append(element('h2', settings.title));
+  const panel = openPanel(settings.popover ? popoverAt($('nav-settings'), 340) : null);
+  panel.classList.add('settings');
+  panel.append(panelBar(settings.title, settings.doneButton, () => {
+    closeAll();
+    act('/api/settings', { id: 'done' });
+  }));
+  const groups = new Map();
+  const group = (section) => {
+    if (!groups.has(section)) {
+      const g = element('div', null, { class: 'group' });
+      groups.set(section, g);
+      panel.append(g);
+    }
+    return groups.get(section);
+  };
   for (const row of settings.rows) {
     if (row.hidden) continue;
-    panel.append(element('label', row.label + (row.value ? `: ${row.value}` : '')));
+    const g = group(row.section);
     if (row.slider) {
+      g.append(element('label', row.label + (row.value ? `: ${row.value}` : ''),
+                       { for: `setting-${row.id}` }));
       // The server sends the slider as { value, min, max }.
       const slider = element('input', null, { type: 'range', min: String(row.slider.min),
-                                              max: String(row.slider.max), step: '1' });
+                                              max: String(row.slider.max), step: '1',
+                                              id: `setting-${row.id}` });
       slider.value = String(row.slider.value);
       slider.dataset.id = row.id;
       slider.addEventListener('change', () => act('/api/settings', { id: row.id, value: Number(slider.value) }));
-      panel.append(slider);
+      g.append(slider);
     } else if (row.flags && row.flags.length) {
+      g.append(element('label', row.label));
       const flags = element('div', null, { class: 'flags buttons' });
       const languages = ['lang_us', 'lang_de', 'lang_fr', 'lang_es'];
       // The flags are picture names; each language is shown by its own name.
@@ -492,20 +573,34 @@ function showSettings(settings) {
       row.flags.forEach((flag, index) => {
         const b = button(names[flag] || flag,
                          () => act('/api/settings', { id: languages[index] || row.id, value: index }));
-        if ((row.flagOpacity || [])[index] < 1) b.classList.add('dim');
+        const chosen = !((row.flagOpacity || [])[index] < 1);
+        if (!chosen) b.classList.add('dim');
+        b.setAttribute('aria-pressed', String(chosen));
         flags.append(b);
       });
-      panel.append(flags);
+      g.append(flags);
+    } else if (row.toggle !== undefined) {
+      const line = element('label', null, { class: 'switch' });
+      const box = element('input', null, { type: 'checkbox', role: 'switch' });
+      box.checked = row.toggle;
+      box.dataset.id = row.id;
+      box.addEventListener('change', () => act('/api/settings', { id: row.id, value: box.checked ? 1 : 0 }));
+      line.append(element('span', row.label), box);
+      g.append(line);
     } else {
-      panel.append(button(row.label, () => act('/api/settings', { id: row.id })));
+      const b = button(row.label, () => act('/api/settings', { id: row.id }));
+      b.classList.add('row-button');
+      b.dataset.id = row.id;
+      g.append(b);
     }
   }
-  panel.append(button(settings.doneButton, () => { closeAll(); act('/api/settings', { id: 'done' }); }));
 }
 
 function showShare(share) {
-  const panel = openPanel(null);
-  panel.append(element('h2', share.subject));
+  // A tablet shows it at its bar button, a phone as a sheet at the bottom, as share sheets are.
+  const panel = openPanel(share.popover ? popoverAt($('nav-share'), 360) : 'sheet');
+  panel.classList.add('share');
+  panel.append(panelBar(share.subject, share.doneButton, closeAll));
   panel.append(element('p', share.text));
   // The link comes as an anchor for mails; the field shows its address.
   const address = (/href=["']([^"']*)["']/.exec(share.link) || [null, share.link])[1];
@@ -513,14 +608,16 @@ function showShare(share) {
   link.value = address;
   panel.append(link);
   const buttons = element('div', null, { class: 'buttons' });
-  buttons.append(button('Mail', () => window.open(share.mailUrl, '_blank', 'noopener')));
-  // The page as a file; it opens in any browser.
-  const save = element('a', 'Save page', { href: `/page?v=${pageVersion}`, download: 'quillo.xhtml',
-                                          class: 'save' });
+  buttons.append(button(share.mailButton, () => window.open(share.mailUrl, '_blank', 'noopener')));
+  // The page as one file with its fonts; it opens in any browser.
+  const save = element('a', share.saveButton, { href: `/saved-page?v=${pageVersion}`,
+                                               download: 'quillo.xhtml', class: 'save' });
   buttons.append(save);
-  buttons.append(button('Copy', () => navigator.clipboard && navigator.clipboard.writeText(address)));
-  if (navigator.share) buttons.append(button('Share', () => navigator.share({ title: share.subject, text: share.text, url: address })));
-  buttons.append(button('OK', closeAll));
+  buttons.append(button(share.copyButton, () => navigator.clipboard && navigator.clipboard.writeText(address)));
+  if (navigator.share) {
+    buttons.append(button(share.otherButton,
+                          () => navigator.share({ title: share.subject, text: share.text, url: address })));
+  }
   panel.append(buttons);
 }
 

@@ -2,6 +2,7 @@
 // the stretch button, what a tap hits and what a tile draws.
 #include <cmath>
 #include <regex>
+#include <set>
 
 #include "app/graph_controller.h"
 #include "tests/app/app_fixture.h"
@@ -192,8 +193,8 @@ TEST_F(GraphTest, CurvesTakeTheSevenColoursInTurn) {
   std::vector<Graph> graphs;
   for (int i = 0; i < 8; ++i) graphs.push_back({Pkt::gen(-1, i * 0.1), Pkt::gen(1, i * 0.1)});
   const GraphController gc = open(manualPlot(std::move(graphs), -2, -2, 2, 2));
-  EXPECT_STREQ(GraphController::colorStringFromFkt(5), "#2ABBA7");
-  EXPECT_STREQ(GraphController::colorStringFromFkt(7), "#000000");
+  EXPECT_EQ(GraphController::colorStringFromFkt(5), "#2ABBA7");
+  EXPECT_EQ(GraphController::colorStringFromFkt(7), "#000000");
   // The tile under the origin draws all eight.
   const GPoint origin = gc.getDPointFromCS({0, 0});
   const std::optional<std::string> svg =
@@ -205,6 +206,39 @@ TEST_F(GraphTest, CurvesTakeTheSevenColoursInTurn) {
   EXPECT_EQ(colors[5], "#2ABBA7");
   EXPECT_EQ(colors[6], "#FF5373");
   EXPECT_EQ(colors[7], "#000000");
+}
+
+// A tile is drawn in the colours of the theme only: grid, axes, poles, points and curves.
+TEST_F(GraphTest, TilesAreDrawnInTheColoursOfTheTheme) {
+  const std::regex colour("#[0-9A-Fa-f]{6}");
+  for (const bool high : {false, true}) {
+    SCOPED_TRACE(high ? "high contrast" : "standard");
+    World::setHighContrast(high);
+    const Palette& palette = World::display().palette();
+    const std::vector<std::string_view> allowed = palette.colours();
+    const GraphController gc = open(plotOf("1/(x-1)+x^3-2*x"));
+    const GPoint origin = gc.getDPointFromCS({0, 0});
+    std::string svg;
+    for (int dc = -1; dc <= 1; ++dc) {
+      for (int dr = -1; dr <= 1; ++dr) {
+        svg += gc.tile(gc.tileView().generation,
+                       static_cast<int64_t>(origin.x / TileView::kTile) + dc,
+                       static_cast<int64_t>(origin.y / TileView::kTile) + dr)
+                   .value_or("");
+      }
+    }
+    std::set<std::string> seen;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), colour);
+         it != std::sregex_iterator(); ++it) {
+      seen.insert(it->str());
+    }
+    for (const std::string& c : seen) {
+      EXPECT_NE(std::find(allowed.begin(), allowed.end(), c), allowed.end()) << c;
+    }
+    for (std::string_view used : {palette.grid, palette.xAxis, palette.pole, palette.curves[0]}) {
+      EXPECT_TRUE(seen.contains(std::string(used))) << used;
+    }
+  }
 }
 
 // The pen lifts at a pole and at a gap; intersections are never joined.

@@ -6,6 +6,7 @@
 
 #include "app/drawing.h"
 #include "app/hinweis_controller.h"
+#include "render/html.h"
 #include "tests/app/app_fixture.h"
 
 namespace quillo {
@@ -341,9 +342,14 @@ TEST_F(AppMainViewTest, ShareTextsNameTheProductAndLinkTheTerm) {
   AppSettings::setProductName("Quillo Test");
   const std::string link = World::termToLink();
   const std::string mail = ShareController::mailText();
-  EXPECT_TRUE(mail.starts_with("<html><body><p>"));
-  EXPECT_NE(mail.find(link), std::string::npos);
-  EXPECT_NE(mail.find("<br><br>"), std::string::npos);
+  // Mail bodies are plain text: the message, an empty line, then the link.
+  EXPECT_EQ(mail, HTML::fill(World::texts().getText("SHARE_MAIL_MESSAGE"), {"Quillo Test"}) +
+                      "\n\n" +
+                      HTML::fill(World::texts().getText("SHARE_MAIL_LINK"), {"Quillo Test"}) +
+                      ": " + World::termToAddress());
+  EXPECT_EQ(mail.find('<'), std::string::npos) << mail;
+  EXPECT_EQ(link, "<a href=\"" + World::termToAddress() + "\">" +
+                      World::getModelTerm().termToSignedText(true) + "</a>");
   EXPECT_EQ(ShareController::twitterText(), ShareController::defaultText());
 
   EXPECT_EQ(ActivityProvider::itemForActivityType("mail"), mail);
@@ -361,7 +367,10 @@ TEST_F(AppMainViewTest, ShareTextsNameTheProductAndLinkTheTerm) {
   EXPECT_EQ(a.share->subject, "Quillo Test");
   EXPECT_EQ(a.share->link, link);
   EXPECT_EQ(a.share->mailUrl, mailtoURL("", "Quillo Test", mail));
-  EXPECT_TRUE(a.share->mailUrl.starts_with("mailto:?subject=Quillo%20Test&body=%3Chtml%3E"));
+  EXPECT_TRUE(a.share->mailUrl.starts_with("mailto:?subject=Quillo%20Test&body="))
+      << a.share->mailUrl;
+  EXPECT_NE(a.share->mailUrl.find("%0D%0A%0D%0A"), std::string::npos) << "CR LF line breaks";
+  EXPECT_EQ(a.share->mailUrl.find("%3C"), std::string::npos) << "no markup";
 
   EXPECT_TRUE(main_->activityCompleted("mail", true).notice);
   EXPECT_FALSE(main_->activityCompleted("mail", false).notice);

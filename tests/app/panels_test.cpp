@@ -1,5 +1,6 @@
 // The side panels: documents list, add-document panel, definitions viewer with its
 // history, settings stored and read back, and the event log.
+#include <algorithm>
 #include <cmath>
 
 #include "app/documents_controller.h"
@@ -259,6 +260,39 @@ TEST_F(AppPanelsTest, DefinitionPageLinks) {
   EXPECT_FALSE(defs.openInSafari().openUrl) << "a text page has no address";
 }
 
+// Encyclopaedia addresses are https: they go to the user's browser like http ones. One the
+// browser opened itself is only recorded, so that it is not opened a second time.
+TEST_F(AppPanelsTest, WebAddressesOfDefinitions) {
+  DefinitionsController& defs = main_->definitions();
+  defs.showDefinition("SIMPLIFY");
+  const std::string page = defs.getHtml();
+  ViewAction a = defs.followLink("https://en.wikipedia.org/wiki/Fraction");
+  EXPECT_EQ(a.openUrl, "https://en.wikipedia.org/wiki/Fraction");
+  EXPECT_EQ(World::getDefinitions().back(), "https://en.wikipedia.org/wiki/Fraction");
+
+  a = defs.visited("https://de.wikipedia.org/wiki/Bruch_(Mathematik)");
+  EXPECT_FALSE(a.openUrl);
+  EXPECT_EQ(World::getDefinitions().back(), "https://de.wikipedia.org/wiki/Bruch_(Mathematik)");
+  ASSERT_TRUE(a.definitions);
+  EXPECT_EQ(a.definitions->page, page) << "the viewer keeps its page";
+  EXPECT_TRUE(a.definitions->canGoBack);
+
+  // Anything else is no address of the web and is not recorded.
+  const size_t recorded = World::getDefinitions().size();
+  a = defs.visited("javascript:alert(1)");
+  EXPECT_FALSE(a.openUrl);
+  EXPECT_EQ(World::getDefinitions().size(), recorded);
+
+  // The tablet's viewer is a pop-over of 480 x 600 without Done; the phone's has Done.
+  EXPECT_FALSE(defs.view().popover);
+  EXPECT_TRUE(defs.view().doneButton);
+  World::setTablet(true);
+  EXPECT_TRUE(defs.view().popover);
+  EXPECT_EQ(defs.view().width, 480);
+  EXPECT_EQ(defs.view().height, 600);
+  EXPECT_FALSE(defs.view().doneButton);
+}
+
 TEST_F(AppPanelsTest, SettingsAreStoredAtOnceAndReadBack) {
   World::setPreferredSystemLanguage("fr");
   ViewAction a = main_->settings().setDecimals(3.6);
@@ -314,9 +348,11 @@ TEST_F(AppPanelsTest, SettingsLinksOpenMailTermsAndReview) {
   AppSettings::setReviewAddress("https://example.org/review");
   SettingsViewController& settings = main_->settings();
   const SettingsPage page = settings.page();
-  ASSERT_EQ(page.rows.size(), 7u);
-  EXPECT_EQ(page.rows[3].label, "QUILLO");
-  EXPECT_FALSE(page.rows[4].hidden);
+  ASSERT_EQ(page.rows.size(), 8u);
+  EXPECT_EQ(page.rows[4].label, "QUILLO");
+  EXPECT_FALSE(page.rows[5].hidden);
+  EXPECT_FALSE(page.rows[7].hidden);
+  EXPECT_FALSE(page.popover);
 
   ViewAction a = settings.perform("feedback", 0);
   ASSERT_TRUE(a.openUrl);
@@ -338,9 +374,75 @@ TEST_F(AppPanelsTest, SettingsLinksOpenMailTermsAndReview) {
   a = settings.didSelectRow(2, 0);
   unsetenv("QUILLO_TABLET");
   World::initDeviceSizes();
-  EXPECT_EQ(tablet.rows[3].label, World::texts().getText("PREF_FEEDBACK"));
-  EXPECT_TRUE(tablet.rows[4].hidden);
+  EXPECT_EQ(tablet.rows[4].label, World::texts().getText("PREF_FEEDBACK"));
+  EXPECT_TRUE(tablet.rows[5].hidden);
   EXPECT_TRUE(a.openUrl && a.openUrl->starts_with("mailto:"));
+  EXPECT_TRUE(tablet.popover) << "a popover at the bar button";
+}
+
+// Without an address the feedback and review rows would lead nowhere: they are not shown,
+// and choosing them anyway opens nothing.
+TEST_F(AppPanelsTest, RowsWithoutTheirAddressAreHidden) {
+  SettingsViewController& settings = main_->settings();
+  auto shown = [&settings](std::string_view id) {
+    for (const SettingsRow& row : settings.page().rows) {
+      if (row.id == id && !row.hidden) return true;
+    }
+    return false;
+  };
+  const struct {
+    const char* feedback;
+    const char* review;
+  } cases[] = {{"", ""}, {"team@example.org", ""}, {"", "https://example.org/review"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.feedback) + " " + c.review);
+    World::setFeedbackAddress(c.feedback);
+    AppSettings::setReviewAddress(c.review);
+    EXPECT_EQ(shown("feedback"), *c.feedback != '\0');
+    EXPECT_EQ(shown("review"), *c.review != '\0');
+    EXPECT_TRUE(shown("agb"));
+    const ViewAction a = settings.perform("review", 0);
+    EXPECT_EQ(a.openUrl.has_value(), *c.review != '\0');
+  }
+}
+
+TEST_F(AppPanelsTest, HighContrastIsStoredAndRedrawsPageAndKeys) {
+  SettingsViewController& settings = main_->settings();
+  auto digitOne = [](const KeyboardLook& keys) {
+    const auto key = std::find_if(keys.keys.begin(), keys.keys.end(),
+                                  [](const KeyLook& k) { return k.code == 401; });
+    return key == keys.keys.end() ? std::string() : key->background;
+  };
+  const ViewAction first = main_->load();
+  ASSERT_TRUE(first.keyboard);
+  EXPECT_EQ(digitOne(*first.keyboard), Palette::standard().numPadKey);
+  ViewAction a = settings.perform("contrast", 1);
+  EXPECT_TRUE(World::isHighContrast());
+  ASSERT_TRUE(a.settings);
+  const auto row = std::find_if(a.settings->rows.begin(), a.settings->rows.end(),
+                                [](const SettingsRow& r) { return r.id == "contrast"; });
+  ASSERT_NE(row, a.settings->rows.end());
+  EXPECT_EQ(row->label, World::texts().getText("PREF_CONTRAST"));
+  EXPECT_EQ(row->toggle, true);
+  EXPECT_TRUE(a.page) << "the page in the new colours";
+  ASSERT_TRUE(a.keyboard) << "the keys in the new colours";
+  EXPECT_EQ(digitOne(*a.keyboard), Palette::highContrast().numPadKey);
+
+  // Every key of the high-contrast theme is drawn in its colours (or paler, when disabled).
+  const std::vector<std::string_view> colours = Palette::highContrast().colours();
+  for (const KeyLook& key : a.keyboard->keys) {
+    if (!key.enabled || key.highlighted) continue;
+    for (const std::string& c : {key.background, key.color}) {
+      EXPECT_NE(std::find(colours.begin(), colours.end(), c), colours.end())
+          << key.code << " " << c;
+    }
+  }
+
+  restart();
+  EXPECT_TRUE(World::isHighContrast()) << "stored with the preferences";
+  main_->settings().perform("contrast", 0);
+  restart();
+  EXPECT_FALSE(World::isHighContrast());
 }
 
 TEST_F(AppPanelsTest, EventLogAppendsToTheDocumentsDirectory) {

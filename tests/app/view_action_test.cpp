@@ -35,7 +35,9 @@ TEST(AppViewActionJSON, CarriesEveryPart) {
   keys.keys.push_back(KeyLook{});
   keys.holdAfter = 0.5;
   a.keyboard = keys;
-  a.choiceSheet = ChoiceSheet{{"Empty", "Last", "Cancel"}};
+  ChoiceSheet sheet;
+  sheet.buttons = {"Empty", "Last", "Cancel"};
+  a.choiceSheet = sheet;
   a.chooser = UnknownsChooser{"Unknown", {"x", "y"}, "123", true, 50, 88, std::nullopt};
   DefinitionsView d;
   d.page = "<p/>";
@@ -51,7 +53,13 @@ TEST(AppViewActionJSON, CarriesEveryPart) {
   row.sliderMax = 12;
   settings.rows.push_back(row);
   a.settings = settings;
-  a.share = ShareSheet{"Quillo", "Try it", "mailto:?subject=Quillo", "<a/>", {"postToWeibo"}};
+  ShareSheet share;
+  share.subject = "Quillo";
+  share.text = "Try it";
+  share.mailUrl = "mailto:?subject=Quillo";
+  share.link = "<a/>";
+  share.excluded = {"postToWeibo"};
+  a.share = share;
   a.notice = Notice{"Problem", "Long", {"Cancel", "Report"}, 553, "mailto:a@b"};
   a.openUrl = "http://example.org";
   a.drawer = "documents";

@@ -736,7 +736,7 @@ TEST_F(WorkspaceTest, ResetForTestsLeavesNothingBehind) {
   resetForTests();
   EXPECT_TRUE(World::getModels().empty());
   EXPECT_EQ(World::getAppModus(), 0);
-  EXPECT_EQ(World::getFeedbackAddress(), "feedback@example.org");
+  EXPECT_EQ(World::getFeedbackAddress(), "") << "none unless the build or the packager sets one";
   EXPECT_EQ(AppSettings::productName(), "Quillo");
   EXPECT_FALSE(World::isIPad());
   EXPECT_FALSE(World::texts().hasText("ERROR_DIV_0"));
@@ -753,6 +753,7 @@ TEST_F(WorkspaceTest, ResetForTestsLeavesNothingBehind) {
 
 TEST_F(WorkspaceTest, MailLinksArePercentEncoded) {
   setCountingScreens();
+  World::setFeedbackAddress("feedback@example.org");
   EXPECT_EQ(World::sendFeedbackMail("a b&c=d?\nä"),
             "mailto:feedback@example.org?subject=Quillo_feedback"
             "&body=a%20b%26c%3Dd%3F%0D%0A%C3%A4");
@@ -764,6 +765,7 @@ TEST_F(WorkspaceTest, MailLinksArePercentEncoded) {
 
 TEST_F(WorkspaceTest, BugReportShowsTheProblemNotice) {
   setCountingScreens();
+  World::setFeedbackAddress("feedback@example.org");
   World::resetBugStore();
   EXPECT_FALSE(World::sendBugReport());
   EXPECT_TRUE(notices_.empty());

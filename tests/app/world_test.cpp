@@ -292,10 +292,11 @@ TEST_F(WorldTest, PreferencesRoundTrip) {
   World::setFTextSize(25.0f);
   World::setRadDeg(0);
   World::setDecimals(4);
+  World::setHighContrast(true);
   ASSERT_TRUE(World::storePreferences());
   EXPECT_EQ(World::files().loadPersistent("PREFERENCES"),
             "<email>anna@example.org</email><language>2</language><grade>7</grade>"
-            "<size>25.000000</size><raddeg>0</raddeg><decimals>4</decimals>");
+            "<size>25.000000</size><raddeg>0</raddeg><decimals>4</decimals><contrast>1</contrast>");
 
   restart();
   World::loadPreferences();
@@ -305,6 +306,7 @@ TEST_F(WorldTest, PreferencesRoundTrip) {
   EXPECT_FLOAT_EQ(World::getFTextSizeWithoutFactor(), 25.0f);
   EXPECT_EQ(World::getRadDeg(), 0);
   EXPECT_EQ(World::getDecimals(), 4);
+  EXPECT_TRUE(World::isHighContrast());
 }
 
 TEST_F(WorldTest, EverySizeEntrySurvivesTheStoredForm) {
@@ -397,6 +399,9 @@ TEST_F(WorldTest, StoredValuesOutsideTheSettingsGetTheirDefaults) {
       {"<grade>13</grade>", "13", true},
       {"<raddeg>2</raddeg>", "1", false},
       {"<raddeg>0</raddeg>", "0", true},
+      {"<contrast>2</contrast>", "0", false},
+      {"<contrast>yes</contrast>", "0", false},
+      {"<contrast>1</contrast>", "1", true},
   };
   auto shown = [](const std::string& element) {
     char buffer[32];
@@ -407,6 +412,7 @@ TEST_F(WorldTest, StoredValuesOutsideTheSettingsGetTheirDefaults) {
     if (element.starts_with("<decimals>")) return std::to_string(World::getDecimals());
     if (element.starts_with("<language>")) return std::to_string(World::getLanguage());
     if (element.starts_with("<grade>")) return std::to_string(World::getGrade());
+    if (element.starts_with("<contrast>")) return std::to_string(World::isHighContrast() ? 1 : 0);
     return std::to_string(World::getRadDeg());
   };
   ::testing::internal::CaptureStderr();

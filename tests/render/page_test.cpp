@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -840,6 +841,48 @@ TEST_F(PageSteps, AuxiliaryCalculationsAreGrey) {
   EXPECT_EQ(xml.count("//h:div[not(@style)][h:a[@href='SF__13']]"), 1u);
   EXPECT_EQ(xml.values("//h:div[h:a[@href='SF__12']]/h:div[@class='_text'][1]"),
             std::vector<std::string>{texts_.getText("AUX_CALCULATION")});
+}
+
+// Every colour a page is drawn in comes from the display's theme: a literal colour left in
+// the page code would break the high-contrast theme.
+TEST_F(PageSteps, PagesAreDrawnInTheColoursOfTheirTheme) {
+  const std::regex colour("#[0-9A-Fa-f]{6}");
+  for (const bool high : {false, true}) {
+    SCOPED_TRACE(high ? "high contrast" : "standard");
+    display.highContrast = high;
+    const Palette& palette = display.palette();
+    const std::vector<std::string_view> allowed = palette.colours();
+    StepPtr root = makeStep("GROUP_STEP", "1", true, true, -1);
+    add(*root, "a");
+    StepPtr aux = makeStep("N_MERGE", "12", true, true, -1);
+    add(*aux, "b");
+    StepPtr deeper = makeStep("N_SORT", "13", true, false, -1);
+    for (const char* t : {"b", "e=f"}) add(*deeper, t);
+    aux->subSteps.emplace_back(std::move(deeper));
+    root->subSteps.emplace_back(std::move(aux));
+    add(*root, "h");
+    const std::string pages[] = {
+        page(*withSteps(std::move(root))),
+        page(*document("2*x+3=5*y", {{"SOLVE_EQ", {}}, {"CALCULATE", {"C_SUB"}}})),
+        page(*document("1/0", {})),
+        page(*document("x_y+1", {})),
+    };
+    std::set<std::string> seen;
+    for (const std::string& out : pages) {
+      for (auto it = std::sregex_iterator(out.begin(), out.end(), colour);
+           it != std::sregex_iterator(); ++it) {
+        std::string c = it->str();
+        std::transform(c.begin(), c.end(), c.begin(), ::toupper);
+        seen.insert(c);
+      }
+    }
+    for (const std::string& c : seen) {
+      EXPECT_NE(std::find(allowed.begin(), allowed.end(), c), allowed.end()) << c;
+    }
+    for (std::string_view used : {palette.text, palette.formula, palette.action, palette.heading}) {
+      EXPECT_TRUE(seen.contains(std::string(used))) << used;
+    }
+  }
 }
 
 // The probe's outcome under each solution: the text of every key but the

@@ -7,10 +7,11 @@ import {join} from 'node:path';
 import {closeDrawer, documentRows, documentsFolder, openApp, openDrawer, removeFolder, sizes, startServer,} from './quillo_app.mjs';
 
 // A click on a drawer's button, waiting for the list's answer.
+// "+" is the drawn symbol of the bar's family; the other buttons by their text.
 async function drawerButton(app, name, nth = 0) {
-  return app.perform(
-      '/api/documents',
-      () => app.page.locator('#documents button', {hasText: name}).nth(nth).click());
+  const button = name === '+' ? app.page.locator('#documents > button.icon-button') :
+                                app.page.locator('#documents button', {hasText: name});
+  return app.perform('/api/documents', () => button.nth(nth).click());
 }
 
 async function session(t, size) {
