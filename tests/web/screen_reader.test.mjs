@@ -54,7 +54,8 @@ async function unnamedFormulas(app, selector = null) {
     const root = within ? document.querySelector(within)
                         : document.getElementById('page').contentDocument;
     const named = (e) => e && e.getAttribute('role') === 'img' && e.getAttribute('aria-label');
-    return [...root.querySelectorAll('svg')]
+    // Symbols hidden from assistive technology are decoration of a named button.
+    return [...root.querySelectorAll('svg:not([aria-hidden=true])')]
         .filter((svg) => !named(svg) && !named(svg.querySelector('g[role=img]')))
         .map((svg) => svg.outerHTML.slice(0, 200));
   }, selector);
@@ -191,7 +192,7 @@ async function session(t, size) {
     await app.perform('/api/nav', () => page.locator('#nav-settings').click());
     await app.perform('/api/settings', () => page.locator('#panel .flags button').nth(1).click());
     await page.waitForFunction(() => document.documentElement.lang === 'de');
-    await app.perform('/api/settings', () => page.locator('#panel > button').last().click());
+    await app.perform('/api/settings', () => page.locator('#panel button.done').click());
     t.check(await app.frame().locator('html').getAttribute('lang') === 'de',
             `${where}: the page's language after the change`);
     t.check(await page.locator('#page').getAttribute('title') === 'Lösungsseite',
