@@ -150,7 +150,9 @@ std::string ScoreChart::getScoresChartSvg(
         const Test& before = (*tests)[n - k];
         content += SVG::svgLine(xOf(k - 1), yOf(before), x, y, color, width);
       }
-      content += SVG::svgRect(x - 2, y - 2, 4, 4, color, 2);
+      // A mark big enough to see where a topic has a single test.
+      const double mark = f * 0.4;
+      content += SVG::svgRect(x - mark / 2, y - mark / 2, mark, mark, color, 2);
     }
     const std::string label =
         texts.getText(displayKey(getThemes()[static_cast<size_t>(themeOfTopic(topic))])) + " " +
