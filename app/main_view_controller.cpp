@@ -90,7 +90,12 @@ std::string ActivityProvider::subjectForActivityType(std::string_view) {
 // --- Main view -----------------------------------------------------------------
 
 MainViewController::MainViewController()
-    : documents_(*this), addModel_(*this), definitions_(*this), settings_(*this) {
+    : windows_(WindowLayout{World::isIPad()}),
+      layout_{World::isIPad()},
+      documents_(*this),
+      addModel_(*this),
+      definitions_(*this),
+      settings_(*this) {
   Screens screens;
   screens.refreshPage = [this] { pageDirty_ = true; };
   screens.refreshInputLine = [this] { inputDirty_ = true; };
@@ -160,7 +165,9 @@ KeyboardLook MainViewController::keysLook() const {
   KeyboardLook look;
   look.width = keyboard_.keyboardWidth;
   look.height = keyboard_.keyboardHeight;
-  look.tablet = World::isIPad();
+  look.tablet = layout_.tablet;
+  look.side = layout_.side;
+  look.keysHeight = layout_.keysHeight;
   auto add = [&look](const Key& key, bool sub) {
     KeyLook k;
     k.code = key.code;
@@ -189,9 +196,52 @@ KeyboardLook MainViewController::keysLook() const {
   return look;
 }
 
+namespace {
+
+KeyboardSizes keyboardSizes() {
+  static const KeyboardSizes sizes = [] {
+    KeyboardSizes s;
+    if (const std::optional<KeyboardLayout> phone = KeyboardLayout::load(World::files(), false)) {
+      s.phoneWidth = phone->width;
+      s.phoneHeight = phone->height;
+    }
+    if (const std::optional<KeyboardLayout> tablet = KeyboardLayout::load(World::files(), true)) {
+      s.tabletWidth = tablet->width;
+      s.tabletHeight = tablet->height;
+    }
+    return s;
+  }();
+  return sizes;
+}
+
+}  // namespace
+
+void MainViewController::useWindow(std::string_view id) {
+  layout_ = windows_.of(id);
+  applyLayout();
+}
+
+ViewAction MainViewController::setWindow(std::string_view id, const WindowSize& size) {
+  layout_ = chooseLayout(size, keyboardSizes());
+  windows_.set(id, layout_);
+  applyLayout();
+  keysDirty_ = true;
+  return finish();
+}
+
+void MainViewController::applyLayout() {
+  World::setTablet(layout_.tablet);
+  // One keyboard serves every window; it is placed again for a window of the other kind.
+  if (keysTablet_ && *keysTablet_ != layout_.tablet) {
+    keyboard_.loadKeys(layout_.tablet);
+    keysTablet_ = layout_.tablet;
+  }
+}
+
 ViewAction MainViewController::load() {
   World::setAppModus(1);
   keyboard_.loadKeys(World::isIPad());
+  keysTablet_ = World::isIPad();
   showKeyboard();
   showHideKeyboard();
   pageDirty_ = true;
@@ -252,10 +302,14 @@ ViewAction MainViewController::webView(std::string_view request, int scrollY) {
   return finish();
 }
 
-ViewAction MainViewController::keyInput(int32_t code) {
+ViewAction MainViewController::keyInput(int32_t code, bool typed) {
   // Keys reach the row only while the keyboard is there; a solved document keeps its steps.
   if (keyboardVisible_ && keyboard_.isKeyEnabled(code)) {
-    keyboard_.keyInput(code);
+    if (typed) {
+      keyboard_.typeKey(code);
+    } else {
+      keyboard_.keyInput(code);
+    }
     lineDirty_ = keysDirty_ = true;
   }
   return finish();

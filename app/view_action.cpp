@@ -124,7 +124,8 @@ json keyboardJSON(const KeyboardLook& k) {
     if (!key.name.empty()) one["name"] = key.name;
     keys.push_back(std::move(one));
   }
-  json j = {{"width", k.width}, {"height", k.height}, {"tablet", k.tablet}, {"keys", keys}};
+  json j = {{"width", k.width}, {"height", k.height}, {"tablet", k.tablet},
+            {"side", k.side},   {"keysHeight", k.keysHeight}, {"keys", keys}};
   put(j, "holdAfter", k.holdAfter);
   put(j, "releaseAfter", k.releaseAfter);
   return j;

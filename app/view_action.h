@@ -146,6 +146,8 @@ struct KeyboardLook {
   double width = 0;
   double height = 0;
   bool tablet = false;
+  bool side = false;      // the keys stand beside the page
+  double keysHeight = 0;  // the keys take at most this many pixels; 0: no limit
   std::vector<KeyLook> keys;
   // Seconds after which the browser reports the held key / ends the highlights.
   std::optional<double> holdAfter;

@@ -22,6 +22,7 @@
 #include "cli/data_lock.h"
 #include "cli/engine_commands.h"
 #include "cli/open_command.h"
+#include "cli/restart_notice.h"
 #include "platform/browser.h"
 #include "platform/runtime_file.h"
 #include "platform/server.h"
@@ -109,6 +110,15 @@ ViewAction definitions(MainViewController& main, const json& j) {
   if (action == "open") return viewer.followLink(textField(j, "code"));
   if (action == "browser") return viewer.openInSafari();
   return {};
+}
+
+WindowSize windowSize(const json& j) {
+  WindowSize size;
+  size.width = numberField(j, "width", 0);
+  size.height = numberField(j, "height", 0);
+  size.touch = flagField(j, "touch");
+  size.chrome = numberField(j, "chrome", size.chrome);
+  return size;
 }
 
 bool hasDisplay() {
@@ -269,6 +279,13 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   World::initWorld();
+  // A tab of an earlier start is told how to open Quillo again, in the user's language.
+  auto restarted = std::make_shared<RestartNotice>(*resources);
+  auto ownLanguage = [] {
+    return World::getLanguage() == 100 ? std::string() : World::getLanguageCode().value_or("");
+  };
+  restarted->setLanguage(ownLanguage());
+  config.refusalPage = [restarted](const Refusal& r) { return restarted->answer(r); };
   if (const std::optional<DataFiles::WriteFailure> unwritable =
           World::files().checkDocumentsWritable()) {
     io.err << "quillo: cannot write to the data directory " << unwritable->path << ": "
@@ -291,11 +308,16 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
   // it; the keyboard's own calls keep it waiting.
   auto route = [&](const char* path, std::function<ViewAction(const json&)> work,
                    bool keyboard = false) {
-    server.post(path, [&server, &pages, &controller, work, keyboard](const Request& request) {
+    server.post(path, [&server, &pages, &controller, work, keyboard, restarted,
+                       ownLanguage](const Request& request) {
       const json j = body(request);
       return server.post([&, j] {
+        // Each window has its own layout; the answer is drawn in the caller's.
+        controller().useWindow(textField(j, "window"));
         if (!keyboard) controller().handOverPending();
-        return jsonAnswer(work(j), pages);
+        Response answer = jsonAnswer(work(j), pages);
+        restarted->setLanguage(ownLanguage());
+        return answer;
       });
     });
   };
@@ -318,11 +340,19 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
   route("/api/start", [&](const json& j) {
     const std::string language = textField(j, "language");
     if (!language.empty()) World::setPreferredSystemLanguage(language);
-    // A window of 768 and more gets the tablet's layout and sizes.
-    World::setTablet(intField(j, "width", 0) >= 768);
+    controller().setWindow(textField(j, "window"), windowSize(j));
     controller().keyboard().inputAreaWidth = static_cast<float>(numberField(j, "lineWidth", 0));
     return controller().load();
   });
+  // The window changed its size: its layout is chosen again.
+  route(
+      "/api/window",
+      [&](const json& j) {
+        ViewAction out = controller().setWindow(textField(j, "window"), windowSize(j));
+        out.merge(controller().setInputAreaWidth(numberField(j, "lineWidth", 0)));
+        return out;
+      },
+      true);
   // The busy text, known before a recommendation is sent.
   server.get("/api/texts", [&](const Request&) {
     return server.post([] {
@@ -337,6 +367,10 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
                     {"help", World::texts().getText("GUI_Help")},
                     {"keyboard", World::texts().getText("KEY_KEYBOARD")},
                     {"failed", World::texts().getText("GUI_SERVER_FAULT")},
+                    // Kept by the browser for when the server no longer answers.
+                    {"notRunning",
+                     {{"title", World::texts().getText("GUI_NOT_RUNNING")},
+                      {"message", World::texts().getText("GUI_NOT_RUNNING_LONG")}}},
                     {"inputLine", World::texts().getText("KEY_INPUT_LINE")}}
                    .dump();
       return r;
@@ -346,7 +380,10 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
     return controller().webView(textField(j, "code"), intField(j, "scrollY", 0));
   });
   route(
-      "/api/key", [&](const json& j) { return controller().keyInput(intField(j, "code", 0)); },
+      "/api/key",
+      [&](const json& j) {
+        return controller().keyInput(intField(j, "code", 0), !flagField(j, "screen"));
+      },
       true);
   route(
       "/api/touch",

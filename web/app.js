@@ -19,17 +19,60 @@ const $ = (id) => document.getElementById(id);
 // The fault notice in the user's language, once the texts are known.
 let faultText = null;
 
+// Every window has its own layout on the server; this names the window in every call.
+const windowId = (() => {
+  const bytes = new Uint8Array(12);
+  crypto.getRandomValues(bytes);
+  return [...bytes].map((b) => b.toString(16).padStart(2, '0')).join('');
+})();
+
+// Said when the server does not answer at all; the texts come while it still does.
+let notRunningNotice = null;
+// The server of this tab was restarted (or stopped): said once, and nothing more is asked.
+let serverGone = false;
+
+class CallFailed extends Error {
+  constructor(message, notice) {
+    super(message);
+    this.notice = notice;
+  }
+}
+
 async function call(path, body) {
-  const response = await fetch(path, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(body || {}),
-    credentials: 'same-origin',
-  });
+  if (serverGone) throw new CallFailed('', null);
+  let response;
+  try {
+    response = await fetch(path, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ ...(body || {}), window: windowId }),
+      credentials: 'same-origin',
+    });
+  } catch (e) {
+    throw new CallFailed(String(e.message), notRunningNotice);
+  }
   if (!response.ok) {
-    throw new Error(response.status === 500 && faultText ? faultText : `${path}: ${response.status}`);
+    // A new start has a new token: the server says so in words, never by a status alone.
+    const refusal = response.status === 403 ? await response.json().catch(() => null) : null;
+    if (refusal && refusal.error === 'restarted') {
+      serverGone = true;
+      throw new CallFailed(refusal.notice.message, refusal.notice);
+    }
+    throw new CallFailed(response.status === 500 && faultText ? faultText : `${path}: ${response.status}`);
   }
   return response.json();
+}
+
+// The notice of a failed call; none when the tab has said already that its server is gone.
+function showFailure(e) {
+  if (e instanceof CallFailed && e.notice) {
+    if (!$('panel').hidden && $('panel').dataset.notice === 'gone') return;
+    showNotice({ title: e.notice.title, message: e.notice.message, buttons: ['OK'] });
+    $('panel').dataset.notice = 'gone';
+    return;
+  }
+  if (serverGone) return;
+  showNotice({ title: 'Quillo', message: String(e.message), buttons: ['OK'] });
 }
 
 // Runs an action, with the busy indicator when the server says the work takes
@@ -41,7 +84,7 @@ async function act(path, body, spinnerText) {
     apply(await call(path, body));
     if (path === '/api/settings') await loadTexts();
   } catch (e) {
-    showNotice({ title: 'Quillo', message: String(e.message), buttons: ['OK'] });
+    showFailure(e);
   } finally {
     if (timer) clearTimeout(timer);
     hideSpinner();
@@ -94,6 +137,7 @@ $('page').addEventListener('load', () => {
   const doc = $('page').contentDocument;
   if (!doc) return;
   doc.addEventListener('click', onPageClick, true);
+  activateLinksWithSpace(doc);
   doc.addEventListener('keydown', onKeyDown);
   doc.addEventListener('wheel', (e) => {
     if (!e.ctrlKey) return;
@@ -133,10 +177,28 @@ function apply(a) {
 function closeAll() {
   for (const id of ['documents', 'add-panel', 'overlay', 'panel']) $(id).hidden = true;
   $('panel').className = 'panel';
+  releaseHidden();
+}
+
+// Where the focus was among the screen's controls, so that the screen drawn again keeps it.
+function focusPlace(element) {
+  return focusablesIn(element).indexOf(document.activeElement);
+}
+
+// Once the caller has filled the screen: the focus goes in, or back to where it was.
+function holdFocus(element, place) {
+  queueMicrotask(() => {
+    if (element.hidden) return;
+    trapFocus(element, closeAll);
+    const again = place >= 0 ? focusablesIn(element)[place] : null;
+    if (again) again.focus({ preventScroll: true });
+  });
 }
 
 function openPanel(popoverBox) {
   const panel = $('panel');
+  holdFocus(panel, panel.hidden ? -1 : focusPlace(panel));
+  delete panel.dataset.notice;
   panel.replaceChildren();
   panel.removeAttribute('aria-label');
   panel.className = popoverBox ? 'panel popover' : 'panel';
@@ -200,6 +262,7 @@ function showDocuments(list, reveal) {
     return;
   }
   const drawer = $('documents');
+  const place = drawer.hidden ? -1 : focusPlace(drawer);
   // The server sizes the list for the layout (wider on a tablet); a narrow window still fits.
   drawer.style.width = `min(${list.width}px, 85vw)`;
   docs.list = list;
@@ -221,6 +284,7 @@ function showDocuments(list, reveal) {
     $('overlay').hidden = false;
     drawer.hidden = false;
   }
+  if (!drawer.hidden) holdFocus(drawer, place);
   // A list drawn again stays where the reader was.
   drawer.scrollTop = docs.scrollTop;
   renderRows();
@@ -239,8 +303,10 @@ function addRows(list) {
     const old = docs.elements.get(i);
     if (old) {
       const fresh = rowElement(i);
+      const focused = old === document.activeElement;
       old.replaceWith(fresh);
       docs.elements.set(i, fresh);
+      if (focused) fresh.focus({ preventScroll: true });
     }
   });
   return shift;
@@ -252,6 +318,14 @@ function rowElement(i) {
   const line = element('div', null, { class: row ? 'row' : 'row pending', 'data-row': String(i) });
   line.style.height = `${docs.heights[i]}px`;
   line.addEventListener('click', () => act('/api/documents', { action: 'select', row: i }));
+  // A row is chosen from the computer's keyboard as a button is.
+  line.tabIndex = 0;
+  if (!list.editing) line.setAttribute('role', 'button');
+  line.addEventListener('keydown', (event) => {
+    if (event.target !== line || (event.key !== 'Enter' && event.key !== ' ')) return;
+    event.preventDefault();
+    act('/api/documents', { action: 'select', row: i });
+  });
   if (!row) return line;
   // The formula takes what the row's buttons leave; a short one is centred in its row.
   const formula = inlineFormula(row.formula);
@@ -358,6 +432,7 @@ function showAddPanel() {
   panel.replaceChildren(button('+', () => act('/api/nav', { action: 'addEmpty' })));
   $('overlay').hidden = false;
   panel.hidden = false;
+  holdFocus(panel, -1);
 }
 
 function showChoice(sheet) {
@@ -415,6 +490,8 @@ function showDefinitions(view) {
   const frame = element('iframe', null, { class: 'definition' });
   frame.src = `/definition?v=${encodeURIComponent(view.page || '')}`;
   frame.addEventListener('load', () => {
+    forwardEscape(frame.contentDocument);
+    activateLinksWithSpace(frame.contentDocument);
     frame.contentDocument.addEventListener('click', (event) => {
       const anchor = event.target.closest ? event.target.closest('a') : null;
       if (!anchor) return;
@@ -515,7 +592,12 @@ async function pollStatus() {
   try {
     apply(await call('/api/status'));
   } catch (e) {
-    // nothing to show: the next poll asks again
+    // A restart is said at once; a server that does not answer may be stopping, and the next
+    // poll asks again.
+    if (serverGone) {
+      if (e.notice) showFailure(e);
+      return;
+    }
   }
   setTimeout(pollStatus, kStatusInterval);
 }
@@ -540,6 +622,7 @@ async function loadTexts() {
   const texts = await (await fetch('/api/texts', { credentials: 'same-origin' })).json();
   $('spinner-text').dataset.calculating = texts.calculating;
   faultText = texts.failed;
+  notRunningNotice = texts.notRunning || null;
   $('line').setAttribute('aria-label', texts.inputLine);
   $('keyboard').setAttribute('aria-label', texts.keyboard);
   // The bar's symbols are named in the user's language.
@@ -554,7 +637,9 @@ async function loadTexts() {
 
 // The keyboard's script runs after this one; the first answer needs it.
 window.addEventListener('DOMContentLoaded', () => {
-  act('/api/start', { width: window.innerWidth, language: navigator.language,
+  // The line takes the focus, so that the keys typed go to it.
+  $('line').tabIndex = 0;
+  act('/api/start', { ...windowFacts(), language: navigator.language,
                      lineWidth: $('line').clientWidth }).then(loadTexts).then(() => {
     setTimeout(pollStatus, kStatusInterval);
   });
