@@ -172,6 +172,10 @@ function apply(a) {
   if (a.openUrl) window.open(a.openUrl, '_blank', 'noopener');
   if (a.graphEnabled !== undefined) $('nav-graph').disabled = !a.graphEnabled;
   if (a.graph !== undefined) showGraph(a.graph);
+  // A document was chosen or added from a drawer or a sheet: typing goes on in its line.
+  if ((a.drawer === 'none' || a.hidePopovers) && a.keyboardVisible && !$('input-area').hidden) {
+    $('line').focus({ preventScroll: true });
+  }
 }
 
 function closeAll() {
