@@ -12,7 +12,20 @@ const FOCUSABLE = 'a[href], [href], button:not([disabled]), input:not([disabled]
 function focusablesIn(element) {
   return [...element.querySelectorAll(FOCUSABLE)].filter(
       (e) => !e.hidden && !e.closest('[hidden]') && e.getClientRects().length > 0 &&
-          e.tabIndex >= 0);
+          e.tabIndex >= 0 && !e.classList.contains('focus-guard'));
+}
+
+// Tab out of the screen's last element (or out of a frame inside it) lands on a guard at its
+// end, which hands the focus to the first element; the guard at the start to the last.
+function addGuards(element) {
+  for (const side of ['start', 'end']) {
+    if (element.querySelector(`:scope > .focus-guard.${side}`)) continue;
+    const guard = document.createElement('span');
+    guard.className = `focus-guard ${side}`;
+    guard.tabIndex = 0;
+    if (side === 'start') element.prepend(guard);
+    else element.append(guard);
+  }
 }
 
 function topTrap() {
@@ -40,6 +53,7 @@ function focusFirstIn(element) {
 // `onEscape` closes the screen; without it the screen handles Escape itself. Opening a screen
 // that is open already keeps the element it was opened from.
 function trapFocus(element, onEscape) {
+  addGuards(element);
   const known = focusTraps.find((t) => t.element === element);
   if (known) {
     known.onEscape = onEscape;
@@ -80,7 +94,16 @@ function releaseHidden() {
 // The focus may not leave the top screen, neither by Tab nor by a click beside it.
 document.addEventListener('focusin', (event) => {
   const trap = topTrap();
-  if (!trap || trap.element.contains(event.target)) return;
+  if (!trap) return;
+  const target = event.target;
+  if (target.classList && target.classList.contains('focus-guard') &&
+      trap.element.contains(target)) {
+    const all = focusablesIn(trap.element);
+    const next = target.classList.contains('end') ? all[0] : all[all.length - 1];
+    (next || trap.element).focus({ preventScroll: true });
+    return;
+  }
+  if (trap.element.contains(target)) return;
   focusFirstIn(trap.element);
 });
 
