@@ -2,6 +2,7 @@
 #include "app/window_layout.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace quillo {
 
@@ -16,27 +17,42 @@ constexpr double kSmallestScale = 0.5;
 
 }  // namespace
 
-WindowLayout chooseLayout(const WindowSize& window, const KeyboardSizes& keys) {
+namespace {
+
+// The keys of one kind below the page, or else beside it; none when neither leaves the page
+// half the height.
+std::optional<WindowLayout> fit(const WindowSize& window, bool tablet, const KeyboardSizes& keys) {
   WindowLayout layout;
-  const double shorter = std::min(window.width, window.height);
-  layout.tablet = window.width >= 768 && (!window.touch || shorter >= 600);
-  const double width = layout.tablet ? keys.tabletWidth : keys.phoneWidth;
-  const double height = layout.tablet ? keys.tabletHeight : keys.phoneHeight;
-  const double largest = layout.tablet ? 1 : kPhoneScale;
+  layout.tablet = tablet;
+  const double width = tablet ? keys.tabletWidth : keys.phoneWidth;
+  const double height = tablet ? keys.tabletHeight : keys.phoneHeight;
+  const double largest = tablet ? 1 : kPhoneScale;
   const double below = std::min(largest, (window.width - kMargin) / width);
-  // A window that did not say its height keeps the keys as wide as they fit.
-  if (window.height <= 0) return layout;
-  const double half = window.height / 2;
-  if (window.height - window.chrome - height * below >= half) return layout;
+  if (window.height - window.chrome - height * below >= window.height / 2) return layout;
   // Beside the page: the keys take at most half the width and the height below the bar.
   const double beside = std::min(
       {largest, (window.height - window.chrome) / height, (window.width / 2 - kMargin) / width});
-  if (beside >= kSmallestSideScale) {
-    layout.side = true;
-    layout.keysHeight = height * beside;
-    return layout;
+  if (beside < kSmallestSideScale) return std::nullopt;
+  layout.side = true;
+  layout.keysHeight = height * beside;
+  return layout;
+}
+
+}  // namespace
+
+WindowLayout chooseLayout(const WindowSize& window, const KeyboardSizes& keys) {
+  const double shorter = std::min(window.width, window.height);
+  const bool tablet = window.width >= 768 && (!window.touch || shorter >= 600);
+  // A window that did not say its height keeps the keys as wide as they fit.
+  if (window.height <= 0) return WindowLayout{tablet};
+  if (tablet) {
+    if (std::optional<WindowLayout> layout = fit(window, true, keys)) return *layout;
   }
-  layout.keysHeight = std::max(half - window.chrome, height * kSmallestScale);
+  // The tablet's keys take too much of a short window: the phone's are smaller.
+  if (std::optional<WindowLayout> layout = fit(window, false, keys)) return *layout;
+  WindowLayout layout;
+  layout.keysHeight =
+      std::max(window.height / 2 - window.chrome, keys.phoneHeight * kSmallestScale);
   return layout;
 }
 

@@ -31,9 +31,9 @@ struct KeyboardSizes {
 };
 
 // A wide window gets the tablet's sizes, unless it is a touch screen that is short too (a phone
-// turned sideways). The keys never take the page below half the window's height: a window too
-// short for them below the page gets them beside it, or smaller (down to half their size) when
-// it is narrow as well.
+// turned sideways) or too short for the tablet's keys. The keys never take the page below half
+// the window's height: a window too short for them below the page gets them beside it, or
+// smaller (down to half their size) when it is narrow as well.
 WindowLayout chooseLayout(const WindowSize& window, const KeyboardSizes& keys);
 
 // The layouts of the windows that said their size lately, by the id each window gives itself;

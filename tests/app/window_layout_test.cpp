@@ -58,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // With a mouse a wide window is a tablet however short it is.
                       Window{"ShortDesktop", {1280, 560, false}, true, true},
                       Window{"NarrowDesktop", {500, 900, false}, false, false},
+                      // Too short for the tablet's keys even beside the page: the phone's.
+                      Window{"ShortNarrowDesktop", {844, 390, false}, false, true},
                       // Too narrow for the keys beside the page: they get smaller below it.
                       Window{"SmallPhone", {360, 560, true}, false, false}));
 
