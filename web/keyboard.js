@@ -125,11 +125,16 @@ function reportLineWidth() {
 }
 // The window's size and pointer choose its layout on the server.
 function windowFacts() {
-  const keys = $('keyboard').offsetHeight;
-  const area = $('input-area').hidden ? 60 : $('input-area').offsetHeight - keys;
+  // The bar, and the line with its margins above the keys (the same below or beside the page).
+  const area = $('input-area');
+  let line = 60;
+  if (!area.hidden) {
+    line = $('keyboard').getBoundingClientRect().top - area.getBoundingClientRect().top +
+        parseFloat(getComputedStyle(area).paddingBottom);
+  }
   return { width: window.innerWidth, height: window.innerHeight,
            touch: window.matchMedia('(pointer: coarse)').matches,
-           chrome: $('bar').offsetHeight + area };
+           chrome: $('bar').offsetHeight + line };
 }
 let windowTimer = null;
 window.addEventListener('resize', () => {
