@@ -133,7 +133,7 @@ ViewAction MainViewController::finish() {
     lineDirty_ = keysDirty_ = true;
   }
   if (lineDirty_) out.inputLine = lineLook();
-  if (keysDirty_) out.keyboard = keysLook();
+  if (keysDirty_) out.keyboard = keysFor(keysLook());
   std::vector<BannerNotice> banner = banner_.notices();
   if (banner != bannerShown_) {
     bannerShown_ = banner;
@@ -217,13 +217,17 @@ KeyboardSizes keyboardSizes() {
 }  // namespace
 
 void MainViewController::useWindow(std::string_view id) {
+  window_ = id;
   layout_ = windows_.of(id);
   applyLayout();
 }
 
 ViewAction MainViewController::setWindow(std::string_view id, const WindowSize& size) {
+  window_ = id;
   layout_ = chooseLayout(size, keyboardSizes());
   windows_.set(id, layout_);
+  // A window (re)starting or resized gets all its keys.
+  keysShown_.erase(window_);
   applyLayout();
   keysDirty_ = true;
   return finish();
@@ -238,7 +242,35 @@ void MainViewController::applyLayout() {
   }
 }
 
+KeyboardLook MainViewController::keysFor(const KeyboardLook& look) {
+  if (window_.empty()) return look;
+  auto it = keysShown_.find(window_);
+  const bool same = it != keysShown_.end() && it->second.keys.size() == look.keys.size() &&
+                    it->second.width == look.width && it->second.height == look.height &&
+                    it->second.tablet == look.tablet && it->second.side == look.side &&
+                    it->second.keysHeight == look.keysHeight;
+  KeyboardLook out = look;
+  if (same) {
+    out.partial = true;
+    out.keys.clear();
+    for (size_t i = 0; i < look.keys.size(); ++i) {
+      if (look.keys[i] == it->second.keys[i]) continue;
+      out.keys.push_back(look.keys[i]);
+      out.keys.back().index = static_cast<int>(i);
+    }
+  }
+  if (it == keysShown_.end()) {
+    // As many windows as the layouts remember.
+    if (keysShown_.size() >= WindowLayouts::kWindows) keysShown_.erase(keysShown_.begin());
+    keysShown_.emplace(window_, look);
+  } else {
+    it->second = look;
+  }
+  return out;
+}
+
 ViewAction MainViewController::load() {
+  keysShown_.erase(window_);
   World::setAppModus(1);
   keyboard_.loadKeys(World::isIPad());
   keysTablet_ = World::isIPad();

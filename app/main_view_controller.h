@@ -3,6 +3,7 @@
 // out as a ViewAction.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -157,8 +158,13 @@ class MainViewController {
   // Puts the layout of the window being answered in force: sizes and keys.
   void applyLayout();
 
+  // The keys a window has: only the changes are sent to it. Windows that name themselves only.
+  KeyboardLook keysFor(const KeyboardLook& look);
+
   WindowLayouts windows_;
   WindowLayout layout_;
+  std::string window_;  // the window being answered
+  std::map<std::string, KeyboardLook, std::less<>> keysShown_;
   std::optional<bool> keysTablet_;  // the keys are placed for a tablet / a phone
 
   ViewAction pending_;

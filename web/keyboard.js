@@ -148,6 +148,18 @@ window.addEventListener('resize', () => {
 // --- The keys -------------------------------------------------------------------
 
 function applyKeys(look) {
+  // Only the keys that changed: the others stay as they are drawn.
+  if (look.partial && keyboard.look && keyboard.elements.length === keyboard.look.keys.length) {
+    const keys = keyboard.look.keys;
+    keyboard.look = { ...look, keys, partial: false };
+    for (const key of look.keys) {
+      keys[key.index] = key;
+      layoutKey(key.index);
+    }
+    setTabStop();
+    keyTimers(look);
+    return;
+  }
   keyboard.look = look;
   const pad = $('keyboard');
   if (keyboard.elements.length !== look.keys.length) {
@@ -168,6 +180,10 @@ function applyKeys(look) {
   // The keys beside the page in a short, wide window.
   document.body.classList.toggle('side', Boolean(look.side));
   layoutKeys();
+  keyTimers(look);
+}
+
+function keyTimers(look) {
   clearTimeout(keyboard.holdTimer);
   if (look.holdAfter !== undefined) {
     keyboard.holdTimer = setTimeout(() => serial('/api/touch', { phase: 'hold' }),
@@ -190,30 +206,37 @@ function layoutKeys() {
   const s = keyboard.scale;
   pad.style.width = `${look.width * s}px`;
   pad.style.height = `${look.height * s}px`;
-  look.keys.forEach((key, i) => {
-    const e = keyboard.elements[i];
-    e.textContent = key.title;
-    e.hidden = key.hidden;
-    e.title = key.name || '';
-    if (key.name) e.setAttribute('aria-label', key.name);
-    else e.removeAttribute('aria-label');
-    e.setAttribute('aria-disabled', String(!key.enabled));
-    e.classList.toggle('highlighted', key.highlighted);
-    e.classList.toggle('sub', key.sub);
-    e.tabIndex = -1;
-    Object.assign(e.style, {
-      left: `${key.x * s}px`, top: `${key.y * s}px`,
-      width: `${key.width * s}px`, height: `${key.height * s}px`,
-      lineHeight: `${Math.min(key.height, 46) * s}px`,
-      fontSize: `${key.font * s}px`,
-      background: key.background, color: key.color,
-      zIndex: key.sub ? '3' : key.front ? '2' : '1',
-    });
+  look.keys.forEach((key, i) => layoutKey(i));
+  setTabStop();
+}
+
+function layoutKey(i) {
+  const s = keyboard.scale;
+  const key = keyboard.look.keys[i];
+  const e = keyboard.elements[i];
+  e.textContent = key.title;
+  e.hidden = key.hidden;
+  e.title = key.name || '';
+  if (key.name) e.setAttribute('aria-label', key.name);
+  else e.removeAttribute('aria-label');
+  e.setAttribute('aria-disabled', String(!key.enabled));
+  e.classList.toggle('highlighted', key.highlighted);
+  e.classList.toggle('sub', key.sub);
+  Object.assign(e.style, {
+    left: `${key.x * s}px`, top: `${key.y * s}px`,
+    width: `${key.width * s}px`, height: `${key.height * s}px`,
+    lineHeight: `${Math.min(key.height, 46) * s}px`,
+    fontSize: `${key.font * s}px`,
+    background: key.background, color: key.color,
+    zIndex: key.sub ? '3' : key.front ? '2' : '1',
   });
+}
+
+function setTabStop() {
   // One key of the pad is in the Tab order: the one focused last, else the first shown.
   const shown = keyboard.elements.filter((e) => !e.hidden);
   const stop = shown.find((e) => e.dataset.code === keyboard.tabStop) || shown[0];
-  if (stop) stop.tabIndex = 0;
+  for (const e of keyboard.elements) e.tabIndex = e === stop ? 0 : -1;
 }
 
 function focusKey(e) {

@@ -117,7 +117,7 @@ TEST_F(WindowsMainViewTest, TwoWindowsKeepTheirLayouts) {
 
   // A touch on the phone's keys hits the phone's key there, not the tablet's.
   const KeyLook* seven = nullptr;
-  for (const KeyLook& k : typed.keyboard->keys) {
+  for (const KeyLook& k : phone.keyboard->keys) {
     if (k.code == KeyboardController::kDigit0 + 7 && !k.hidden) seven = &k;
   }
   ASSERT_NE(seven, nullptr);
@@ -126,6 +126,41 @@ TEST_F(WindowsMainViewTest, TwoWindowsKeepTheirLayouts) {
       main_->touch("ended", seven->x + seven->width / 2, seven->y + seven->height / 2);
   ASSERT_TRUE(ended.inputLine);
   EXPECT_EQ(ended.inputLine->term, "717");
+}
+
+// A window that named itself gets only the keys that changed; patched into what it has, they
+// give the whole keyboard as a window without a name gets it.
+TEST_F(WindowsMainViewTest, KeyAnswersCarryOnlyTheChangedKeys) {
+  main_->setWindow("w", {390, 844, true});
+  const ViewAction first = main_->load();
+  ASSERT_TRUE(first.keyboard);
+  EXPECT_FALSE(first.keyboard->partial);
+  std::vector<KeyLook> keys = first.keyboard->keys;
+  for (int32_t code :
+       std::vector<int32_t>{KeyboardController::kDigit0 + 2, KeyboardController::kPlus,
+                            KeyboardController::kSin, KeyboardController::kLetters}) {
+    main_->useWindow("w");
+    const ViewAction typed = main_->keyInput(code);
+    ASSERT_TRUE(typed.keyboard) << code;
+    EXPECT_TRUE(typed.keyboard->partial) << code;
+    EXPECT_LT(typed.keyboard->keys.size(), keys.size()) << code;
+    for (const KeyLook& k : typed.keyboard->keys) {
+      ASSERT_GE(k.index, 0);
+      ASSERT_LT(static_cast<size_t>(k.index), keys.size());
+      keys[static_cast<size_t>(k.index)] = k;
+      keys[static_cast<size_t>(k.index)].index = -1;
+    }
+    main_->useWindow("");
+    const ViewAction whole = main_->touch("release", 0, 0);
+    ASSERT_TRUE(whole.keyboard);
+    EXPECT_FALSE(whole.keyboard->partial);
+    EXPECT_EQ(keys, whole.keyboard->keys) << "after the key " << code;
+  }
+  // Resized, the window gets all its keys again.
+  const ViewAction resized = main_->setWindow("w", {1024, 768, false});
+  ASSERT_TRUE(resized.keyboard);
+  EXPECT_FALSE(resized.keyboard->partial);
+  EXPECT_EQ(resized.keyboard->keys.size(), keys.size());
 }
 
 TEST_F(WindowsMainViewTest, LandscapePhoneGetsTheKeysBesideThePage) {
