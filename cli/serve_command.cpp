@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -41,21 +42,40 @@ constexpr const char* kXhtml = "application/xhtml+xml; charset=utf-8";
 // percent-encoded from four bytes of UTF-8, fits. Other calls keep the server's 64 KiB.
 constexpr uint64_t kLinkCap = 128 * 1024;
 
-// The pages of the last answer; the browser fetches them by their version.
+// The pages of the last answers; the browser fetches them by their version. A few are kept, so
+// that a window fetching its page after another window's call still gets its own.
 struct Pages {
-  std::string page;
-  std::string definition;
+  static constexpr size_t kKept = 8;
+  std::map<int, std::string> pages;
+  std::map<int, std::string> definitions;
   int version = 0;
+
+  int keep(std::map<int, std::string>& in, std::string page) {
+    in.emplace(++version, std::move(page));
+    while (in.size() > kKept) in.erase(in.begin());
+    return version;
+  }
+  // The page of that version; the newest when it is not kept (or none was asked for).
+  static const std::string& find(const std::map<int, std::string>& in, const Request& request) {
+    static const std::string none;
+    if (in.empty()) return none;
+    const auto v = request.query.find("v");
+    int version = 0;
+    if (v != request.query.end()) {
+      std::from_chars(v->second.data(), v->second.data() + v->second.size(), version);
+    }
+    const auto it = in.find(version);
+    return it != in.end() ? it->second : in.rbegin()->second;
+  }
 };
 
 Response jsonAnswer(ViewAction action, Pages& pages) {
   if (action.page) {
-    pages.page = std::move(*action.page);
-    action.page = std::to_string(++pages.version);
+    action.page = std::to_string(pages.keep(pages.pages, std::move(*action.page)));
   }
   if (action.definitions && action.definitions->page) {
-    pages.definition = std::move(*action.definitions->page);
-    action.definitions->page = std::to_string(++pages.version);
+    action.definitions->page =
+        std::to_string(pages.keep(pages.definitions, std::move(*action.definitions->page)));
   }
   Response r;
   r.contentType = "application/json; charset=utf-8";
@@ -321,19 +341,19 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
       });
     });
   };
-  server.get("/page", [&](const Request&) {
-    return server.post([&] {
+  server.get("/page", [&](const Request& request) {
+    return server.post([&, request] {
       Response r;
       r.contentType = kXhtml;
-      r.body = pages.page;
+      r.body = Pages::find(pages.pages, request);
       return r;
     });
   });
-  server.get("/definition", [&](const Request&) {
-    return server.post([&] {
+  server.get("/definition", [&](const Request& request) {
+    return server.post([&, request] {
       Response r;
       r.contentType = kXhtml;
-      r.body = pages.definition;
+      r.body = Pages::find(pages.definitions, request);
       return r;
     });
   });
