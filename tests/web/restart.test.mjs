@@ -1,9 +1,10 @@
 // A tab left open while Quillo is restarted on the same port: a key typed there and a reload
 // of the tab are told in words how to open Quillo again, never a bare status code.
-import {documentsFolder, openApp, removeFolder, sizes, startServer} from './quillo_app.mjs';
+import {documentsFolder, landscapePhone, openApp, removeFolder, sizes, startServer}
+  from './quillo_app.mjs';
 
 export default async function restart(t) {
-  for (const size of sizes) {
+  for (const size of [sizes[0], landscapePhone, {...sizes[1], name: 'desktop'}]) {
     const where = size.name;
     const folder = documentsFolder(`restart-${where}`);
     const first = await startServer(t, folder);
