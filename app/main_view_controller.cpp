@@ -133,7 +133,10 @@ ViewAction MainViewController::finish() {
     lineDirty_ = keysDirty_ = true;
   }
   if (lineDirty_) out.inputLine = lineLook();
-  if (keysDirty_) out.keyboard = keysFor(keysLook());
+  if (keysDirty_) {
+    placeKeys();
+    out.keyboard = keysFor(keysLook());
+  }
   std::vector<BannerNotice> banner = banner_.notices();
   if (banner != bannerShown_) {
     bannerShown_ = banner;
@@ -235,7 +238,11 @@ ViewAction MainViewController::setWindow(std::string_view id, const WindowSize& 
 
 void MainViewController::applyLayout() {
   World::setTablet(layout_.tablet);
-  // One keyboard serves every window; it is placed again for a window of the other kind.
+}
+
+void MainViewController::placeKeys() {
+  // One keyboard serves every window; it is placed again when a window of the other kind uses
+  // it, not for every call (the polls of a window in the background leave a touch alone).
   if (keysTablet_ && *keysTablet_ != layout_.tablet) {
     keyboard_.loadKeys(layout_.tablet);
     keysTablet_ = layout_.tablet;
@@ -335,6 +342,7 @@ ViewAction MainViewController::webView(std::string_view request, int scrollY) {
 }
 
 ViewAction MainViewController::keyInput(int32_t code, bool typed) {
+  placeKeys();
   // Keys reach the row only while the keyboard is there; a solved document keeps its steps.
   if (keyboardVisible_ && keyboard_.isKeyEnabled(code)) {
     if (typed) {
@@ -348,6 +356,7 @@ ViewAction MainViewController::keyInput(int32_t code, bool typed) {
 }
 
 ViewAction MainViewController::touch(std::string_view phase, double x, double y) {
+  placeKeys();
   if (phase == "began" || phase == "moved") {
     if (keyboardVisible_) keyboard_.touchDetected(x, y, phase == "began");
   } else if (phase == "ended") {

@@ -155,8 +155,10 @@ class MainViewController {
   void handOverRow();
   InputLineLook lineLook() const;
   KeyboardLook keysLook() const;
-  // Puts the layout of the window being answered in force: sizes and keys.
+  // Puts the layout of the window being answered in force: its sizes, and its keys once they
+  // are used (placeKeys).
   void applyLayout();
+  void placeKeys();
 
   // The keys a window has: only the changes are sent to it. Windows that name themselves only.
   KeyboardLook keysFor(const KeyboardLook& look);

@@ -128,6 +128,29 @@ TEST_F(WindowsMainViewTest, TwoWindowsKeepTheirLayouts) {
   EXPECT_EQ(ended.inputLine->term, "717");
 }
 
+// The polls of a window in the background leave a touch on another window's keys alone.
+TEST_F(WindowsMainViewTest, APollOfAnotherWindowKeepsATouch) {
+  main_->setWindow("phone", {390, 844, true});
+  main_->load();
+  main_->setWindow("desk", {1024, 768, false});
+  const ViewAction desk = main_->load();
+  ASSERT_TRUE(desk.keyboard);
+  const KeyLook* seven = nullptr;
+  for (const KeyLook& k : desk.keyboard->keys) {
+    if (k.code == KeyboardController::kDigit0 + 7 && !k.hidden) seven = &k;
+  }
+  ASSERT_NE(seven, nullptr);
+  const double x = seven->x + seven->width / 2, y = seven->y + seven->height / 2;
+  main_->useWindow("desk");
+  main_->touch("began", x, y);
+  main_->useWindow("phone");
+  main_->status();
+  main_->useWindow("desk");
+  const ViewAction ended = main_->touch("ended", x, y);
+  ASSERT_TRUE(ended.inputLine);
+  EXPECT_EQ(ended.inputLine->term, "7");
+}
+
 // A window that named itself gets only the keys that changed; patched into what it has, they
 // give the whole keyboard as a window without a name gets it.
 TEST_F(WindowsMainViewTest, KeyAnswersCarryOnlyTheChangedKeys) {
