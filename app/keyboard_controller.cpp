@@ -389,6 +389,8 @@ void KeyboardController::keyInput(int32_t code) {
 
 void KeyboardController::keyInput(int32_t code, const std::string& title) {
   _chooseTouchCursor = false;
+  _typedLetters.clear();
+  _beforeTyped.clear();
   // The row as it was, should this key take it past what the documents file can read back;
   // the cursor, the panels and clear cannot.
   const bool keepsBounds = code == kCursorLeft || code == kCursorRight || code == kLetters ||
@@ -491,6 +493,8 @@ double KeyboardController::updateDelay() {
 void KeyboardController::setInputLine(Term* term) {
   expression = term ? term->termToExpression(nullptr) : Term::initEmpty(TermType::Expression);
   _chooseTouchCursor = false;
+  _typedLetters.clear();
+  _beforeTyped.clear();
   // The row is the workspace's member again: there is nothing left to hand over.
   _updatePending = false;
   cursorToEnd();
@@ -626,6 +630,8 @@ void KeyboardController::enDisableKeys() {
 }
 
 void KeyboardController::tapLine(float x) {
+  _typedLetters.clear();
+  _beforeTyped.clear();
   _cursorTouchX = x - 7;
   _chooseTouchCursor = true;
   updateInputLine();

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/key.h"
@@ -115,6 +117,15 @@ class KeyboardController {
   // `title` is the key's caption; digits and the point use it as their text.
   void keyInput(int32_t code, const std::string& title);
   void keyInput(int32_t code);
+  // A key of the computer's keyboard: as keyInput, except that letters typed one after the
+  // other that spell a function's name become that function, as its key would have typed it.
+  void typeKey(int32_t code);
+  struct TypedWord {
+    std::string_view word;
+    int32_t code;
+  };
+  // The names typeKey knows, with the code of the function's key.
+  static const std::vector<TypedWord>& typedWords();
   void handleNumVar(TermPtr t);
   void handleOp(TermPtr o);
   void handleFkt(TermPtr f);
@@ -197,6 +208,11 @@ class KeyboardController {
   // Whether the row's term, stored in the documents file, reads back: not when the row is
   // longer or deeper than the reader allows.
   bool handsOverReadably();
+
+  // The letters typed last on the computer's keyboard, one after the other, each with the
+  // row and cursor from before it; any other input forgets them.
+  std::string _typedLetters;
+  std::vector<std::pair<TermPtr, int32_t>> _beforeTyped;
 
   bool _updatePending = false;
   bool _keyRefused = false;

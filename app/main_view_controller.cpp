@@ -90,7 +90,13 @@ std::string ActivityProvider::subjectForActivityType(std::string_view) {
 // --- Main view -----------------------------------------------------------------
 
 MainViewController::MainViewController()
-    : documents_(*this), addModel_(*this), definitions_(*this), settings_(*this), tutor_(*this) {
+    : windows_(WindowLayout{World::isIPad()}),
+      layout_{World::isIPad()},
+      documents_(*this),
+      addModel_(*this),
+      definitions_(*this),
+      settings_(*this),
+      tutor_(*this) {
   Screens screens;
   screens.refreshPage = [this] { pageDirty_ = true; };
   screens.refreshInputLine = [this] { inputDirty_ = true; };
@@ -128,7 +134,10 @@ ViewAction MainViewController::finish() {
     lineDirty_ = keysDirty_ = true;
   }
   if (lineDirty_) out.inputLine = lineLook();
-  if (keysDirty_) out.keyboard = keysLook();
+  if (keysDirty_) {
+    placeKeys();
+    out.keyboard = keysFor(keysLook());
+  }
   std::vector<BannerNotice> banner = banner_.notices();
   if (banner != bannerShown_) {
     bannerShown_ = banner;
@@ -164,7 +173,9 @@ KeyboardLook MainViewController::keysLook() const {
   KeyboardLook look;
   look.width = keyboard_.keyboardWidth;
   look.height = keyboard_.keyboardHeight;
-  look.tablet = World::isIPad();
+  look.tablet = layout_.tablet;
+  look.side = layout_.side;
+  look.keysHeight = layout_.keysHeight;
   auto add = [&look](const Key& key, bool sub) {
     KeyLook k;
     k.code = key.code;
@@ -193,9 +204,88 @@ KeyboardLook MainViewController::keysLook() const {
   return look;
 }
 
+namespace {
+
+KeyboardSizes keyboardSizes() {
+  static const KeyboardSizes sizes = [] {
+    KeyboardSizes s;
+    if (const std::optional<KeyboardLayout> phone = KeyboardLayout::load(World::files(), false)) {
+      s.phoneWidth = phone->width;
+      s.phoneHeight = phone->height;
+    }
+    if (const std::optional<KeyboardLayout> tablet = KeyboardLayout::load(World::files(), true)) {
+      s.tabletWidth = tablet->width;
+      s.tabletHeight = tablet->height;
+    }
+    return s;
+  }();
+  return sizes;
+}
+
+}  // namespace
+
+void MainViewController::useWindow(std::string_view id) {
+  window_ = id;
+  layout_ = windows_.of(id);
+  applyLayout();
+}
+
+ViewAction MainViewController::setWindow(std::string_view id, const WindowSize& size) {
+  window_ = id;
+  layout_ = chooseLayout(size, keyboardSizes());
+  windows_.set(id, layout_);
+  // A window (re)starting or resized gets all its keys.
+  keysShown_.erase(window_);
+  applyLayout();
+  keysDirty_ = true;
+  return finish();
+}
+
+void MainViewController::applyLayout() {
+  World::setTablet(layout_.tablet);
+}
+
+void MainViewController::placeKeys() {
+  // One keyboard serves every window; it is placed again when a window of the other kind uses
+  // it, not for every call (the polls of a window in the background leave a touch alone).
+  if (keysTablet_ && *keysTablet_ != layout_.tablet) {
+    keyboard_.loadKeys(layout_.tablet);
+    keysTablet_ = layout_.tablet;
+  }
+}
+
+KeyboardLook MainViewController::keysFor(const KeyboardLook& look) {
+  if (window_.empty()) return look;
+  auto it = keysShown_.find(window_);
+  const bool same = it != keysShown_.end() && it->second.keys.size() == look.keys.size() &&
+                    it->second.width == look.width && it->second.height == look.height &&
+                    it->second.tablet == look.tablet && it->second.side == look.side &&
+                    it->second.keysHeight == look.keysHeight;
+  KeyboardLook out = look;
+  if (same) {
+    out.partial = true;
+    out.keys.clear();
+    for (size_t i = 0; i < look.keys.size(); ++i) {
+      if (look.keys[i] == it->second.keys[i]) continue;
+      out.keys.push_back(look.keys[i]);
+      out.keys.back().index = static_cast<int>(i);
+    }
+  }
+  if (it == keysShown_.end()) {
+    // As many windows as the layouts remember.
+    if (keysShown_.size() >= WindowLayouts::kWindows) keysShown_.erase(keysShown_.begin());
+    keysShown_.emplace(window_, look);
+  } else {
+    it->second = look;
+  }
+  return out;
+}
+
 ViewAction MainViewController::load() {
+  keysShown_.erase(window_);
   World::setAppModus(1);
   keyboard_.loadKeys(World::isIPad());
+  keysTablet_ = World::isIPad();
   showKeyboard();
   showHideKeyboard();
   pageDirty_ = true;
@@ -256,16 +346,22 @@ ViewAction MainViewController::webView(std::string_view request, int scrollY) {
   return finish();
 }
 
-ViewAction MainViewController::keyInput(int32_t code) {
+ViewAction MainViewController::keyInput(int32_t code, bool typed) {
+  placeKeys();
   // Keys reach the row only while the keyboard is there; a solved document keeps its steps.
   if (keyboardVisible_ && keyboard_.isKeyEnabled(code)) {
-    keyboard_.keyInput(code);
+    if (typed) {
+      keyboard_.typeKey(code);
+    } else {
+      keyboard_.keyInput(code);
+    }
     lineDirty_ = keysDirty_ = true;
   }
   return finish();
 }
 
 ViewAction MainViewController::touch(std::string_view phase, double x, double y) {
+  placeKeys();
   if (phase == "began" || phase == "moved") {
     if (keyboardVisible_) keyboard_.touchDetected(x, y, phase == "began");
   } else if (phase == "ended") {

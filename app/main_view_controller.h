@@ -3,6 +3,7 @@
 // out as a ViewAction.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "app/tutor_view_controller.h"
 #include "app/unknowns_controller.h"
 #include "app/view_action.h"
+#include "app/window_layout.h"
 
 namespace quillo {
 
@@ -53,14 +55,23 @@ class MainViewController {
   // The first display: the page, the input field and the keyboard rule.
   ViewAction load();
 
+  // --- Windows -----------------------------------------------------------------
+  // The browser window a call comes from: the answer's page and keys are drawn in its layout.
+  void useWindow(std::string_view id);
+  // A window's size and pointer, at its start and whenever they change; its layout is chosen
+  // again and its keys sent.
+  ViewAction setWindow(std::string_view id, const WindowSize& size);
+  const WindowLayout& layout() const { return layout_; }
+
   // A link of the page, with the page's vertical scroll position when it was followed.
   ViewAction webView(std::string_view request, int scrollY);
   // The busy text the browser shows while the link runs; none for quick links.
   static std::optional<std::string> busyText(std::string_view request);
 
   // --- Input line and keys -----------------------------------------------------
-  // A key of the computer's keyboard; a key that is disabled at the cursor does nothing.
-  ViewAction keyInput(int32_t code);
+  // A key of the computer's keyboard (`typed`: letters may spell a function), or a key of the
+  // screen pressed from it; a key that is disabled at the cursor does nothing.
+  ViewAction keyInput(int32_t code, bool typed = true);
   // A touch on the maths keyboard: "began", "moved", "ended" or "cancelled" at a point in
   // the keyboard's units; "hold" and "release" when the timers the last answer asked for end.
   ViewAction touch(std::string_view phase, double x, double y);
@@ -148,6 +159,19 @@ class MainViewController {
   void handOverRow();
   InputLineLook lineLook() const;
   KeyboardLook keysLook() const;
+  // Puts the layout of the window being answered in force: its sizes, and its keys once they
+  // are used (placeKeys).
+  void applyLayout();
+  void placeKeys();
+
+  // The keys a window has: only the changes are sent to it. Windows that name themselves only.
+  KeyboardLook keysFor(const KeyboardLook& look);
+
+  WindowLayouts windows_;
+  WindowLayout layout_;
+  std::string window_;  // the window being answered
+  std::map<std::string, KeyboardLook, std::less<>> keysShown_;
+  std::optional<bool> keysTablet_;  // the keys are placed for a tablet / a phone
 
   ViewAction pending_;
   bool pageDirty_ = false;

@@ -140,9 +140,12 @@ json keyboardJSON(const KeyboardLook& k) {
                 {"hidden", key.hidden}, {"highlighted", key.highlighted},
                 {"front", key.front},   {"sub", key.sub}};
     if (!key.name.empty()) one["name"] = key.name;
+    if (key.index >= 0) one["index"] = key.index;
     keys.push_back(std::move(one));
   }
-  json j = {{"width", k.width}, {"height", k.height}, {"tablet", k.tablet}, {"keys", keys}};
+  json j = {{"width", k.width}, {"height", k.height},         {"tablet", k.tablet},
+            {"side", k.side},   {"keysHeight", k.keysHeight}, {"keys", keys}};
+  if (k.partial) j["partial"] = true;
   put(j, "holdAfter", k.holdAfter);
   put(j, "releaseAfter", k.releaseAfter);
   return j;

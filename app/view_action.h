@@ -174,12 +174,18 @@ struct KeyLook {
   bool highlighted = false;
   bool front = false;
   bool sub = false;  // a sub-key of another key
+  int index = -1;    // in an answer of changes only: its place among all keys
+  bool operator==(const KeyLook&) const = default;
 };
 
 struct KeyboardLook {
   double width = 0;
   double height = 0;
   bool tablet = false;
+  bool side = false;      // the keys stand beside the page
+  double keysHeight = 0;  // the keys take at most this many pixels; 0: no limit
+  // Only the keys that changed since the window's last answer, each with its index.
+  bool partial = false;
   std::vector<KeyLook> keys;
   // Seconds after which the browser reports the held key / ends the highlights.
   std::optional<double> holdAfter;

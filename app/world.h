@@ -53,7 +53,8 @@ class World {
   // --- Device and text sizes -----------------------------------------------
   // There is no device to ask: the tablet layout is chosen with the
   // environment variable QUILLO_TABLET=1; anything else means desktop. The
-  // web application sets it from the width of the browser window.
+  // web application sets it for every call from the layout of the window
+  // that made it (MainViewController::useWindow).
   static void initDeviceSizes();
   static bool isIPad();
   static void setTablet(bool tablet);

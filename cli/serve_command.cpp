@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -23,6 +24,7 @@
 #include "cli/engine_commands.h"
 #include "cli/open_command.h"
 #include "cli/saved_page.h"
+#include "cli/restart_notice.h"
 #include "platform/browser.h"
 #include "platform/runtime_file.h"
 #include "platform/server.h"
@@ -41,31 +43,49 @@ constexpr const char* kXhtml = "application/xhtml+xml; charset=utf-8";
 // percent-encoded from four bytes of UTF-8, fits. Other calls keep the server's 64 KiB.
 constexpr uint64_t kLinkCap = 128 * 1024;
 
-// The pages of the last answer; the browser fetches them by their version.
+// The pages of the last answers; the browser fetches them by their version. A few are kept, so
+// that a window fetching its page after another window's call still gets its own.
 struct Pages {
-  std::string page;
-  std::string definition;
-  std::string tutor;
-  std::string tutorFinished;
+  static constexpr size_t kKept = 8;
+  std::map<int, std::string> pages;
+  std::map<int, std::string> definitions;
+  std::map<int, std::string> tutor;
+  std::map<int, std::string> tutorFinished;
   int version = 0;
+
+  int keep(std::map<int, std::string>& in, std::string page) {
+    in.emplace(++version, std::move(page));
+    while (in.size() > kKept) in.erase(in.begin());
+    return version;
+  }
+  // The page of that version; the newest when it is not kept (or none was asked for).
+  static const std::string& find(const std::map<int, std::string>& in, const Request& request) {
+    static const std::string none;
+    if (in.empty()) return none;
+    const auto v = request.query.find("v");
+    int version = 0;
+    if (v != request.query.end()) {
+      std::from_chars(v->second.data(), v->second.data() + v->second.size(), version);
+    }
+    const auto it = in.find(version);
+    return it != in.end() ? it->second : in.rbegin()->second;
+  }
 };
 
 Response jsonAnswer(ViewAction action, Pages& pages) {
   if (action.page) {
-    pages.page = std::move(*action.page);
-    action.page = std::to_string(++pages.version);
+    action.page = std::to_string(pages.keep(pages.pages, std::move(*action.page)));
   }
   if (action.definitions && action.definitions->page) {
-    pages.definition = std::move(*action.definitions->page);
-    action.definitions->page = std::to_string(++pages.version);
+    action.definitions->page =
+        std::to_string(pages.keep(pages.definitions, std::move(*action.definitions->page)));
   }
   if (action.tutorPage) {
-    pages.tutor = std::move(*action.tutorPage);
-    action.tutorPage = std::to_string(++pages.version);
+    action.tutorPage = std::to_string(pages.keep(pages.tutor, std::move(*action.tutorPage)));
   }
   if (action.tutorFinished) {
-    pages.tutorFinished = std::move(*action.tutorFinished);
-    action.tutorFinished = std::to_string(++pages.version);
+    action.tutorFinished =
+        std::to_string(pages.keep(pages.tutorFinished, std::move(*action.tutorFinished)));
   }
   Response r;
   r.contentType = "application/json; charset=utf-8";
@@ -140,6 +160,15 @@ ViewAction tutor(MainViewController& main, const json& j) {
   if (action == "closeComplete") return screen.closeTestComplete();
   if (action == "help") return screen.showHelp();
   return {};
+}
+
+WindowSize windowSize(const json& j) {
+  WindowSize size;
+  size.width = numberField(j, "width", 0);
+  size.height = numberField(j, "height", 0);
+  size.touch = flagField(j, "touch");
+  size.chrome = numberField(j, "chrome", size.chrome);
+  return size;
 }
 
 bool hasDisplay() {
@@ -300,6 +329,13 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   World::initWorld();
+  // A tab of an earlier start is told how to open Quillo again, in the user's language.
+  auto restarted = std::make_shared<RestartNotice>(*resources);
+  auto ownLanguage = [] {
+    return World::getLanguage() == 100 ? std::string() : World::getLanguageCode().value_or("");
+  };
+  restarted->setLanguage(ownLanguage());
+  config.refusalPage = [restarted](const Refusal& r) { return restarted->answer(r); };
   if (const std::optional<DataFiles::WriteFailure> unwritable =
           World::files().checkDocumentsWritable()) {
     io.err << "quillo: cannot write to the data directory " << unwritable->path << ": "
@@ -322,44 +358,49 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
   // it; the keyboard's own calls keep it waiting.
   auto route = [&](const char* path, std::function<ViewAction(const json&)> work,
                    bool keyboard = false) {
-    server.post(path, [&server, &pages, &controller, work, keyboard](const Request& request) {
+    server.post(path, [&server, &pages, &controller, work, keyboard, restarted,
+                       ownLanguage](const Request& request) {
       const json j = body(request);
       return server.post([&, j] {
+        // Each window has its own layout; the answer is drawn in the caller's.
+        controller().useWindow(textField(j, "window"));
         if (!keyboard) controller().handOverPending();
-        return jsonAnswer(work(j), pages);
+        Response answer = jsonAnswer(work(j), pages);
+        restarted->setLanguage(ownLanguage());
+        return answer;
       });
     });
   };
-  server.get("/page", [&](const Request&) {
-    return server.post([&] {
+  server.get("/page", [&](const Request& request) {
+    return server.post([&, request] {
       Response r;
       r.contentType = kXhtml;
-      r.body = pages.page;
+      r.body = Pages::find(pages.pages, request);
       return r;
     });
   });
-  server.get("/tutor-page", [&](const Request&) {
-    return server.post([&] {
+  server.get("/tutor-page", [&](const Request& request) {
+    return server.post([&, request] {
       Response r;
       r.contentType = kXhtml;
-      r.body = pages.tutor;
+      r.body = Pages::find(pages.tutor, request);
       return r;
     });
   });
-  server.get("/tutor-finished", [&](const Request&) {
-    return server.post([&] {
+  server.get("/tutor-finished", [&](const Request& request) {
+    return server.post([&, request] {
       Response r;
       r.contentType = kXhtml;
-      r.body = pages.tutorFinished;
+      r.body = Pages::find(pages.tutorFinished, request);
       return r;
     });
   });
   // The page to keep: one file with its fonts in it.
-  server.get("/saved-page", [&, fonts = *resources / "fonts"](const Request&) {
-    return server.post([&, fonts] {
+  server.get("/saved-page", [&, fonts = *resources / "fonts"](const Request& request) {
+    return server.post([&, fonts, request] {
       Response r;
       r.contentType = kXhtml;
-      r.body = withEmbeddedFonts(pages.page, fonts);
+      r.body = withEmbeddedFonts(Pages::find(pages.pages, request), fonts);
       r.headers.emplace_back("Content-Disposition", "attachment; filename=\"quillo.xhtml\"");
       return r;
     });
@@ -374,22 +415,30 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
       return r;
     });
   });
-  server.get("/definition", [&](const Request&) {
-    return server.post([&] {
+  server.get("/definition", [&](const Request& request) {
+    return server.post([&, request] {
       Response r;
       r.contentType = kXhtml;
-      r.body = pages.definition;
+      r.body = Pages::find(pages.definitions, request);
       return r;
     });
   });
   route("/api/start", [&](const json& j) {
     const std::string language = textField(j, "language");
     if (!language.empty()) World::setPreferredSystemLanguage(language);
-    // A window of 768 and more gets the tablet's layout and sizes.
-    World::setTablet(intField(j, "width", 0) >= 768);
+    controller().setWindow(textField(j, "window"), windowSize(j));
     controller().keyboard().inputAreaWidth = static_cast<float>(numberField(j, "lineWidth", 0));
     return controller().load();
   });
+  // The window changed its size: its layout is chosen again.
+  route(
+      "/api/window",
+      [&](const json& j) {
+        ViewAction out = controller().setWindow(textField(j, "window"), windowSize(j));
+        out.merge(controller().setInputAreaWidth(numberField(j, "lineWidth", 0)));
+        return out;
+      },
+      true);
   // The busy text, known before a recommendation is sent.
   server.get("/api/texts", [&](const Request&) {
     return server.post([] {
@@ -406,13 +455,18 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
                     {"help", World::texts().getText("GUI_Help")},
                     {"keyboard", World::texts().getText("KEY_KEYBOARD")},
                     {"failed", World::texts().getText("GUI_SERVER_FAULT")},
-                    {"inputLine", World::texts().getText("KEY_INPUT_LINE")},
+                    
                     {"pageFrame", World::texts().getText("SPEECH_PAGE_FRAME")},
                     {"definitionFrame", World::texts().getText("SPEECH_DEFINITION_FRAME")},
                     {"moveUp", World::texts().getText("SPEECH_MOVE_UP")},
                     {"back", World::texts().getText("SPEECH_BACK")},
                     {"forward", World::texts().getText("SPEECH_FORWARD")},
-                    {"home", World::texts().getText("SPEECH_HOME")}}
+                    {"home", World::texts().getText("SPEECH_HOME")},
+                    // Kept by the browser for when the server no longer answers.
+                    {"notRunning",
+                     {{"title", World::texts().getText("GUI_NOT_RUNNING")},
+                      {"message", World::texts().getText("GUI_NOT_RUNNING_LONG")}}},
+                    {"inputLine", World::texts().getText("KEY_INPUT_LINE")}}
                    .dump();
       return r;
     });
@@ -421,7 +475,10 @@ int serveCommand(const std::vector<std::string>& args, Io& io) {
     return controller().webView(textField(j, "code"), intField(j, "scrollY", 0));
   });
   route(
-      "/api/key", [&](const json& j) { return controller().keyInput(intField(j, "code", 0)); },
+      "/api/key",
+      [&](const json& j) {
+        return controller().keyInput(intField(j, "code", 0), !flagField(j, "screen"));
+      },
       true);
   route(
       "/api/touch",

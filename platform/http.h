@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,16 @@ struct Response {
 };
 
 using Handler = std::function<Response(const Request&)>;
+
+// A request from this machine refused for want of this start's token: a tab left open from
+// an earlier start, or an address without its token. What the user is told is the
+// application's; the status stays.
+struct Refusal {
+  std::string_view path;
+  std::string_view acceptLanguage;  // the Accept-Language header
+  bool document = false;            // a page or a frame is being loaded, not a call
+};
+using RefusalPage = std::function<Response(const Refusal&)>;
 
 // A plain-text response whose body is a fixed text for the status, never request input.
 Response errorResponse(int status);

@@ -253,7 +253,7 @@ Verdict checkRequest(const RequestHead& head, std::string_view token, uint16_t p
   }
   bool read = head.method == "GET" || head.method == "HEAD";
   bool byLaunch = head.launchCode && read;
-  if (!byQuery && !byCookie && !byLaunch) return {403};
+  if (!byQuery && !byCookie && !byLaunch) return {403, false, true};
   // The browser comes from our launch page, a file: to it that is a cross-site navigation.
   // The one-time code lets it in, not a cookie, so no other site can make use of it.
   if (!byLaunch && !fetchSiteAllowed(head.fetchSite)) return {403};

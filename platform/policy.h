@@ -82,6 +82,8 @@ struct RequestHead {
 struct Verdict {
   int status = 0;  // 0: go on; otherwise the status to answer with
   bool setCookie = false;
+  // Refused because it carried no token of this start (none, or one of an earlier start).
+  bool noToken = false;
 };
 
 // Decides on a request from its head alone, before any body is read or any work is done.

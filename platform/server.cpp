@@ -231,9 +231,19 @@ struct ServerCallbacks {
     if (pending.verdict.status == 0) return MHD_YES;
     pending.answered = true;
     server->watch_.arrived(c);
+    Response refused = errorResponse(pending.verdict.status);
+    if (pending.verdict.noToken && server->config_.refusalPage) {
+      const std::string_view dest = headerValue(c, "Sec-Fetch-Dest");
+      const std::string_view accept = headerValue(c, MHD_HTTP_HEADER_ACCEPT);
+      const bool document = dest == "document" || dest == "iframe" ||
+                            (dest.empty() && accept.find("text/html") != std::string_view::npos);
+      Response page = server->config_.refusalPage(
+          Refusal{path, headerValue(c, MHD_HTTP_HEADER_ACCEPT_LANGUAGE), document});
+      refused.contentType = std::move(page.contentType);
+      refused.body = std::move(page.body);
+    }
     // The body, if any, is not read: the connection cannot be used again.
-    return static_cast<MHD_Result>(
-        server->answer(c, errorResponse(pending.verdict.status), false, method, path, true));
+    return static_cast<MHD_Result>(server->answer(c, refused, false, method, path, true));
   }
 
   static void completed(void* cls, MHD_Connection* c, void** state, MHD_RequestTerminationCode) {

@@ -43,6 +43,9 @@ class Server {
     std::chrono::milliseconds tickInterval{100};
     std::string runtimeDir;                     // empty: defaultRuntimeDir()
     std::function<void(std::string_view)> log;  // one line per call; empty: stderr
+    // Its body and type answer a refusal for want of the token (the status stays 403); runs on
+    // a polling thread. Empty: the plain status text.
+    RefusalPage refusalPage;
   };
 
   explicit Server(Config config);

@@ -295,6 +295,10 @@ inline constexpr std::string_view kTextKeys[] = {
     "SPINNER_CALCULATING",
     "SPINNER_LOADING",
     "GUI_SERVER_FAULT",
+    "GUI_RESTARTED",
+    "GUI_RESTARTED_LONG",
+    "GUI_NOT_RUNNING",
+    "GUI_NOT_RUNNING_LONG",
     // The documents list and the settings.
     "FORMULAS_LABEL",
     "FORMULAS_PROBLEMS",

@@ -20,17 +20,60 @@ const $ = (id) => document.getElementById(id);
 let faultText = null;
 let definitionFrameTitle = '';
 
+// Every window has its own layout on the server; this names the window in every call.
+const windowId = (() => {
+  const bytes = new Uint8Array(12);
+  crypto.getRandomValues(bytes);
+  return [...bytes].map((b) => b.toString(16).padStart(2, '0')).join('');
+})();
+
+// Said when the server does not answer at all; the texts come while it still does.
+let notRunningNotice = null;
+// The server of this tab was restarted (or stopped): said once, and nothing more is asked.
+let serverGone = false;
+
+class CallFailed extends Error {
+  constructor(message, notice) {
+    super(message);
+    this.notice = notice;
+  }
+}
+
 async function call(path, body) {
-  const response = await fetch(path, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(body || {}),
-    credentials: 'same-origin',
-  });
+  if (serverGone) throw new CallFailed('', null);
+  let response;
+  try {
+    response = await fetch(path, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ ...(body || {}), window: windowId }),
+      credentials: 'same-origin',
+    });
+  } catch (e) {
+    throw new CallFailed(String(e.message), notRunningNotice);
+  }
   if (!response.ok) {
-    throw new Error(response.status === 500 && faultText ? faultText : `${path}: ${response.status}`);
+    // A new start has a new token: the server says so in words, never by a status alone.
+    const refusal = response.status === 403 ? await response.json().catch(() => null) : null;
+    if (refusal && refusal.error === 'restarted') {
+      serverGone = true;
+      throw new CallFailed(refusal.notice.message, refusal.notice);
+    }
+    throw new CallFailed(response.status === 500 && faultText ? faultText : `${path}: ${response.status}`);
   }
   return response.json();
+}
+
+// The notice of a failed call; none when the tab has said already that its server is gone.
+function showFailure(e) {
+  if (e instanceof CallFailed && e.notice) {
+    if (!$('panel').hidden && $('panel').dataset.notice === 'gone') return;
+    showNotice({ title: e.notice.title, message: e.notice.message, buttons: ['OK'] });
+    $('panel').dataset.notice = 'gone';
+    return;
+  }
+  if (serverGone) return;
+  showNotice({ title: 'Quillo', message: String(e.message), buttons: ['OK'] });
 }
 
 // Runs an action, with the busy indicator when the server says the work takes
@@ -45,7 +88,7 @@ async function act(path, body, spinnerText) {
       await loadTexts();
     }
   } catch (e) {
-    showNotice({ title: 'Quillo', message: String(e.message), buttons: ['OK'] });
+    showFailure(e);
   } finally {
     if (timer) clearTimeout(timer);
     hideSpinner();
@@ -99,6 +142,7 @@ $('page').addEventListener('load', () => {
   const doc = $('page').contentDocument;
   if (!doc) return;
   doc.addEventListener('click', onPageClick, true);
+  activateLinksWithSpace(doc);
   doc.addEventListener('keydown', onKeyDown);
   doc.addEventListener('wheel', (e) => {
     if (!e.ctrlKey) return;
@@ -134,11 +178,31 @@ function apply(a) {
   if (a.graphEnabled !== undefined) $('nav-graph').disabled = !a.graphEnabled;
   if (a.graph !== undefined) showGraph(a.graph);
   showTutorAnswer(a);
+  // A document was chosen or added from a drawer or a sheet: typing goes on in its line.
+  if ((a.drawer === 'none' || a.hidePopovers) && a.keyboardVisible && !$('input-area').hidden) {
+    $('line-field').focus({ preventScroll: true });
+  }
 }
 
 function closeAll() {
   for (const id of ['documents', 'add-panel', 'overlay', 'panel', 'panel-arrow']) $(id).hidden = true;
   $('panel').className = 'panel';
+  releaseHidden();
+}
+
+// Where the focus was among the screen's controls, so that the screen drawn again keeps it.
+function focusPlace(element) {
+  return focusablesIn(element).indexOf(document.activeElement);
+}
+
+// Once the caller has filled the screen: the focus goes in, or back to where it was.
+function holdFocus(element, place) {
+  queueMicrotask(() => {
+    if (element.hidden) return;
+    trapFocus(element, closeAll);
+    const again = place >= 0 ? focusablesIn(element)[place] : null;
+    if (again) again.focus({ preventScroll: true });
+  });
 }
 
 // The colours of the theme chosen in the settings.
@@ -150,6 +214,8 @@ function reloadTheme() {
 // at the bottom, a placement of popover.js ({style, arrow}), or the style of a plain box.
 function openPanel(place) {
   const panel = $('panel');
+  holdFocus(panel, panel.hidden ? -1 : focusPlace(panel));
+  delete panel.dataset.notice;
   panel.replaceChildren();
   panel.removeAttribute('aria-label');
   panel.removeAttribute('style');
@@ -239,6 +305,7 @@ function showDocuments(list, reveal) {
     return;
   }
   const drawer = $('documents');
+  const place = drawer.hidden ? -1 : focusPlace(drawer);
   // The server sizes the list for the layout (wider on a tablet); a narrow window still fits.
   drawer.style.width = `min(${list.width}px, 85vw)`;
   docs.list = list;
@@ -268,6 +335,7 @@ function showDocuments(list, reveal) {
     $('overlay').hidden = false;
     drawer.hidden = false;
   }
+  if (!drawer.hidden) holdFocus(drawer, place);
   // A list drawn again stays where the reader was.
   drawer.scrollTop = docs.scrollTop;
   renderRows();
@@ -318,8 +386,10 @@ function addRows(list) {
     const old = docs.elements.get(i);
     if (old) {
       const fresh = rowElement(i);
+      const focused = old === document.activeElement;
       old.replaceWith(fresh);
       docs.elements.set(i, fresh);
+      if (focused) fresh.focus({ preventScroll: true });
     }
   });
   return shift;
@@ -331,6 +401,14 @@ function rowElement(i) {
   const line = element('div', null, { class: row ? 'row' : 'row pending', 'data-row': String(i) });
   line.style.height = `${docs.heights[i]}px`;
   line.addEventListener('click', () => act('/api/documents', { action: 'select', row: i }));
+  // A row is chosen from the computer's keyboard as a button is.
+  line.tabIndex = 0;
+  if (!list.editing) line.setAttribute('role', 'button');
+  line.addEventListener('keydown', (event) => {
+    if (event.target !== line || (event.key !== 'Enter' && event.key !== ' ')) return;
+    event.preventDefault();
+    act('/api/documents', { action: 'select', row: i });
+  });
   if (!row) return line;
   // The formula takes what the row's buttons leave, at the place the server gives it (a short
   // one centred in its row); one too wide for that ends in an ellipsis.
@@ -450,6 +528,7 @@ function showAddPanel() {
   panel.replaceChildren(addButton(() => act('/api/nav', { action: 'addEmpty' })));
   $('overlay').hidden = false;
   panel.hidden = false;
+  holdFocus(panel, -1);
 }
 
 function showChoice(sheet) {
@@ -516,6 +595,8 @@ function showDefinitions(view) {
   const frame = element('iframe', null, { class: 'definition', title: definitionFrameTitle });
   frame.src = `/definition?v=${encodeURIComponent(view.page || '')}`;
   frame.addEventListener('load', () => {
+    forwardEscape(frame.contentDocument);
+    activateLinksWithSpace(frame.contentDocument);
     frame.contentDocument.addEventListener('click', (event) => {
       const anchor = event.target.closest ? event.target.closest('a') : null;
       if (!anchor) return;
@@ -658,7 +739,12 @@ async function pollStatus() {
   try {
     apply(await call('/api/status'));
   } catch (e) {
-    // nothing to show: the next poll asks again
+    // A restart is said at once; a server that does not answer may be stopping, and the next
+    // poll asks again.
+    if (serverGone) {
+      if (e.notice) showFailure(e);
+      return;
+    }
   }
   setTimeout(pollStatus, kStatusInterval);
 }
@@ -690,6 +776,7 @@ async function loadTexts() {
   $('page').title = texts.pageFrame;
   nameSymbols(texts);
   definitionFrameTitle = texts.definitionFrame;
+  notRunningNotice = texts.notRunning || null;
   $('keyboard').setAttribute('aria-label', texts.keyboard);
   // The bar's symbols are named in the user's language.
   for (const b of document.querySelectorAll('#bar button[data-nav]')) {
@@ -703,7 +790,7 @@ async function loadTexts() {
 
 // The keyboard's script runs after this one; the first answer needs it.
 window.addEventListener('DOMContentLoaded', () => {
-  act('/api/start', { width: window.innerWidth, language: navigator.language,
+  act('/api/start', { ...windowFacts(), language: navigator.language,
                      lineWidth: $('line').clientWidth }).then(loadTexts).then(() => {
     setTimeout(pollStatus, kStatusInterval);
   });

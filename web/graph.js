@@ -44,7 +44,12 @@ function showGraph(state) {
     screen.hidden = true;
     for (const layer of [graph.layer, graph.placeholder]) if (layer) layer.remove();
     graph.layer = graph.placeholder = null;
-    if (wasOpen) $('nav-graph').focus();
+    // The focus goes back to the bar's graph button, which opened it.
+    releaseFocus(screen);
+    if (wasOpen && !screen.contains(document.activeElement) &&
+        document.activeElement === document.body) {
+      $('nav-graph').focus();
+    }
     return;
   }
   const first = graph.state === null;
@@ -68,7 +73,11 @@ function showGraph(state) {
   showCallout(state.callout);
   showFormula(state.formula);
   placeLayers();
-  if (first) graphView().focus();
+  if (first) {
+    // Escape is the graph's own (it closes the help first); Tab stays inside.
+    trapFocus(screen, null);
+    graphView().focus();
+  }
 }
 
 // A new scale: the tiles drawn so far stay below as the placeholder, scaled to the new one.

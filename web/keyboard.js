@@ -23,7 +23,7 @@ function serial(path, body, when) {
     try {
       apply(await call(path, typeof body === 'function' ? body() : body));
     } catch (e) {
-      showNotice({ title: 'Quillo', message: String(e.message), buttons: ['OK'] });
+      showFailure(e);
     }
   });
 }
@@ -124,25 +124,67 @@ for (const type of ['pointerup', 'pointercancel']) {
 function reportLineWidth() {
   serial('/api/line', { width: $('line').clientWidth });
 }
+// The window's size and pointer choose its layout on the server.
+function windowFacts() {
+  // The bar, and the line with its margins above the keys (the same below or beside the page).
+  const area = $('input-area');
+  let line = 60;
+  if (!area.hidden) {
+    line = $('keyboard').getBoundingClientRect().top - area.getBoundingClientRect().top +
+        parseFloat(getComputedStyle(area).paddingBottom);
+  }
+  return { width: window.innerWidth, height: window.innerHeight,
+           touch: window.matchMedia('(pointer: coarse)').matches,
+           chrome: $('bar').offsetHeight + line };
+}
+let windowTimer = null;
 window.addEventListener('resize', () => {
-  reportLineWidth();
   if (keyboard.look) layoutKeys();
+  clearTimeout(windowTimer);
+  windowTimer = setTimeout(() => {
+    serial('/api/window', () => ({ ...windowFacts(), lineWidth: $('line').clientWidth }));
+  }, 100);
 });
 
 // --- The keys -------------------------------------------------------------------
 
 function applyKeys(look) {
+  // Only the keys that changed: the others stay as they are drawn.
+  if (look.partial && keyboard.look && keyboard.elements.length === keyboard.look.keys.length) {
+    const keys = keyboard.look.keys;
+    keyboard.look = { ...look, keys, partial: false };
+    for (const key of look.keys) {
+      keys[key.index] = key;
+      layoutKey(key.index);
+    }
+    setTabStop();
+    keyTimers(look);
+    return;
+  }
   keyboard.look = look;
   const pad = $('keyboard');
   if (keyboard.elements.length !== look.keys.length) {
+    const focused = pad.contains(document.activeElement) ? document.activeElement.dataset.code : null;
     pad.replaceChildren();
     keyboard.elements = look.keys.map((key) => {
-      const e = element('div', null, { class: 'key', 'data-code': String(key.code), role: 'button' });
+      // Buttons, so that the keys are reached and pressed from the computer's keyboard too.
+      const e = element('button', null, { type: 'button', class: 'key', 'data-code': String(key.code),
+                                          tabindex: '-1' });
       pad.append(e);
       return e;
     });
+    if (focused) {
+      const again = keyboard.elements.find((e) => e.dataset.code === focused);
+      if (again) again.focus();
+    }
   }
+  // The keys beside the page in a short, wide window.
+  document.body.classList.toggle('side', Boolean(look.side));
   layoutKeys();
+  keyTimers(look);
+}
+
+function keyTimers(look) {
   clearTimeout(keyboard.holdTimer);
   if (look.holdAfter !== undefined) {
     keyboard.holdTimer = setTimeout(() => serial('/api/touch', { phase: 'hold' }),
@@ -160,29 +202,91 @@ function layoutKeys() {
   const pad = $('keyboard');
   const room = Math.max(pad.parentElement.clientWidth - 16, 100);
   keyboard.scale = Math.min(room / look.width, look.tablet ? 1 : 2);
+  // The server keeps the page at least half the window's height.
+  if (look.keysHeight > 0) keyboard.scale = Math.min(keyboard.scale, look.keysHeight / look.height);
   const s = keyboard.scale;
   pad.style.width = `${look.width * s}px`;
   pad.style.height = `${look.height * s}px`;
-  look.keys.forEach((key, i) => {
-    const e = keyboard.elements[i];
-    e.textContent = key.title;
-    e.hidden = key.hidden;
-    e.title = key.name || '';
-    if (key.name) e.setAttribute('aria-label', key.name);
-    else e.removeAttribute('aria-label');
-    e.setAttribute('aria-disabled', String(!key.enabled));
-    e.classList.toggle('highlighted', key.highlighted);
-    e.classList.toggle('sub', key.sub);
-    Object.assign(e.style, {
-      left: `${key.x * s}px`, top: `${key.y * s}px`,
-      width: `${key.width * s}px`, height: `${key.height * s}px`,
-      lineHeight: `${Math.min(key.height, 46) * s}px`,
-      fontSize: `${key.font * s}px`,
-      background: key.background, color: key.color,
-      zIndex: key.sub ? '3' : key.front ? '2' : '1',
-    });
+  look.keys.forEach((key, i) => layoutKey(i));
+  setTabStop();
+}
+
+function layoutKey(i) {
+  const s = keyboard.scale;
+  const key = keyboard.look.keys[i];
+  const e = keyboard.elements[i];
+  e.textContent = key.title;
+  e.hidden = key.hidden;
+  e.title = key.name || '';
+  if (key.name) e.setAttribute('aria-label', key.name);
+  else e.removeAttribute('aria-label');
+  e.setAttribute('aria-disabled', String(!key.enabled));
+  e.classList.toggle('highlighted', key.highlighted);
+  e.classList.toggle('sub', key.sub);
+  Object.assign(e.style, {
+    left: `${key.x * s}px`, top: `${key.y * s}px`,
+    width: `${key.width * s}px`, height: `${key.height * s}px`,
+    lineHeight: `${Math.min(key.height, 46) * s}px`,
+    fontSize: `${key.font * s}px`,
+    background: key.background, color: key.color,
+    zIndex: key.sub ? '3' : key.front ? '2' : '1',
   });
 }
+
+function setTabStop() {
+  // One key of the pad is in the Tab order: the one focused last, else the first shown.
+  const shown = keyboard.elements.filter((e) => !e.hidden);
+  const stop = shown.find((e) => e.dataset.code === keyboard.tabStop) || shown[0];
+  for (const e of keyboard.elements) e.tabIndex = e === stop ? 0 : -1;
+}
+
+function focusKey(e) {
+  keyboard.tabStop = e.dataset.code;
+  for (const other of keyboard.elements) other.tabIndex = other === e ? 0 : -1;
+  e.focus();
+}
+
+// The arrow keys go to the nearest key in their direction.
+function moveKeyFocus(from, arrow) {
+  const [dx, dy] = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] }[arrow];
+  const middle = (e) => ({ x: e.offsetLeft + e.offsetWidth / 2, y: e.offsetTop + e.offsetHeight / 2 });
+  const a = middle(from);
+  let best = null;
+  let bestScore = Infinity;
+  for (const e of keyboard.elements) {
+    if (e === from || e.hidden) continue;
+    const b = middle(e);
+    const along = (b.x - a.x) * dx + (b.y - a.y) * dy;
+    if (along <= 1) continue;
+    const across = Math.abs((b.x - a.x) * dy) + Math.abs((b.y - a.y) * dx);
+    const score = along + 3 * across;
+    if (score < bestScore) {
+      best = e;
+      bestScore = score;
+    }
+  }
+  if (best) focusKey(best);
+}
+
+$('keyboard').addEventListener('keydown', (event) => {
+  const key = event.target.closest ? event.target.closest('.key') : null;
+  if (!key || !event.key.startsWith('Arrow')) return;
+  event.preventDefault();
+  event.stopPropagation();
+  moveKeyFocus(key, event.key);
+});
+$('keyboard').addEventListener('focusin', (event) => {
+  const key = event.target.closest ? event.target.closest('.key') : null;
+  if (key) keyboard.tabStop = key.dataset.code;
+});
+// A finger or the mouse leaves the focus where it was; Enter and Space on a focused key press it.
+$('keyboard').addEventListener('mousedown', (event) => event.preventDefault());
+$('keyboard').addEventListener('click', (event) => {
+  const key = event.target.closest ? event.target.closest('.key') : null;
+  if (!key || event.detail !== 0) return;
+  const code = Number(key.dataset.code);
+  serial('/api/key', { code, screen: true }, () => isEnabled(code));
+});
 
 function keyboardPoint(event) {
   const box = $('keyboard').getBoundingClientRect();
@@ -236,12 +340,29 @@ function isEnabled(code) {
   return !key || key.enabled;
 }
 
+// The element that has the focus when it is a control of its own (a button, a link, a key); none
+// for the input line and for nothing focused.
+function focusedControl(event) {
+  const target = event.target;
+  if (!target || !target.ownerDocument) return null;
+  const doc = target.ownerDocument;
+  if (target === doc.body || target === doc.documentElement || target === doc) return null;
+  if ($('line').contains(target)) return null;
+  return target;
+}
+
 function onKeyDown(event) {
+  if (event.defaultPrevented) return;
   if (event.ctrlKey || event.metaKey || event.altKey) return;
   if ($('input-area').hidden || !$('panel').hidden || !$('documents').hidden) return;
-  if (!$('graph').hidden || !$('tutor').hidden) return;
+  if (!$('add-panel').hidden || !$('graph').hidden || !$('tutor').hidden) return;
   const target = event.target;
   if (target && (target.tagName === 'INPUT' || target.tagName === 'TEXTAREA')) return;
+  // Enter and Space work the focused control as the browser does; the arrows move in the pad.
+  const control = focusedControl(event);
+  if (control && (event.key === 'Enter' || event.key === ' ' || event.key.startsWith('Arrow'))) {
+    return;
+  }
   if (event.key === 'Enter') {
     event.preventDefault();
     clearTimeout(keyboard.handOverTimer);

@@ -171,6 +171,44 @@ TEST_F(ServeTest, KeysStillWaitingAreSavedAtSigterm) {
   EXPECT_NE(models().find(storedTerm("123")), std::string::npos) << models();
 }
 
+// Two windows of different layouts: each fetches the page drawn for it, also when the other's
+// call came in between.
+TEST_F(ServeTest, EachWindowFetchesItsOwnPage) {
+  QuilloProcess server({"serve", "--no-browser", "--port", "0"}, env_, dir_, "serve");
+  const std::optional<std::string> url = server.address();
+  ASSERT_TRUE(url) << slurp(dir_ / "serve.err");
+  const Address a = parse(*url);
+  auto pageVersion = [](const std::string& answer) {
+    const std::string key = "\"page\":\"";
+    const size_t at = answer.find(key);
+    return at == std::string::npos
+               ? std::string()
+               : answer.substr(at + key.size(),
+                               answer.find('"', at + key.size()) - at - key.size());
+  };
+  const HttpReply phone =
+      call(a, "POST", "/api/start", R"({"window":"p","width":390,"height":844,"touch":true})");
+  const HttpReply tablet =
+      call(a, "POST", "/api/start", R"({"window":"t","width":1024,"height":768,"touch":false})");
+  ASSERT_EQ(phone.status, 200);
+  ASSERT_EQ(tablet.status, 200);
+  const std::string p = pageVersion(phone.body);
+  const std::string t = pageVersion(tablet.body);
+  ASSERT_FALSE(p.empty());
+  ASSERT_NE(p, t);
+  const HttpReply phonePage = call(a, "GET", "/page", "");
+  HttpRequest r;
+  r.target = "/page?v=" + p + "&token=" + a.token;
+  const HttpReply first = send(a.port, r);
+  r.target = "/page?v=" + t + "&token=" + a.token;
+  const HttpReply second = send(a.port, r);
+  EXPECT_EQ(first.status, 200);
+  EXPECT_NE(first.body, second.body) << "the phone's page is drawn in the phone's sizes";
+  EXPECT_EQ(phonePage.body, second.body) << "without a version, the newest";
+  const Finished stopped = server.stop();
+  EXPECT_EQ(stopped.status, 0) << stopped.err;
+}
+
 // The same without a process: the shutdown work of the engine thread.
 class ShutdownTest : public AppTest {};
 

@@ -10,6 +10,8 @@ export const sizes = [
   {name: 'phone', width: 390, height: 844, tablet: false},
   {name: 'tablet', width: 1024, height: 768, tablet: true},
 ];
+// A phone turned sideways: wide but short, with a touch screen.
+export const landscapePhone = {name: 'landscape-phone', width: 844, height: 390, tablet: false};
 
 // A fresh documents folder; the test removes it with removeFolder when it ends.
 export function documentsFolder(prefix) {
@@ -20,8 +22,8 @@ export function removeFolder(path) { rmSync(path, {recursive: true, force: true}
 
 // Starts the server and waits for its address line; fails the test when it does not come.
 // `env` adds variables; stderr lines matching `expectedErrors` are not counted as faults.
-export async function startServer(t, dataDir, {env = {}, expectedErrors = null} = {}) {
-  const child = spawn(t.quillo, ['serve', '--no-browser', '--port', '0'], {
+export async function startServer(t, dataDir, {env = {}, expectedErrors = null, port = 0} = {}) {
+  const child = spawn(t.quillo, ['serve', '--no-browser', '--port', String(port)], {
     env: {...process.env, QUILLO_DATA_DIR: dataDir, ...env},
     stdio: ['ignore', 'pipe', 'pipe'],
   });
