@@ -372,6 +372,9 @@ function onKeyDown(event) {
   const code = codeOfKey(event.key);
   if (code === undefined) return;
   event.preventDefault();
+  // What is typed goes to the line, and so does the focus: Enter then hands the line over
+  // instead of working the button last pressed.
+  if (control) $('line-field').focus({ preventScroll: true });
   serial('/api/key', { code }, () => isEnabled(code));
 }
 
