@@ -35,7 +35,8 @@ function showTutor(state) {
     const wasOpen = tutor.state !== null;
     tutor.state = null;
     screen.hidden = true;
-    if (wasOpen) $('nav-tutor').focus();
+    // The focus goes back to what opened the tutor, the bar's entry.
+    if (wasOpen) releaseFocus(screen);
     return;
   }
   const first = tutor.state === null;
@@ -68,7 +69,11 @@ function showTutor(state) {
   showTutorConfirm(state.confirm);
   showTutorComplete(state.complete);
   if (state.notice) showNotice({ title: state.title, message: state.notice.message, buttons: [state.notice.button] });
-  if (first) $('tutor-modes').children[state.modus].focus();
+  if (first) {
+    // Tab stays on the tutor screen while it is open; it handles Escape itself.
+    trapFocus(screen);
+    $('tutor-modes').children[state.modus].focus();
+  }
 }
 
 // The theme or level list: a popover under its button on a tablet, a screen of its own on a phone.
@@ -204,6 +209,7 @@ function onTutorKey(event) {
       if (!doc) return;
       doc.addEventListener('click', onTutorPageClick, true);
       doc.addEventListener('keydown', onTutorKey, true);
+      activateLinksWithSpace(doc);
     });
   }
 }

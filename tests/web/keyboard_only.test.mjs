@@ -1,7 +1,8 @@
 // Keyboard-only use in the phone, landscape-phone and desktop windows: typing a term with
 // function names, pressing on-screen keys with Tab, the arrows and Enter, applying a rule from a
-// focused link, working a link with Space, and every panel, the drawer and the graph opened from
-// the bar keep the focus inside until Escape gives it back to the button that opened them.
+// focused link, working a link with Space, and every panel, the drawer, the graph and the tutor
+// opened from the bar keep the focus inside until Escape gives it back to the button that opened
+// them.
 import {documentsFolder, landscapePhone, openApp, removeFolder, sizes, startServer}
   from './quillo_app.mjs';
 
@@ -23,6 +24,7 @@ async function focused(app) {
       inPanel: Boolean(a && a.closest && a.closest('#panel')),
       inDrawer: Boolean(a && a.closest && a.closest('#documents')),
       inGraph: Boolean(a && a.closest && a.closest('#graph')),
+      inTutor: Boolean(a && a.closest && a.closest('#tutor')),
       href: null,
     };
     if (a && a.tagName === 'IFRAME' && a.contentDocument) {
@@ -66,7 +68,8 @@ async function panelByKeyboard(t, app, id, path, inside, name) {
   if (!reached) return;
   await app.perform(path, () => app.page.keyboard.press('Enter'));
   await app.page.waitForFunction(() => !document.getElementById('panel').hidden ||
-      !document.getElementById('documents').hidden || !document.getElementById('graph').hidden);
+      !document.getElementById('documents').hidden || !document.getElementById('graph').hidden ||
+      !document.getElementById('tutor').hidden);
   // The focus moves in once the screen is drawn.
   await app.page.waitForTimeout(50);
   let f = await focused(app);
@@ -82,7 +85,8 @@ async function panelByKeyboard(t, app, id, path, inside, name) {
   }
   await app.page.keyboard.press('Escape');
   await app.page.waitForFunction(() => document.getElementById('panel').hidden &&
-      document.getElementById('documents').hidden && document.getElementById('graph').hidden);
+      document.getElementById('documents').hidden && document.getElementById('graph').hidden &&
+      document.getElementById('tutor').hidden);
   f = await focused(app);
   t.check(f.id === id, `${where}: Escape gives the focus back to #${id}, not ${JSON.stringify(f)}`);
 }
@@ -151,6 +155,7 @@ async function session(t, size) {
     await panelByKeyboard(t, app, 'nav-share', '/api/nav', (f) => f.inPanel, 'share');
     await panelByKeyboard(t, app, 'nav-documents', '/api/nav', (f) => f.inDrawer, 'documents');
     await panelByKeyboard(t, app, 'nav-graph', '/api/graph', (f) => f.inGraph, 'graph');
+    await panelByKeyboard(t, app, 'nav-tutor', '/api/nav', (f) => f.inTutor, 'tutor');
 
     // A document row is chosen with Enter: the drawer closes on the chosen document.
     await tabTo(app, (f) => f.id === 'nav-documents');
