@@ -20,6 +20,38 @@ bool isShowable(Term& candidate, EngineContext& cx) {
   return read.term->checkMathDeep(cx.getUnknown()).isOK();
 }
 
+// A polynomial and one fraction beside it, as a quotient with its remainder is written.
+bool isQuotientForm(const Term& t) {
+  if (t._type != TermType::Sum || t.opCount() < 2) return false;
+  int fractions = 0;
+  for (const TermPtr& o : t._operands) fractions += o->_type == TermType::Fraction ? 1 : 0;
+  return fractions == 1;
+}
+
+// Normalised whole, a quotient with its remainder would become one merged fraction, which an
+// expensive division would then have to undo: the polynomial and the fraction are normalised
+// each on its own and put side by side again.
+void normalizeQuotientForm(Term& term, EngineContext& cx) {
+  TermList polynomial;
+  TermPtr fraction;
+  for (const TermPtr& o : term._operands) {
+    if (o->_type == TermType::Fraction)
+      fraction = o;
+    else
+      polynomial.push_back(o);
+  }
+  TermPtr front = polynomial.size() == 1 ? polynomial.front()
+                                         : Term::initFunc(TermType::Sum, 1, std::move(polynomial));
+  front->resetLazyTypes();
+  normalizeVariant(*front, cx);
+  normalizeVariant(*fraction, cx);
+  const int32_t sign = term._sign;
+  TermPtr sum = Term::initOp2(TermType::Sum, sign, front, fraction);
+  term.takeContent(*sum);
+  // A polynomial part that is a sum stands beside the fraction, not in brackets.
+  term.transformTermTrivial();
+}
+
 }  // namespace
 
 std::string exerciseTask(const Texts& texts, const ExerciseOrigin& origin) {
@@ -95,7 +127,12 @@ bool genAnswer(std::vector<TermPtr>& answers, EngineContext& cx, Random& random,
     const bool lookForForm = tries < kFormTries;
     if (!lookForForm && otherForm) break;
     TermPtr candidate = answers.front()->copyTerm();
-    genMultipleChoiceVariant(*candidate, cx, random);
+    genMutations(*candidate, cx, random);
+    if (lookForForm && isQuotientForm(*answers.front()) && isQuotientForm(*candidate)) {
+      normalizeQuotientForm(*candidate, cx);
+    } else {
+      normalizeVariant(*candidate, cx);
+    }
     if (lookForForm && rework && answerForm(*candidate) != rightForm) {
       TermPtr reworked = candidate->copyTerm();
       try {

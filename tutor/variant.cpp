@@ -227,7 +227,7 @@ bool isSameAnswer(const Term& a, const Term& b, EngineContext& cx) {
   return isSameStructure(a, b, cx);
 }
 
-Term& genMultipleChoiceVariant(Term& term, EngineContext& cx, Random& random) {
+void genMutations(Term& term, EngineContext& cx, Random& random) {
   term.resetFlags();
   const std::vector<TermPtr> flat = getFlatTerms(term);
   const int64_t size = static_cast<int64_t>(flat.size());
@@ -243,15 +243,23 @@ Term& genMultipleChoiceVariant(Term& term, EngineContext& cx, Random& random) {
   // The marks are the matcher's scratch space again, and the caches of the ancestors are stale.
   term.resetFlags();
   term.resetLazyTypes();
+}
+
+void normalizeVariant(Term& term, EngineContext& cx) {
   const TermPtr mutated = term.copyTerm();
   const RulePtr normalize = cx.rules() ? cx.rules()->getRule("NORMALIZE") : nullptr;
-  if (!normalize) return term;
+  if (!normalize) return;
   try {
     cx.engine.time.resetTime();
     transformTerm(term, *normalize, nullptr, 2, true, false, cx);
   } catch (const std::exception&) {
     term.replaceByTerm(*mutated);
   }
+}
+
+Term& genMultipleChoiceVariant(Term& term, EngineContext& cx, Random& random) {
+  genMutations(term, cx, random);
+  normalizeVariant(term, cx);
   return term;
 }
 

@@ -31,6 +31,10 @@ bool genMutation(Term& node, bool protectUnknown, std::string_view unknown, Rand
 // One to three mutations at distinct nodes, then the term normalised (or left as mutated
 // when normalising fails); the term is changed in place and returned.
 Term& genMultipleChoiceVariant(Term& term, EngineContext& cx, Random& random);
+// Its two halves: the mutations alone, and the normalisation (the term as it was when
+// normalising fails).
+void genMutations(Term& term, EngineContext& cx, Random& random);
+void normalizeVariant(Term& term, EngineContext& cx);
 
 // Whether two answers mean the same: equal with signs compared, the same solutions in
 // another order, or the same values at a few random points of their variables.
