@@ -370,8 +370,8 @@ class DirectReader {
 
   std::string_view text_;
   size_t at_ = 0;
-  int brackets_ = 0;              // open brackets around the reading position
-  std::vector<Built> stack_;      // items, factors, sides and members being gathered
+  int brackets_ = 0;                 // open brackets around the reading position
+  std::vector<Built> stack_;         // items, factors, sides and members being gathered
   std::vector<TermType> functions_;  // functions waiting for their argument
 };
 
