@@ -2,11 +2,13 @@
 // syntax, climbs the precedence levels and builds each node once, cleaned as
 // the trivial pass leaves it. A text it cannot take for certain goes to the
 // reading by tokens and passes, which also gives every refusal its reason.
+#include <memory>
 #include <vector>
 
 #include "base/utf8.h"
 #include "engine/term/numeral.h"
 #include "engine/term/reader_internal.h"
+#include "engine/term/symbols.h"
 #include "engine/term/trivial.h"
 
 namespace quillo::reader {
@@ -23,7 +25,7 @@ struct Built {
 
 // Whether a word of the trivial pass holds on the node: their conditions in
 // one look, so that most nodes skip the pass.
-bool maySettle(const Term& t) {
+[[gnu::always_inline]] inline bool maySettle(const Term& t) {
   if (t.isSum() || t.isProduct()) {
     if (t.opCount() == 1) return true;
     for (const TermPtr& o : t._operands) {
@@ -40,7 +42,7 @@ bool maySettle(const Term& t) {
   return t.isSystem() && t.opCount() == 1;
 }
 
-void settle(Term& t) {
+[[gnu::always_inline]] inline void settle(Term& t) {
   if (maySettle(t)) settleTrivial(t);
 }
 
@@ -90,8 +92,54 @@ utf8::Unit characterAt(std::string_view s, size_t at) {
   return utf8::decodeAt(s, at);
 }
 
+// A stack whose push stays inline; it grows rarely, by doubling.
+class BuiltStack {
+ public:
+  size_t size() const { return size_; }
+  Built& operator[](size_t i) { return data_[i]; }
+  Built& back() { return data_[size_ - 1]; }
+  Built* begin() { return data_.get(); }
+  Built* end() { return data_.get() + size_; }
+  [[gnu::always_inline]] void push_back(Built&& b) {
+    if (size_ == capacity_) grow();
+    data_[size_++] = std::move(b);
+  }
+  void pop_back() { data_[--size_].term = nullptr; }
+  // Only ever shrinks, after the items were moved out.
+  void resize(size_t size) {
+    while (size_ > size) pop_back();
+  }
+
+ private:
+  [[gnu::noinline]] void grow() {
+    capacity_ = capacity_ ? 2 * capacity_ : 64;
+    auto more = std::make_unique<Built[]>(capacity_);
+    for (size_t i = 0; i < size_; ++i) more[i] = std::move(data_[i]);
+    data_ = std::move(more);
+  }
+
+  std::unique_ptr<Built[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// A fresh node, as Term::initEmpty makes it.
+[[gnu::always_inline]] inline TermPtr fresh(TermType type) {
+  TermPtr t = makeRef<Term>();
+  t->_type = type;
+  return t;
+}
+
+// The number of a one-letter ASCII name, kept by its byte.
+uint32_t asciiSymbol(char c) {
+  static uint32_t symbols[128] = {};
+  uint32_t& s = symbols[static_cast<unsigned char>(c)];
+  if (!s) s = internSymbol(std::string_view(&c, 1));
+  return s;
+}
+
 TermPtr node(TermType type, Built& a, Built& b) {
-  TermPtr t = Term::initEmpty(type);
+  TermPtr t = fresh(type);
   t->_operands.reserve(2);
   t->_operands.push_back(std::move(a.term));
   t->_operands.push_back(std::move(b.term));
@@ -124,7 +172,7 @@ class DirectReader {
       ++at_;
     }
     if (stack_.size() == 1) return std::move(stack_[0].term);
-    TermPtr system = Term::initEmpty(TermType::System);
+    TermPtr system = fresh(TermType::System);
     system->_operands.reserve(stack_.size());
     for (Built& b : stack_) system->_operands.push_back(std::move(b.term));
     return system;
@@ -193,7 +241,7 @@ class DirectReader {
     if (count == 1) {
       result.term = std::move(stack_.back().term);
     } else {
-      result.term = Term::initEmpty(TermType::Sum);
+      result.term = fresh(TermType::Sum);
       result.term->_operands.reserve(count);
       for (size_t i = base; i < stack_.size(); ++i) {
         result.term->_operands.push_back(std::move(stack_[i].term));
@@ -203,7 +251,7 @@ class DirectReader {
     return result;
   }
 
-  Built product(DepthBound& bound) {
+  [[gnu::always_inline]] Built product(DepthBound& bound) {
     Built first = fraction(bound);
     if (!first.term || peek() != '*') return first;
     const size_t base = stack_.size();
@@ -219,7 +267,7 @@ class DirectReader {
       height = std::max(height, factor.height);
       stack_.push_back(std::move(factor));
     }
-    Built result{Term::initEmpty(TermType::Product), height + 1};
+    Built result{fresh(TermType::Product), height + 1};
     result.term->_operands.reserve(stack_.size() - base);
     for (size_t i = base; i < stack_.size(); ++i) {
       result.term->_operands.push_back(std::move(stack_[i].term));
@@ -228,7 +276,7 @@ class DirectReader {
     return result;
   }
 
-  Built fraction(DepthBound& bound) {
+  [[gnu::always_inline]] Built fraction(DepthBound& bound) {
     Built left = power(bound);
     while (left.term && peek() == '/') {
       ++at_;
@@ -244,7 +292,7 @@ class DirectReader {
     return left;
   }
 
-  Built power(DepthBound& bound) {
+  [[gnu::always_inline]] Built power(DepthBound& bound) {
     Built first = unary(bound);
     if (!first.term || peek() != '^') return first;
     const size_t base = stack_.size();
@@ -271,7 +319,7 @@ class DirectReader {
     return right;
   }
 
-  Built unary(DepthBound& bound) {
+  [[gnu::always_inline]] Built unary(DepthBound& bound) {
     const size_t base = functions_.size();
     while (peek() == '#') {
       TermType type;
@@ -287,7 +335,7 @@ class DirectReader {
     // #sq#lnx is #sq(#ln(x)).
     while (functions_.size() > base) {
       settle(*argument.term);
-      TermPtr f = Term::initEmpty(functions_.back());
+      TermPtr f = fresh(functions_.back());
       functions_.pop_back();
       f->_operands.reserve(1);
       f->_operands.push_back(std::move(argument.term));
@@ -297,7 +345,7 @@ class DirectReader {
     return argument;
   }
 
-  Built atom(DepthBound& bound) {
+  [[gnu::always_inline]] Built atom(DepthBound& bound) {
     if (peek() != '(') return primitive();
     if (brackets_ >= kMaxBracketDepth) return {};
     ++at_;
@@ -311,7 +359,7 @@ class DirectReader {
     return group;
   }
 
-  Built primitive() {
+  [[gnu::always_inline]] Built primitive() {
     const size_t start = at_;
     while (at_ < text_.size() && !endsPrimitive(text_[at_])) ++at_;
     if (at_ == start) return {};
@@ -321,7 +369,7 @@ class DirectReader {
     return variable(text);
   }
 
-  static TermPtr number(std::string_view text) {
+  [[gnu::always_inline]] static TermPtr number(std::string_view text) {
     // Up to 15 digits the integer is the double exactly, and without a
     // leading zero its text is the number's own.
     if (text.size() <= 15 && (text[0] != '0' || text.size() == 1)) {
@@ -332,9 +380,9 @@ class DirectReader {
         ++i;
       }
       if (i == text.size()) {
-        TermPtr t = Term::initEmpty(TermType::Integer);
+        TermPtr t = fresh(TermType::Integer);
         t->_integer = value;
-        t->_variable.assign(text);
+        for (const char c : text) t->_variable.push_back(c);
         return t;
       }
     }
@@ -345,7 +393,7 @@ class DirectReader {
 
   // A letter, an optional letter or digit as index, then only primes; the
   // constants and the placeholder take no index.
-  static Built variable(std::string_view text) {
+  [[gnu::always_inline]] static Built variable(std::string_view text) {
     const utf8::Unit first = characterAt(text, 0);
     if (!isLetter(first.codePoint)) return {};
     size_t end = first.size;
@@ -360,9 +408,14 @@ class DirectReader {
     for (size_t i = end; i < text.size(); ++i) {
       if (text[i] != '\'') return {};
     }
-    TermPtr t = Term::initEmpty(TermType::Variable);
+    TermPtr t = fresh(TermType::Variable);
     t->_derivation = static_cast<int32_t>(text.size() - end);
-    t->setVariableName(std::string(text.substr(0, first.size)));
+    if (first.size == 1) {
+      t->_variable.push_back(text[0]);
+      t->_symbol = asciiSymbol(text[0]);
+    } else {
+      t->setVariableName(std::string(text.substr(0, first.size)));
+    }
     if (index.empty()) return {std::move(t), 1};
     t->_operands.push_back(Term::initVariable(std::string(index), 1));
     return {std::move(t), 2};
@@ -371,7 +424,7 @@ class DirectReader {
   std::string_view text_;
   size_t at_ = 0;
   int brackets_ = 0;                 // open brackets around the reading position
-  std::vector<Built> stack_;         // items, factors, sides and members being gathered
+  BuiltStack stack_;                // items, factors, sides and members being gathered
   std::vector<TermType> functions_;  // functions waiting for their argument
 };
 

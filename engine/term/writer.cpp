@@ -204,6 +204,14 @@ void Term::writeText(Out& out, const Term* parent, bool first, bool showFlags) c
       for (size_t i = 0; i < _operands.size(); ++i) {
         const Term& o = *_operands[i];
         if (i > 0 && !(isSum() && o.isMinus())) out += between;
+        // Most operands are numbers and variables with sign +1: no brackets,
+        // no index, nothing but their text.
+        if (o.isPlus() && o.isEmpty() && (o.isInteger() || o.isVariable() || o.isDecimal()) &&
+            !(showFlags && o.isError())) {
+          out += o._variable;
+          for (int32_t d = 0; d < o._derivation; ++d) out += '\'';
+          continue;
+        }
         o.writeText(out, this, i == 0, showFlags);
       }
       break;
