@@ -2,6 +2,7 @@
 // syntax, climbs the precedence levels and builds each node once, cleaned as
 // the trivial pass leaves it. A text it cannot take for certain goes to the
 // reading by tokens and passes, which also gives every refusal its reason.
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -46,23 +47,15 @@ struct Built {
   if (maySettle(t)) settleTrivial(t);
 }
 
+// The characters that end a primitive, looked up by byte.
+constexpr std::array<bool, 256> kEndsPrimitive = [] {
+  std::array<bool, 256> ends{};
+  for (const char c : std::string_view("=,()#+-*/^_")) ends[static_cast<unsigned char>(c)] = true;
+  return ends;
+}();
+
 bool endsPrimitive(char c) {
-  switch (c) {
-    case '=':
-    case ',':
-    case '(':
-    case ')':
-    case '#':
-    case '+':
-    case '-':
-    case '*':
-    case '/':
-    case '^':
-    case '_':
-      return true;
-    default:
-      return false;
-  }
+  return kEndsPrimitive[static_cast<unsigned char>(c)];
 }
 
 bool functionName(char a, char b, TermType* type) {
@@ -154,7 +147,8 @@ TermPtr node(TermType type, Built& a, Built& b) {
 // cleans it. The syntax check's bound on the depth is kept on the way.
 class DirectReader {
  public:
-  explicit DirectReader(std::string_view text) : text_(text) {}
+  DirectReader(std::string_view text, BuiltStack& stack, std::vector<TermType>& functions)
+      : text_(text), stack_(stack), functions_(functions) {}
 
   TermPtr read() {
     int members = 0;
@@ -369,6 +363,29 @@ class DirectReader {
     return variable(text);
   }
 
+  // The value of digits, a point and digits, at most 15 in all: their
+  // integer over a power of ten, both exact, is the nearest double, as the
+  // general reading gives it. -1 for any other numeral.
+  static double plainDecimal(std::string_view text) {
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (text.size() > 16) return -1;
+    int64_t digits = 0;
+    size_t point = text.size();
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == '.' && point == text.size() && i > 0 && i + 1 < text.size()) {
+        point = i;
+      } else if (isDigit(static_cast<unsigned char>(c))) {
+        digits = digits * 10 + (c - '0');
+      } else {
+        return -1;
+      }
+    }
+    if (point == text.size()) return -1;
+    return static_cast<double>(digits) / kTens[text.size() - point - 1];
+  }
+
   [[gnu::always_inline]] static TermPtr number(std::string_view text) {
     // Up to 15 digits the integer is the double exactly, and without a
     // leading zero its text is the number's own.
@@ -382,9 +399,19 @@ class DirectReader {
       if (i == text.size()) {
         TermPtr t = fresh(TermType::Integer);
         t->_integer = value;
-        for (const char c : text) t->_variable.push_back(c);
+        if (text.size() == 1) {
+          t->_variable.push_back(text[0]);
+        } else {
+          t->_variable.assign(text);
+        }
         return t;
       }
+    }
+    if (const double value = plainDecimal(text); value >= 0) {
+      TermPtr t = fresh(TermType::Decimal);
+      const std::string kept(text);
+      t->setNumber(value, &kept, true);
+      return t;
     }
     const Numeral n = numeralValue(text);
     if (n.length != text.size() || !(n.value < 1e18)) return nullptr;
@@ -424,14 +451,21 @@ class DirectReader {
   std::string_view text_;
   size_t at_ = 0;
   int brackets_ = 0;                 // open brackets around the reading position
-  BuiltStack stack_;                // items, factors, sides and members being gathered
-  std::vector<TermType> functions_;  // functions waiting for their argument
+  BuiltStack& stack_;               // items, factors, sides and members being gathered
+  std::vector<TermType>& functions_;  // functions waiting for their argument
 };
 
 }  // namespace
 
 TermPtr readDirect(std::string_view text) {
-  return DirectReader(text).read();
+  // Kept from text to text, so that they need not grow again.
+  thread_local BuiltStack stack;
+  thread_local std::vector<TermType> functions;
+  stack.resize(0);
+  functions.clear();
+  TermPtr term = DirectReader(text, stack, functions).read();
+  stack.resize(0);
+  return term;
 }
 
 }  // namespace quillo::reader

@@ -421,6 +421,23 @@ TEST(ReaderAgreement, OddUtf8) {
   }
 }
 
+// Numerals of every length around the exact ones: digits, a point, an exponent.
+TEST(ReaderAgreement, Numerals) {
+  std::mt19937 rng(11);
+  auto pick = [&rng](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  int failures = 0;
+  for (int i = 0; i < 6000; ++i) {
+    std::string numeral;
+    const size_t length = 1 + pick(20);
+    for (size_t k = 0; k < length; ++k) numeral += static_cast<char>('0' + pick(10));
+    if (pick(4) > 0) numeral.insert(pick(numeral.size() + 1), ".");
+    if (pick(8) == 0) numeral += "e" + std::to_string(pick(30));
+    for (const std::string& text : {numeral, "x+" + numeral, "-" + numeral + "*x"}) {
+      if (!agree(text) && ++failures > 20) FAIL() << "more than 20 texts differ";
+    }
+  }
+}
+
 // The direct reader takes the texts users type and the engine writes: were
 // it to leave them to the passes, every read would silently be slow again.
 TEST(ReaderAgreement, DirectReaderTakesEveryKindOfTerm) {
