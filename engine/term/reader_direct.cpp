@@ -27,6 +27,8 @@ struct Built {
 // Whether a word of the trivial pass holds on the node: their conditions in
 // one look, so that most nodes skip the pass.
 [[gnu::always_inline]] inline bool maySettle(const Term& t) {
+  // Without operands only the integer -0 changes.
+  if (t.isEmpty()) return t.isInteger() && t._integer == 0 && t.isMinus();
   if (t.isSum() || t.isProduct()) {
     if (t.opCount() == 1) return true;
     for (const TermPtr& o : t._operands) {
@@ -36,7 +38,6 @@ struct Built {
     }
     return false;
   }
-  if (t.isInteger()) return t._integer == 0 && t.isMinus();
   if (t.isFraction()) return t.opCount() == 2 && t.nenner()->is1();
   if (t.isPower()) return t.opCount() == 2 && t.exponent()->is1();
   if (t.isSqrt()) return t.opCount() >= 1 && (t.first()->is1() || t.first()->is0());
