@@ -368,7 +368,7 @@ class DirectReader {
   // integer over a power of ten, both exact, is the nearest double, as the
   // general reading gives it. -1 for any other numeral.
   static double plainDecimal(std::string_view text) {
-    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6, 1e7,
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     if (text.size() > 16) return -1;
     int64_t digits = 0;
@@ -451,8 +451,8 @@ class DirectReader {
 
   std::string_view text_;
   size_t at_ = 0;
-  int brackets_ = 0;                 // open brackets around the reading position
-  BuiltStack& stack_;               // items, factors, sides and members being gathered
+  int brackets_ = 0;                  // open brackets around the reading position
+  BuiltStack& stack_;                 // items, factors, sides and members being gathered
   std::vector<TermType>& functions_;  // functions waiting for their argument
 };
 

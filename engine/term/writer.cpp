@@ -56,7 +56,7 @@ bool bracketInPower(bool first, bool textMode) {
 }
 
 [[gnu::always_inline]] inline bool typeBrackets(const Term& n, const Term& p, bool first,
-                                             bool textMode) {
+                                                bool textMode) {
   switch (n._type) {
     case TermType::Sum:
       if (p.isProduct()) return true;
