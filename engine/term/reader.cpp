@@ -110,16 +110,8 @@ bool isFunctionToken(const Term& t) {
   return t.isFunc() && t.isEmpty();
 }
 
-bool isLetter(char32_t c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-         (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) ||  // Latin letters
-         (c >= 0x391 && c <= 0x3C9) ||                           // Greek
-         c == 0x25AF;                                            // the wildcard ▯
-}
-
-bool isDigit(char32_t c) {
-  return c >= '0' && c <= '9';
-}
+using reader::isDigit;
+using reader::isLetter;
 
 // The strict reading refuses primitives the writer never writes.
 std::string checkPrimitive(std::string_view text, int position) {
@@ -526,7 +518,9 @@ Term& Term::expressionToTerm() {
   return *this;
 }
 
-ReadResult Term::readText(std::string_view text) {
+namespace reader {
+
+ReadResult readByPasses(std::string_view text) {
   ReadResult result;
   if (std::count(text.begin(), text.end(), '_') >= reader::kMaxMembers) {
     result.error = "the system has more than " + std::to_string(reader::kMaxMembers) + " members";
@@ -536,7 +530,7 @@ ReadResult Term::readText(std::string_view text) {
     result.error = "the text is not valid UTF-8 at character " + std::to_string(bad + 1);
     return result;
   }
-  TermPtr system = initEmpty(TermType::System);
+  TermPtr system = Term::initEmpty(TermType::System);
   int position = 0;
   size_t start = 0;
   for (;;) {
@@ -567,7 +561,7 @@ ReadResult Term::readText(std::string_view text) {
       result.error = std::move(error);
       return result;
     }
-    TermPtr expression = initEmpty(TermType::Expression);
+    TermPtr expression = Term::initEmpty(TermType::Expression);
     expression->_operands.reserve(tokens.size());
     for (Lexeme& l : tokens) expression->_operands.push_back(std::move(l.term));
     expression->expressionToTerm();
@@ -578,6 +572,15 @@ ReadResult Term::readText(std::string_view text) {
   }
   system->transformTermTrivial();
   result.term = std::move(system);
+  return result;
+}
+
+}  // namespace reader
+
+ReadResult Term::readText(std::string_view text) {
+  ReadResult result;
+  result.term = reader::readDirect(text);
+  if (!result.term) result = reader::readByPasses(text);
   return result;
 }
 

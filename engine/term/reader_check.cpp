@@ -88,24 +88,9 @@ std::string at(int position) {
   return " at character " + std::to_string(position + 1);
 }
 
-// Bound on the depth of the tree built from one bracket level. A stretch
-// between "+", "-", "*" and "=" nests one level per "^", "/" and function.
-struct Level {
-  int segmentOps = 0;
-  int segmentInner = 0;
-  int widest = 0;
+// A bracket level of the check: its depth bound and where it opened.
+struct Level : DepthBound {
   int position = 0;
-
-  void closeSegment() {
-    widest = std::max(widest, segmentOps + segmentInner);
-    segmentOps = 0;
-    segmentInner = 0;
-  }
-  // The level's sum and product, plus its deepest stretch.
-  int depth() {
-    closeSegment();
-    return 2 + widest;
-  }
 };
 
 }  // namespace
@@ -193,8 +178,7 @@ std::string checkTokens(const std::vector<Lexeme>& tokens, int endPosition) {
   // The bare resolution drops a bracket left open, which would silently
   // change the meaning (2*(x+1 would become 2+x+1); the strict reader refuses.
   if (levels.size() > 1) return "'('" + at(levels.back().position) + " is never closed";
-  const int depth = levels.back().depth() + equations + 2;
-  if (depth > kMaxTreeDepth) {
+  if (isTooDeep(levels.back(), equations)) {
     return "the term is nested too deeply (more than " + std::to_string(kMaxTreeDepth) +
            " levels) before character " + std::to_string(endPosition + 1);
   }

@@ -1,6 +1,7 @@
 // Shared between the tokeniser and the syntax check of the text reader.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,5 +37,51 @@ std::string checkTokens(const std::vector<Lexeme>& tokens, int endPosition);
 
 // True for tokens that stand for an operand rather than an operator.
 bool isOperandItem(const Term& t);
+
+// The characters a variable's name may hold.
+inline bool isLetter(char32_t c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= 0xC0 && c <= 0x24F && c != 0xD7 && c != 0xF7) ||  // Latin letters
+         (c >= 0x391 && c <= 0x3C9) ||                           // Greek
+         c == 0x25AF;                                            // the wildcard ▯
+}
+
+inline bool isDigit(char32_t c) {
+  return c >= '0' && c <= '9';
+}
+
+// Bound on the depth of the tree built from one bracket level. A stretch
+// between "+", "-", "*" and "=" nests one level per "^", "/" and function.
+struct DepthBound {
+  int segmentOps = 0;
+  int segmentInner = 0;
+  int widest = 0;
+
+  void closeSegment() {
+    widest = std::max(widest, segmentOps + segmentInner);
+    segmentOps = 0;
+    segmentInner = 0;
+  }
+  // The level's sum and product, plus its deepest stretch.
+  int depth() {
+    closeSegment();
+    return 2 + widest;
+  }
+};
+
+// The bound of a whole member from the bound of its outer level.
+inline bool isTooDeep(DepthBound& member, int equations) {
+  return member.depth() + equations + 2 > kMaxTreeDepth;
+}
+
+// Reads a whole text by tokens and passes: the reference reading, which
+// gives every refusal its reason and position.
+ReadResult readByPasses(std::string_view text);
+
+// Reads a whole text in one pass, building each node once and cleaned as the
+// trivial pass leaves it. No term means the text is left to readByPasses:
+// every text it would refuse, and the rare ones near the depth bound. What it
+// reads is what readByPasses reads.
+TermPtr readDirect(std::string_view text);
 
 }  // namespace quillo::reader

@@ -36,10 +36,19 @@ bool termTypeFromCode(int32_t code, TermType* type) {
 }
 
 Term::~Term() {
-  // Releasing a long chain node by node would recurse once per level. Each
-  // operand whose last reference goes here hands its own operands over
-  // first, so the destructor below it finds an empty list.
   if (_operands.empty()) return;
+  // A few levels go the plain way, each node releasing its operands.
+  thread_local int nesting = 0;
+  constexpr int kNested = 64;
+  if (nesting < kNested) {
+    ++nesting;
+    _operands.clear();
+    --nesting;
+    return;
+  }
+  // Below them, releasing a long chain node by node would recurse once per
+  // level. Each operand whose last reference goes here hands its own
+  // operands over first, so the destructor below it finds an empty list.
   TermList pending = std::move(_operands);
   while (!pending.empty()) {
     TermPtr t = std::move(pending.back());

@@ -471,6 +471,38 @@ class Term : public RefCounted {
   void writeTokens(Term& list, Term* parent, bool first);
 };
 
+#ifndef QUILLO_CHECKED_REFS
+// The free list of term nodes (term_pool.cpp), inline: a node is taken and
+// given back for nearly every step of the engine.
+namespace term_pool {
+struct FreeNode {
+  FreeNode* next;
+};
+inline thread_local FreeNode* freeList = nullptr;
+// Adds a fresh chunk of nodes to this thread's list.
+void refill();
+}  // namespace term_pool
+
+inline void* Term::operator new(std::size_t size) {
+  if (size != sizeof(Term)) return ::operator new(size);
+  if (!term_pool::freeList) term_pool::refill();
+  term_pool::FreeNode* node = term_pool::freeList;
+  term_pool::freeList = node->next;
+  return node;
+}
+
+inline void Term::operator delete(void* p, std::size_t size) noexcept {
+  if (!p) return;
+  if (size != sizeof(Term)) {
+    ::operator delete(p);
+    return;
+  }
+  auto* node = static_cast<term_pool::FreeNode*>(p);
+  node->next = term_pool::freeList;
+  term_pool::freeList = node;
+}
+#endif
+
 // Variable names in the order getAllVarsSorted gives them.
 void sortVariableNames(std::vector<std::string>& names);
 

@@ -8,24 +8,20 @@
 
 #ifndef QUILLO_CHECKED_REFS
 
-namespace quillo {
+namespace quillo::term_pool {
 
 namespace {
 
-struct FreeNode {
-  FreeNode* next;
-};
-
 constexpr std::size_t kSlot = (sizeof(Term) + alignof(Term) - 1) / alignof(Term) * alignof(Term);
 constexpr std::size_t kChunkTerms = 512;
-
-thread_local FreeNode* freeList = nullptr;
 
 // Chunks stay reachable, so leak checkers do not report them.
 std::vector<void*>& chunks() {
   static std::vector<void*>* all = new std::vector<void*>;
   return *all;
 }
+
+}  // namespace
 
 void refill() {
   char* chunk = static_cast<char*>(::operator new(kSlot* kChunkTerms));
@@ -41,27 +37,6 @@ void refill() {
   }
 }
 
-}  // namespace
-
-void* Term::operator new(std::size_t size) {
-  if (size != sizeof(Term)) return ::operator new(size);
-  if (!freeList) refill();
-  FreeNode* node = freeList;
-  freeList = node->next;
-  return node;
-}
-
-void Term::operator delete(void* p, std::size_t size) noexcept {
-  if (!p) return;
-  if (size != sizeof(Term)) {
-    ::operator delete(p);
-    return;
-  }
-  auto* node = static_cast<FreeNode*>(p);
-  node->next = freeList;
-  freeList = node;
-}
-
-}  // namespace quillo
+}  // namespace quillo::term_pool
 
 #endif

@@ -251,20 +251,25 @@ Term& Term::transformTermTrivial() {
   if (!isVariable()) {
     for (const TermPtr& t : _operands) t->transformTermTrivial();
   }
+  settleTrivial(*this);
+  return *this;
+}
+
+void settleTrivial(Term& t) {
   // The first word of the type's list that holds, again and again: the type
   // may have changed.
   for (;;) {
-    const Trials& trials = kTrials[static_cast<size_t>(typeCode(_type) % 64)];
+    const Trials& trials = kTrials[static_cast<size_t>(typeCode(t._type) % 64)];
     const TrivialWord* applied = nullptr;
     for (uint8_t k = 0; k < trials.count; ++k) {
       const TrivialWord& w = kTrivialWords[trials.words[k]];
-      if (w.condition(*this)) {
+      if (w.condition(t)) {
         applied = &w;
         break;
       }
     }
-    if (!applied) return *this;
-    applied->apply(*this);
+    if (!applied) return;
+    applied->apply(t);
   }
 }
 

@@ -57,6 +57,11 @@ void applyNeutralSqrt1(Term& t);
 void applyNeutralSqrt0(Term& t);
 void applyMinus0(Term& t);
 
+// The pass on one node whose operands are clean already: what
+// transformTermTrivial does after its recursion. A reader that builds bottom
+// up cleans each node as it completes it.
+void settleTrivial(Term& t);
+
 // A node type as one bit of a set; the codes fall on distinct bits.
 constexpr uint64_t typeBit(TermType type) {
   return uint64_t{1} << (static_cast<int32_t>(type) % 64);

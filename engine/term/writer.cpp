@@ -1,6 +1,8 @@
 // Writing terms: the one-line text the reader reads back, its signed form,
 // the debugging description and the flat token list of the input line. All
 // share one bracket decision.
+#include <algorithm>
+
 #include "engine/term/term.h"
 
 namespace quillo {
@@ -53,7 +55,8 @@ bool bracketInPower(bool first, bool textMode) {
   return textMode || first;
 }
 
-bool typeBrackets(const Term& n, const Term& p, bool first, bool textMode) {
+[[gnu::always_inline]] inline bool typeBrackets(const Term& n, const Term& p, bool first,
+                                                bool textMode) {
   switch (n._type) {
     case TermType::Sum:
       if (p.isProduct()) return true;
@@ -96,6 +99,43 @@ bool typeBrackets(const Term& n, const Term& p, bool first, bool textMode) {
   return false;
 }
 
+// Appends to a string through a pointer into its reserved room: the writer
+// adds one or two characters at a time, many thousands of times.
+class TextSink {
+ public:
+  explicit TextSink(std::string& text) : text_(text) {
+    at_ = text_.size();
+    text_.resize(std::max<size_t>(64, 2 * at_));
+    room_ = text_.size();
+  }
+  ~TextSink() { text_.resize(at_); }
+  TextSink(const TextSink&) = delete;
+  TextSink& operator=(const TextSink&) = delete;
+
+  [[gnu::always_inline]] TextSink& operator+=(char c) {
+    if (at_ == room_) grow(1);
+    text_[at_++] = c;
+    return *this;
+  }
+  [[gnu::always_inline]] TextSink& operator+=(std::string_view text) {
+    if (room_ - at_ < text.size()) grow(text.size());
+    char* out = text_.data() + at_;
+    for (const char c : text) *out++ = c;
+    at_ += text.size();
+    return *this;
+  }
+
+ private:
+  void grow(size_t more) {
+    text_.resize(std::max(2 * text_.size(), at_ + more));
+    room_ = text_.size();
+  }
+
+  std::string& text_;
+  size_t at_ = 0;
+  size_t room_ = 0;
+};
+
 // Takes what the writer writes and keeps only its FNV-1a hash.
 class HashSink {
  public:
@@ -113,28 +153,33 @@ class HashSink {
   uint64_t hash_ = 0xcbf29ce484222325ULL;
 };
 
-}  // namespace
-
-Term::Brackets Term::genBrackets(const Term* parent, bool first, bool textMode) const {
-  Brackets b;
+// Inline, as the writer asks it for every node.
+inline Term::Brackets bracketsOf(const Term& n, const Term* parent, bool first, bool textMode) {
+  Term::Brackets b;
   // -(a+b)
-  b.inner = isMinus() && isSum();
+  b.inner = n.isMinus() && n.isSum();
   if (!parent) return b;
-  if (isMinus()) {
+  if (n.isMinus()) {
     // a*(-b), (-x)^2, a/(-b)
     if (parent->isProduct()) b.outer = true;
     if (parent->isPower()) b.outer = bracketInPower(first, textMode);
     if (parent->isFraction()) b.outer = textMode;
     if (b.outer) return b;
   }
-  b.outer = typeBrackets(*this, *parent, first, textMode);
+  b.outer = typeBrackets(n, *parent, first, textMode);
   return b;
+}
+
+}  // namespace
+
+Term::Brackets Term::genBrackets(const Term* parent, bool first, bool textMode) const {
+  return bracketsOf(*this, parent, first, textMode);
 }
 
 template <class Out>
 void Term::writeText(Out& out, const Term* parent, bool first, bool showFlags) const {
   if (showFlags && isError()) out += " " + errorToDebugString() + " ";
-  const Brackets brackets = genBrackets(parent, first, true);
+  const Brackets brackets = bracketsOf(*this, parent, first, true);
   if (brackets.outer) out += '(';
   if (isMinus()) out += '-';
   if (brackets.inner) out += '(';
@@ -153,13 +198,30 @@ void Term::writeText(Out& out, const Term* parent, bool first, bool showFlags) c
     case TermType::Fraction:
     case TermType::Power:
     case TermType::Equation:
-    case TermType::System:
+    case TermType::System: {
+      // One character between the operands.
+      const char between = *separator(_type);
+      for (size_t i = 0; i < _operands.size(); ++i) {
+        const Term& o = *_operands[i];
+        if (i > 0 && !(isSum() && o.isMinus())) out += between;
+        // Most operands are numbers and variables with sign +1: no brackets,
+        // no index, nothing but their text.
+        if (o.isPlus() && o.isEmpty() && (o.isInteger() || o.isVariable() || o.isDecimal()) &&
+            !(showFlags && o.isError())) {
+          out += o._variable;
+          for (int32_t d = 0; d < o._derivation; ++d) out += '\'';
+          continue;
+        }
+        o.writeText(out, this, i == 0, showFlags);
+      }
+      break;
+    }
     case TermType::Sequence:
     case TermType::Listing:
     case TermType::CalcSequence:
       for (size_t i = 0; i < _operands.size(); ++i) {
         const Term& o = *_operands[i];
-        if (i > 0 && !(isSum() && o.isMinus())) out += separator(_type);
+        if (i > 0) out += separator(_type);
         o.writeText(out, this, i == 0, showFlags);
       }
       break;
@@ -196,7 +258,10 @@ void Term::writeText(Out& out, const Term* parent, bool first, bool showFlags) c
 
 std::string Term::termToText(Term* parent, bool first, bool showFlags) {
   std::string out;
-  writeText(out, parent, first, showFlags);
+  {
+    TextSink sink(out);
+    writeText(sink, parent, first, showFlags);
+  }
   return out;
 }
 
@@ -211,11 +276,15 @@ uint64_t Term::textHash(bool showFlags) const {
 }
 
 std::string Term::functionToText(std::string_view name) {
-  std::string out = "#";
-  out += name;
-  out += '(';
-  if (!isEmpty()) op(0)->writeText(out, this, true, false);
-  out += ')';
+  std::string out;
+  {
+    TextSink sink(out);
+    sink += '#';
+    sink += name;
+    sink += '(';
+    if (!isEmpty()) op(0)->writeText(sink, this, true, false);
+    sink += ')';
+  }
   return out;
 }
 
@@ -239,7 +308,7 @@ std::string Term::description() {
 
 void Term::writeTokens(Term& list, Term* parent, bool first) {
   auto token = [&list](TermType type) { list._operands.push_back(initEmpty(type)); };
-  const Brackets brackets = genBrackets(parent, first, true);
+  const Brackets brackets = bracketsOf(*this, parent, first, true);
   if (brackets.outer) token(TermType::BracketOpen);
   if (isMinus()) token(TermType::Subtraction);
   if (brackets.inner) token(TermType::BracketOpen);

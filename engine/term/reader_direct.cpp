@@ -1,0 +1,472 @@
+// The direct reading of a term text: one pass over the characters checks the
+// syntax, climbs the precedence levels and builds each node once, cleaned as
+// the trivial pass leaves it. A text it cannot take for certain goes to the
+// reading by tokens and passes, which also gives every refusal its reason.
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "base/utf8.h"
+#include "engine/term/numeral.h"
+#include "engine/term/reader_internal.h"
+#include "engine/term/symbols.h"
+#include "engine/term/trivial.h"
+
+namespace quillo::reader {
+
+namespace {
+
+// A node with the height its subtree has before cleaning, where every level
+// is a sum of its own: the passes cut a tree that reaches the depth bound,
+// and such trees are left to them.
+struct Built {
+  TermPtr term;
+  int height = 0;
+};
+
+// Whether a word of the trivial pass holds on the node: their conditions in
+// one look, so that most nodes skip the pass.
+[[gnu::always_inline]] inline bool maySettle(const Term& t) {
+  // Without operands only the integer -0 changes.
+  if (t.isEmpty()) return t.isInteger() && t._integer == 0 && t.isMinus();
+  if (t.isSum() || t.isProduct()) {
+    if (t.opCount() == 1) return true;
+    for (const TermPtr& o : t._operands) {
+      if ((o->isSum() || o->isProduct()) && o->isEmpty()) return true;
+      if (o->_type == t._type && o->isPlus()) return true;
+      if (t.isSum() ? o->is0() : o->is1()) return true;
+    }
+    return false;
+  }
+  if (t.isFraction()) return t.opCount() == 2 && t.nenner()->is1();
+  if (t.isPower()) return t.opCount() == 2 && t.exponent()->is1();
+  if (t.isSqrt()) return t.opCount() >= 1 && (t.first()->is1() || t.first()->is0());
+  return t.isSystem() && t.opCount() == 1;
+}
+
+[[gnu::always_inline]] inline void settle(Term& t) {
+  if (maySettle(t)) settleTrivial(t);
+}
+
+// The characters that end a primitive, looked up by byte.
+constexpr std::array<bool, 256> kEndsPrimitive = [] {
+  std::array<bool, 256> ends{};
+  for (const char c : std::string_view("=,()#+-*/^_")) ends[static_cast<unsigned char>(c)] = true;
+  return ends;
+}();
+
+bool endsPrimitive(char c) {
+  return kEndsPrimitive[static_cast<unsigned char>(c)];
+}
+
+bool functionName(char a, char b, TermType* type) {
+  const auto is = [a, b](const char* name) { return a == name[0] && b == name[1]; };
+  if (is("sq")) {
+    *type = TermType::Sqrt;
+  } else if (is("ln")) {
+    *type = TermType::Ln;
+  } else if (is("lg")) {
+    *type = TermType::Lg;
+  } else if (is("si")) {
+    *type = TermType::Sin;
+  } else if (is("co")) {
+    *type = TermType::Cos;
+  } else if (is("ta")) {
+    *type = TermType::Tan;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// One character of a name: its code point and bytes (U+FFFD, no letter, for
+// a malformed sequence).
+utf8::Unit characterAt(std::string_view s, size_t at) {
+  if (static_cast<unsigned char>(s[at]) < 0x80) return {static_cast<unsigned char>(s[at]), 1};
+  return utf8::decodeAt(s, at);
+}
+
+// A stack whose push stays inline; it grows rarely, by doubling.
+class BuiltStack {
+ public:
+  size_t size() const { return size_; }
+  Built& operator[](size_t i) { return data_[i]; }
+  Built& back() { return data_[size_ - 1]; }
+  Built* begin() { return data_.get(); }
+  Built* end() { return data_.get() + size_; }
+  [[gnu::always_inline]] void push_back(Built&& b) {
+    if (size_ == capacity_) grow();
+    data_[size_++] = std::move(b);
+  }
+  void pop_back() { data_[--size_].term = nullptr; }
+  // Only ever shrinks, after the items were moved out.
+  void resize(size_t size) {
+    while (size_ > size) pop_back();
+  }
+
+ private:
+  [[gnu::noinline]] void grow() {
+    capacity_ = capacity_ ? 2 * capacity_ : 64;
+    auto more = std::make_unique<Built[]>(capacity_);
+    for (size_t i = 0; i < size_; ++i) more[i] = std::move(data_[i]);
+    data_ = std::move(more);
+  }
+
+  std::unique_ptr<Built[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// A fresh node, as Term::initEmpty makes it.
+[[gnu::always_inline]] inline TermPtr fresh(TermType type) {
+  TermPtr t = makeRef<Term>();
+  t->_type = type;
+  return t;
+}
+
+// The number of a one-letter ASCII name, kept by its byte.
+uint32_t asciiSymbol(char c) {
+  static uint32_t symbols[128] = {};
+  uint32_t& s = symbols[static_cast<unsigned char>(c)];
+  if (!s) s = internSymbol(std::string_view(&c, 1));
+  return s;
+}
+
+TermPtr node(TermType type, Built& a, Built& b) {
+  TermPtr t = fresh(type);
+  t->_operands.reserve(2);
+  t->_operands.push_back(std::move(a.term));
+  t->_operands.push_back(std::move(b.term));
+  return t;
+}
+
+// The grammar, loosest first: member = level ("=" level)*; level = ["-"]
+// product (("+" | "-") product)*; product = fraction ("*" fraction)*;
+// fraction = power ("/" power)*; power = unary ("^" unary)*, from the right;
+// unary = function* atom; atom = primitive | "(" level ")". Each rule
+// returns its node with clean operands; the caller gives it its sign and
+// cleans it. The syntax check's bound on the depth is kept on the way.
+class DirectReader {
+ public:
+  DirectReader(std::string_view text, BuiltStack& stack, std::vector<TermType>& functions)
+      : text_(text), stack_(stack), functions_(functions) {}
+
+  TermPtr read() {
+    int members = 0;
+    for (;;) {
+      const size_t start = at_;
+      Built m = member();
+      if (!m.term || m.height >= kMaxTreeDepth - 1 || ++members > kMaxMembers) return nullptr;
+      if (at_ - start > static_cast<size_t>(kMaxTextLength) &&
+          utf8::length(text_.substr(start, at_ - start)) > static_cast<size_t>(kMaxTextLength)) {
+        return nullptr;
+      }
+      stack_.push_back(std::move(m));
+      if (at_ == text_.size()) break;
+      if (text_[at_] != '_') return nullptr;
+      ++at_;
+    }
+    if (stack_.size() == 1) return std::move(stack_[0].term);
+    TermPtr system = fresh(TermType::System);
+    system->_operands.reserve(stack_.size());
+    for (Built& b : stack_) system->_operands.push_back(std::move(b.term));
+    return system;
+  }
+
+ private:
+  // The character at the reading position; '\0' at the end (a NUL of the text
+  // is never read here: primitives take it, and it is refused there).
+  char peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
+
+  Built member() {
+    DepthBound bound;
+    int equations = 0;
+    const size_t base = stack_.size();
+    for (;;) {
+      Built side = level(bound);
+      if (!side.term) return {};
+      settle(*side.term);
+      stack_.push_back(std::move(side));
+      if (peek() != '=') break;
+      ++at_;
+      bound.closeSegment();
+      ++equations;
+    }
+    if (isTooDeep(bound, equations)) return {};
+    // a=b=c is a=(b=c).
+    Built right = std::move(stack_.back());
+    stack_.pop_back();
+    while (stack_.size() > base) {
+      Built left = std::move(stack_.back());
+      stack_.pop_back();
+      const int height = 1 + std::max(left.height, right.height);
+      right.term = node(TermType::Equation, left, right);
+      right.height = height;
+    }
+    return right;
+  }
+
+  Built level(DepthBound& bound) {
+    const size_t base = stack_.size();
+    bool minus = false;
+    if (peek() == '-') {
+      ++at_;
+      bound.closeSegment();
+      minus = true;
+    }
+    int height = 0;
+    for (;;) {
+      Built item = product(bound);
+      if (!item.term) return {};
+      if (minus) item.term->_sign = -item.term->_sign;
+      settle(*item.term);
+      height = std::max(height, item.height);
+      stack_.push_back(std::move(item));
+      const char c = peek();
+      if (c != '+' && c != '-') break;
+      ++at_;
+      bound.closeSegment();
+      minus = c == '-';
+    }
+    // A single item stands for its sum, which the trivial pass would replace
+    // by it: the sign the sum gets multiplies the item's.
+    Built result;
+    result.height = height + 1;
+    const size_t count = stack_.size() - base;
+    if (count == 1) {
+      result.term = std::move(stack_.back().term);
+    } else {
+      result.term = fresh(TermType::Sum);
+      result.term->_operands.reserve(count);
+      for (size_t i = base; i < stack_.size(); ++i) {
+        result.term->_operands.push_back(std::move(stack_[i].term));
+      }
+    }
+    stack_.resize(base);
+    return result;
+  }
+
+  [[gnu::always_inline]] Built product(DepthBound& bound) {
+    Built first = fraction(bound);
+    if (!first.term || peek() != '*') return first;
+    const size_t base = stack_.size();
+    int height = first.height;
+    settle(*first.term);
+    stack_.push_back(std::move(first));
+    while (peek() == '*') {
+      ++at_;
+      bound.closeSegment();
+      Built factor = fraction(bound);
+      if (!factor.term) return {};
+      settle(*factor.term);
+      height = std::max(height, factor.height);
+      stack_.push_back(std::move(factor));
+    }
+    Built result{fresh(TermType::Product), height + 1};
+    result.term->_operands.reserve(stack_.size() - base);
+    for (size_t i = base; i < stack_.size(); ++i) {
+      result.term->_operands.push_back(std::move(stack_[i].term));
+    }
+    stack_.resize(base);
+    return result;
+  }
+
+  [[gnu::always_inline]] Built fraction(DepthBound& bound) {
+    Built left = power(bound);
+    while (left.term && peek() == '/') {
+      ++at_;
+      ++bound.segmentOps;
+      Built right = power(bound);
+      if (!right.term) return {};
+      settle(*left.term);
+      settle(*right.term);
+      const int height = 1 + std::max(left.height, right.height);
+      left.term = node(TermType::Fraction, left, right);
+      left.height = height;
+    }
+    return left;
+  }
+
+  [[gnu::always_inline]] Built power(DepthBound& bound) {
+    Built first = unary(bound);
+    if (!first.term || peek() != '^') return first;
+    const size_t base = stack_.size();
+    stack_.push_back(std::move(first));
+    while (peek() == '^') {
+      ++at_;
+      ++bound.segmentOps;
+      Built exponent = unary(bound);
+      if (!exponent.term) return {};
+      stack_.push_back(std::move(exponent));
+    }
+    // a^b^c is a^(b^c).
+    Built right = std::move(stack_.back());
+    stack_.pop_back();
+    while (stack_.size() > base) {
+      Built left = std::move(stack_.back());
+      stack_.pop_back();
+      settle(*left.term);
+      settle(*right.term);
+      const int height = 1 + std::max(left.height, right.height);
+      right.term = node(TermType::Power, left, right);
+      right.height = height;
+    }
+    return right;
+  }
+
+  [[gnu::always_inline]] Built unary(DepthBound& bound) {
+    const size_t base = functions_.size();
+    while (peek() == '#') {
+      TermType type;
+      if (at_ + 2 >= text_.size() || !functionName(text_[at_ + 1], text_[at_ + 2], &type)) {
+        return {};
+      }
+      at_ += 3;
+      ++bound.segmentOps;
+      functions_.push_back(type);
+    }
+    Built argument = atom(bound);
+    if (!argument.term) return {};
+    // #sq#lnx is #sq(#ln(x)).
+    while (functions_.size() > base) {
+      settle(*argument.term);
+      TermPtr f = fresh(functions_.back());
+      functions_.pop_back();
+      f->_operands.reserve(1);
+      f->_operands.push_back(std::move(argument.term));
+      argument.term = std::move(f);
+      ++argument.height;
+    }
+    return argument;
+  }
+
+  [[gnu::always_inline]] Built atom(DepthBound& bound) {
+    if (peek() != '(') return primitive();
+    if (brackets_ >= kMaxBracketDepth) return {};
+    ++at_;
+    ++brackets_;
+    DepthBound inner;
+    Built group = level(inner);
+    if (!group.term || peek() != ')') return {};
+    ++at_;
+    --brackets_;
+    bound.segmentInner = std::max(bound.segmentInner, inner.depth() + 1);
+    return group;
+  }
+
+  [[gnu::always_inline]] Built primitive() {
+    const size_t start = at_;
+    while (at_ < text_.size() && !endsPrimitive(text_[at_])) ++at_;
+    if (at_ == start) return {};
+    const std::string_view text = text_.substr(start, at_ - start);
+    const auto c0 = static_cast<unsigned char>(text[0]);
+    if (isDigit(c0) || c0 == '.') return {number(text), 1};
+    return variable(text);
+  }
+
+  // The value of digits, a point and digits, at most 15 in all: their
+  // integer over a power of ten, both exact, is the nearest double, as the
+  // general reading gives it. -1 for any other numeral.
+  static double plainDecimal(std::string_view text) {
+    static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (text.size() > 16) return -1;
+    int64_t digits = 0;
+    size_t point = text.size();
+    for (size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == '.' && point == text.size() && i > 0 && i + 1 < text.size()) {
+        point = i;
+      } else if (isDigit(static_cast<unsigned char>(c))) {
+        digits = digits * 10 + (c - '0');
+      } else {
+        return -1;
+      }
+    }
+    if (point == text.size()) return -1;
+    return static_cast<double>(digits) / kTens[text.size() - point - 1];
+  }
+
+  [[gnu::always_inline]] static TermPtr number(std::string_view text) {
+    // Up to 15 digits the integer is the double exactly, and without a
+    // leading zero its text is the number's own.
+    if (text.size() <= 15 && (text[0] != '0' || text.size() == 1)) {
+      int64_t value = 0;
+      size_t i = 0;
+      while (i < text.size() && isDigit(static_cast<unsigned char>(text[i]))) {
+        value = value * 10 + (text[i] - '0');
+        ++i;
+      }
+      if (i == text.size()) {
+        TermPtr t = fresh(TermType::Integer);
+        t->_integer = value;
+        if (text.size() == 1) {
+          t->_variable.push_back(text[0]);
+        } else {
+          t->_variable.assign(text);
+        }
+        return t;
+      }
+    }
+    if (const double value = plainDecimal(text); value >= 0) {
+      TermPtr t = fresh(TermType::Decimal);
+      const std::string kept(text);
+      t->setNumber(value, &kept, true);
+      return t;
+    }
+    const Numeral n = numeralValue(text);
+    if (n.length != text.size() || !(n.value < 1e18)) return nullptr;
+    return Term::initDecimalByText(text);
+  }
+
+  // A letter, an optional letter or digit as index, then only primes; the
+  // constants and the placeholder take no index.
+  [[gnu::always_inline]] static Built variable(std::string_view text) {
+    const utf8::Unit first = characterAt(text, 0);
+    if (!isLetter(first.codePoint)) return {};
+    size_t end = first.size;
+    std::string_view index;
+    if (end < text.size() && text[end] != '\'') {
+      const utf8::Unit second = characterAt(text, end);
+      if (!isLetter(second.codePoint) && !isDigit(second.codePoint)) return {};
+      index = text.substr(end, second.size);
+      end += second.size;
+      if (first.codePoint == U'π' || first.codePoint == 'e' || first.codePoint == U'▯') return {};
+    }
+    for (size_t i = end; i < text.size(); ++i) {
+      if (text[i] != '\'') return {};
+    }
+    TermPtr t = fresh(TermType::Variable);
+    t->_derivation = static_cast<int32_t>(text.size() - end);
+    if (first.size == 1) {
+      t->_variable.push_back(text[0]);
+      t->_symbol = asciiSymbol(text[0]);
+    } else {
+      t->setVariableName(std::string(text.substr(0, first.size)));
+    }
+    if (index.empty()) return {std::move(t), 1};
+    t->_operands.push_back(Term::initVariable(std::string(index), 1));
+    return {std::move(t), 2};
+  }
+
+  std::string_view text_;
+  size_t at_ = 0;
+  int brackets_ = 0;                  // open brackets around the reading position
+  BuiltStack& stack_;                 // items, factors, sides and members being gathered
+  std::vector<TermType>& functions_;  // functions waiting for their argument
+};
+
+}  // namespace
+
+TermPtr readDirect(std::string_view text) {
+  // Kept from text to text, so that they need not grow again.
+  thread_local BuiltStack stack;
+  thread_local std::vector<TermType> functions;
+  stack.resize(0);
+  functions.clear();
+  TermPtr term = DirectReader(text, stack, functions).read();
+  stack.resize(0);
+  return term;
+}
+
+}  // namespace quillo::reader
