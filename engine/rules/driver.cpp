@@ -70,6 +70,18 @@ bool hasErrorInside(const Term& t) {
   return false;
 }
 
+// The largest argument of a sine, cosine or tangent in the evaluated term: the rounding
+// of π in sin(π) leaves 1.2e-16 for an exact 0, tiny against the argument only.
+double periodicArgumentSize(const Term& evaluated) {
+  double size = 0;
+  if (evaluated.isTrig() && !evaluated.isEmpty()) {
+    const double a = evaluated.first()->_value;
+    if (std::isfinite(a) && a != kNoValue && a != kErrorValue) size = std::fabs(a);
+  }
+  for (const TermPtr& o : evaluated._operands) size = std::max(size, periodicArgumentSize(*o));
+  return size;
+}
+
 // The size of the summands of an evaluated term; infinite when that does not
 // evaluate, so that nothing is judged against it.
 double summandSize(const Term& t, std::string_view unknown) {
@@ -78,7 +90,7 @@ double summandSize(const Term& t, std::string_view unknown) {
   if (c->calculateTerm(kErrorValue, unknown).isError()) return INFINITY;
   if (!std::isfinite(c->_value) || c->_value == kNoValue || c->_value == kErrorValue)
     return INFINITY;
-  return std::fabs(c->_value);
+  return std::max(std::fabs(c->_value), periodicArgumentSize(*c));
 }
 
 // A negative basis under an exponent written as no integer (x^(2/2), x^(0.5*2))

@@ -96,6 +96,13 @@ bool typeBrackets(const Term& n, const Term& p, bool first, bool textMode) {
   return false;
 }
 
+// Whether the text of a summand begins with "-": a nested sum (as the input line makes it)
+// writes no brackets, so its first summand's sign comes first; "a+-b" would not read.
+bool leadsWithMinus(const Term& t) {
+  if (t.isMinus()) return true;
+  return t.isSum() && !t.isEmpty() && leadsWithMinus(*t.op(0));
+}
+
 // Takes what the writer writes and keeps only its FNV-1a hash.
 class HashSink {
  public:
@@ -159,7 +166,7 @@ void Term::writeText(Out& out, const Term* parent, bool first, bool showFlags) c
     case TermType::CalcSequence:
       for (size_t i = 0; i < _operands.size(); ++i) {
         const Term& o = *_operands[i];
-        if (i > 0 && !(isSum() && o.isMinus())) out += separator(_type);
+        if (i > 0 && !(isSum() && leadsWithMinus(o))) out += separator(_type);
         o.writeText(out, this, i == 0, showFlags);
       }
       break;
@@ -256,7 +263,7 @@ void Term::writeTokens(Term& list, Term* parent, bool first) {
     case TermType::Equation:
       for (size_t i = 0; i < _operands.size(); ++i) {
         Term& o = *_operands[i];
-        if (i > 0 && !(isSum() && o.isMinus())) token(_type);
+        if (i > 0 && !(isSum() && leadsWithMinus(o))) token(_type);
         o.writeTokens(list, this, i == 0);
       }
       break;
