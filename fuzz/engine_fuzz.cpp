@@ -166,7 +166,7 @@ void checkSolutions(const Term& equation, const TermList& result, Random& random
   }
 }
 
-// x=…_y=…: a value for every unknown, in terms of none of them.
+// x=…_y=…: a number for every unknown, none of them marked as failing the check.
 void checkSystem(const Term& input, const TermList& result, Random& random) {
   std::map<std::string, TermPtr> solved;
   for (const TermPtr& member : result) {
@@ -174,6 +174,8 @@ void checkSystem(const Term& input, const TermList& result, Random& random) {
         !member->right()->isNumber() || member->isError()) {
       return;
     }
+    // A value the check found wrong is shown as such.
+    if (!member->_eqProblem.empty() && member->_eqProblem != "PROBLEM_ONE_SOLUTION") return;
     solved[member->left()->_variable] = member->right();
   }
   if (solved.empty()) return;

@@ -17,7 +17,8 @@
 namespace quillo {
 namespace {
 
-void checkRow(KeyboardController& kb, const std::string& history) {
+void checkRow(KeyboardController& kb, const std::string& keys) {
+  const std::string history = keys + "\nrow: " + kb.rowText();
   fuzz::check(kb.cursor >= 0 && kb.cursor <= kb.expression->opCount(), "cursor outside the row",
               history);
   fuzz::check(kb.vorne >= 0 && kb.equalLinks >= 0 && kb.equalRechts >= 0 && kb.hinten >= 0,
@@ -33,6 +34,13 @@ void checkRow(KeyboardController& kb, const std::string& history) {
   const std::string stored = term->termToText();
   ReadResult read = Term::readText(stored);
   fuzz::check(bool(read), "the stored row does not read: " + read.error, history + "\n" + stored);
+  // As the documents file holds it: a system of the one member, signed.
+  TermPtr system = Term::initEmpty(TermType::System);
+  system->insert(term->copyTerm());
+  const std::string file = system->termToSignedText(true);
+  ReadResult back = Term::readSignedText(file, nullptr);
+  fuzz::check(back && back.term->isTermEqual(*term, true),
+              "the stored row reads back as another term", history + "\n" + file);
   const std::string once = read.term->termToText();
   ReadResult again = Term::readText(once);
   fuzz::check(again && again.term->termToText() == once, "the stored row changes on reading",
