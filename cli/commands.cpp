@@ -14,6 +14,7 @@
 #include "cli/arguments.h"
 #include "cli/batch_command.h"
 #include "cli/engine_commands.h"
+#include "cli/exercise_command.h"
 #include "cli/keys_command.h"
 #include "cli/open_command.h"
 #include "cli/plot_command.h"
@@ -84,6 +85,11 @@ constexpr const char* kUsage =
     "  keys CODE [CODE...]\n"
     "                    the input line after the key codes: row, cursor, virtual\n"
     "                    brackets, enabled keys and the term handed over\n"
+    "  exercise TOPIC [--count N] [--seed S] [--lang de|en|fr|es]\n"
+    "                    N generated tutor exercises of the topic (such as\n"
+    "                    LIN_EQ__EASY, or all) as JSON Lines: topic, text, task,\n"
+    "                    answers, right (the index of the right answer) and rule;\n"
+    "                    the same seed gives the same exercises\n"
     "\n"
     "options:\n"
     "  --data-dir DIR    where documents are stored (also QUILLO_DATA_DIR)\n"
@@ -224,7 +230,8 @@ constexpr OptionSpec kOptions[] = {
     {"--data-dir", true}, {"--version", false},    {"--x", true},         {"--lang", true},
     {"--size", true},     {"--out", true},         {"--tablet", false},   {"--port", true},
     {"--open", true},     {"--no-browser", false}, {"--register", false}, {"--reps", true},
-    {"--second", false},  {"--fast", false},       {"--json", false},
+    {"--second", false},  {"--fast", false},       {"--json", false},     {"--count", true},
+    {"--seed", true},
 };
 
 const std::map<std::string, Command>& commands() {
@@ -254,6 +261,7 @@ const std::map<std::string, Command>& commands() {
       {"page", {cli::pageCommand, {"--lang", "--size", "--tablet", "--out"}, true}},
       {"svg", {cli::svgCommand}},
       {"keys", {cli::keysCommand}},
+      {"exercise", {cli::exerciseCommand, {"--count", "--seed", "--lang"}, true}},
       {"serve", {cli::serveCommand, {"--port", "--no-browser", "--open"}}},
       {"open", {cli::openCommand, {"--no-browser"}}},
       {"install-desktop", {cli::installDesktopCommand, {"--register"}}},

@@ -58,8 +58,8 @@ std::string ScoreChart::getTestStatSvg(const Test& test) const {
   const int n = static_cast<int>(test.exercises.size());
   std::string content;
   for (int i = 0; i < n; ++i) {
-    const TestExercise& e = test.exercises[static_cast<size_t>(i)];
-    const std::string_view fill = !e.answered ? kOpen : e.right ? kRight : kWrong;
+    const Exercise& e = test.exercises[static_cast<size_t>(i)];
+    const std::string_view fill = !e.answered() ? kOpen : e.right() ? kRight : kWrong;
     content += SVG::svgRect(t * (n - 1 - i), 0, squareWidth, squareHeight, fill, radius);
   }
   for (int i = n; i < test.length; ++i) {

@@ -52,10 +52,10 @@ int pointsFor(int seconds) {
 }
 
 void Test::countAnswer() {
-  if (exercises.empty() || !exercises.front().answered) return;
-  const TestExercise& e = exercises.front();
+  if (exercises.empty() || !exercises.front().answered()) return;
+  const Exercise& e = exercises.front();
   timeSum += e.time;
-  if (e.right) {
+  if (e.right()) {
     score += 1;
     timeSolved += e.time;
     points += pointsFor(e.time);
@@ -64,13 +64,13 @@ void Test::countAnswer() {
 
 int Test::status() const {
   if (exercises.empty()) return -1;
-  if (static_cast<int>(exercises.size()) >= length && exercises.front().answered) return 1;
+  if (static_cast<int>(exercises.size()) >= length && exercises.front().answered()) return 1;
   return 0;
 }
 
 int Test::answeredCount() const {
   int n = static_cast<int>(exercises.size());
-  if (n > 0 && !exercises.front().answered) --n;
+  if (n > 0 && !exercises.front().answered()) --n;
   return n;
 }
 

@@ -8,26 +8,19 @@
 #include <string_view>
 #include <vector>
 
+#include "tutor/exercise.h"
+
 namespace quillo {
 
-// What a test needs of one of its exercises: the seconds it took and the answer given.
-struct TestExercise {
-  int time = 0;           // seconds from showing to answering
-  bool answered = false;  // an answer was given
-  bool right = false;     // the given answer is the right one
-
-  bool operator==(const TestExercise&) const = default;
-};
-
 struct Test {
-  std::string topic;                    // topic file name, e.g. BINOM__EASY
-  int32_t date = 0;                     // start, whole seconds since 1970-01-01 UTC
-  int length = 0;                       // exercises the test needs
-  int timeSum = 0;                      // seconds spent on answered exercises
-  int timeSolved = 0;                   // seconds spent on correctly answered exercises
-  double score = 0.0;                   // correct answers
-  int points = 0;                       // speed points of correct answers
-  std::vector<TestExercise> exercises;  // newest first; not stored
+  std::string topic;                // topic file name, e.g. BINOM__EASY
+  int32_t date = 0;                 // start, whole seconds since 1970-01-01 UTC
+  int length = 0;                   // exercises the test needs
+  int timeSum = 0;                  // seconds spent on answered exercises
+  int timeSolved = 0;               // seconds spent on correctly answered exercises
+  double score = 0.0;               // correct answers
+  int points = 0;                   // speed points of correct answers
+  std::vector<Exercise> exercises;  // newest first; not stored
 
   // A new test started now.
   static Test initTest(int length, std::string topic);

@@ -93,7 +93,13 @@ TEST_F(ScoreChartTest, ProgressOfANewTestIsGreySlotsAndZeroInGreen) {
 
 TEST_F(ScoreChartTest, ProgressShowsEachAnswerInItsSlotOldestLeft) {
   quillo::Test t = test(5, 1, 12);
-  t.exercises = {{0, false, false}, {4, true, false}, {8, true, true}};  // newest first
+  Exercise open, wrong, right;
+  wrong.answers = right.answers = {"1", "2", "3", "4"};
+  wrong.givenAnswer = 1;
+  wrong.time = 4;
+  right.givenAnswer = right.rightAnswer = 3;
+  right.time = 8;
+  t.exercises = {open, wrong, right};  // newest first
   const std::string svg = chart.getTestStatSvg(t);
   const test::Parsed p = parseXml(svg);
   ASSERT_TRUE(p.ok) << svg;

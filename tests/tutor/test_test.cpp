@@ -7,6 +7,16 @@
 namespace quillo {
 namespace {
 
+// An exercise answered after that many seconds, rightly or not.
+Exercise answered(int seconds, bool right) {
+  Exercise e;
+  e.answers = {"1", "2", "3", "4"};
+  e.rightAnswer = 2;
+  e.givenAnswer = right ? 2 : 0;
+  e.time = seconds;
+  return e;
+}
+
 TEST(TestPoints, FasterRightAnswersEarnMore) {
   const std::pair<int, int> cases[] = {{0, 10000}, {9, 1000}, {99, 100}, {2, 3333}, {10000, 0}};
   for (const auto& [seconds, points] : cases) EXPECT_EQ(pointsFor(seconds), points) << seconds;
@@ -14,8 +24,8 @@ TEST(TestPoints, FasterRightAnswersEarnMore) {
 
 TEST(TestAnswers, CountTimesScoreAndPointsOfTheNewestExercise) {
   quillo::Test test = quillo::Test::initTest(3, "LIN_EQ__EASY", 1000);
-  const TestExercise answers[] = {{0, true, true}, {5, true, false}, {9, true, true}};
-  for (const TestExercise& e : answers) {
+  const Exercise answers[] = {answered(0, true), answered(5, false), answered(9, true)};
+  for (const Exercise& e : answers) {
     test.exercises.insert(test.exercises.begin(), e);
     test.countAnswer();
   }
@@ -25,7 +35,9 @@ TEST(TestAnswers, CountTimesScoreAndPointsOfTheNewestExercise) {
   EXPECT_EQ(test.points, 11000);
 
   // An exercise not answered yet changes nothing.
-  test.exercises.insert(test.exercises.begin(), TestExercise{7, false, false});
+  Exercise open;
+  open.time = 7;
+  test.exercises.insert(test.exercises.begin(), open);
   test.countAnswer();
   EXPECT_EQ(test.timeSum, 14);
   EXPECT_DOUBLE_EQ(test.score, 2);
@@ -34,7 +46,7 @@ TEST(TestAnswers, CountTimesScoreAndPointsOfTheNewestExercise) {
 TEST(TestAnswers, PointsTruncateTheirSumEachTime) {
   quillo::Test test = quillo::Test::initTest(2, "BINOM__EASY", 0);
   for (int seconds : {2, 2}) {  // 3333.33 twice
-    test.exercises.insert(test.exercises.begin(), TestExercise{seconds, true, true});
+    test.exercises.insert(test.exercises.begin(), answered(seconds, true));
     test.countAnswer();
   }
   EXPECT_EQ(test.points, 6666);
@@ -42,11 +54,11 @@ TEST(TestAnswers, PointsTruncateTheirSumEachTime) {
 
 TEST(TestStatus, FinishedOnlyWhenEveryExerciseIsAnswered) {
   struct Case {
-    std::vector<TestExercise> exercises;  // newest first
+    std::vector<Exercise> exercises;  // newest first
     int status;
     int answered;
   };
-  const TestExercise done{3, true, true}, open{0, false, false};
+  const Exercise done = answered(3, true), open{};
   const Case cases[] = {
       {{}, -1, 0},
       {{open}, 0, 0},
@@ -96,7 +108,7 @@ TEST(TestStoredForm, WritesEveryFieldOnItsOwnLine) {
 
 TEST(TestStoredForm, ReadsBackWhatItWroteInOrderWithoutTheExercises) {
   quillo::Test first = finished();
-  first.exercises = {{4, true, true}};
+  first.exercises = {answered(4, true)};
   quillo::Test second = quillo::Test::initTest(5, "DERIVATION__HARD", -5);
   second.score = 2.5;
   const std::string text = testsToXml({first, second});
