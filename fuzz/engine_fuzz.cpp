@@ -135,8 +135,7 @@ void checkDerivative(const Term& input, const Term& result, Random& random,
     if (std::fabs(quotient[0] - quotient[1]) > 1e-4 * scale) continue;
     fuzz::check(std::fabs(quotient[1] - slope.value) <= 1e-3 * scale,
                 "the derivative differs from the difference quotient",
-                textOf(input) + "  ->  " + textOf(result) + " at " +
-                    std::to_string(x));
+                textOf(input) + "  ->  " + textOf(result) + " at " + std::to_string(x));
   }
 }
 

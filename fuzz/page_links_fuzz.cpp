@@ -22,8 +22,7 @@ namespace {
 // The codes of the page's links, in order.
 std::vector<std::string> linksOf(const std::string& page) {
   std::vector<std::string> links;
-  for (size_t at = page.find("href='"); at != std::string::npos;
-       at = page.find("href='", at + 1)) {
+  for (size_t at = page.find("href='"); at != std::string::npos; at = page.find("href='", at + 1)) {
     const size_t from = at + 6;
     const size_t end = page.find('\'', from);
     if (end == std::string::npos) break;
@@ -50,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quillo;
   static const bool ready = (initRules(), true);
   (void)ready;
-  const std::vector<std::string_view> parts =
-      lines({reinterpret_cast<const char*>(data), size});
+  const std::vector<std::string_view> parts = lines({reinterpret_cast<const char*>(data), size});
   if (parts.empty() || parts.size() > 40) return 0;
   fuzz::emptyScratch();
   resetForTests();
@@ -80,8 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ViewAction answer = main->webView(request, 0);
       toJSON(answer);
       if (answer.page) {
-        fuzz::check(answer.page->starts_with("<html") && answer.page->find("</html>") != std::string::npos,
-                    "a link gave no whole page", request);
+        fuzz::check(
+            answer.page->starts_with("<html") && answer.page->find("</html>") != std::string::npos,
+            "a link gave no whole page", request);
         page = *answer.page;
       }
     }

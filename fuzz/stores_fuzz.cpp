@@ -63,8 +63,12 @@ struct Settings {
 };
 
 Settings settings() {
-  return {World::getLanguage(),  World::getGrade(),         World::getDecimals(),
-          World::getRadDeg(),    World::getFTextSizeWithoutFactor(), World::getEMailAddress()};
+  return {World::getLanguage(),
+          World::getGrade(),
+          World::getDecimals(),
+          World::getRadDeg(),
+          World::getFTextSizeWithoutFactor(),
+          World::getEMailAddress()};
 }
 
 void preferences() {

@@ -13,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const std::vector<Tag> tags = IO::readTags(text);
   const std::vector<std::string> contents = IO::readTagContents(text);
-  quillo::fuzz::check(contents.size() == tags.size(), "contents and tags differ in number",
-                      text);
+  quillo::fuzz::check(contents.size() == tags.size(), "contents and tags differ in number", text);
   for (size_t i = 0; i < tags.size(); ++i) {
     const Tag& tag = tags[i];
     quillo::fuzz::check(contents[i] == tag.content, "contents and tags differ", tag.description());

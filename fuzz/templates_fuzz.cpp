@@ -29,8 +29,7 @@ void checkExercise(const Exercise& e, const Template& t) {
   fuzz::check(e.answers.size() == Exercise::kAnswerCount && e.rightAnswer >= 0 &&
                   e.rightAnswer < Exercise::kAnswerCount,
               "an exercise without four answers and the right one among them", where);
-  fuzz::check(std::set<std::string>(e.answers.begin(), e.answers.end()).size() ==
-                  e.answers.size(),
+  fuzz::check(std::set<std::string>(e.answers.begin(), e.answers.end()).size() == e.answers.size(),
               "two answers of an exercise are alike", where);
   fuzz::check(bool(Term::readText(e.text)), "the question does not read", where);
   for (const std::string& answer : e.answers) {

@@ -43,16 +43,20 @@ std::string term(Bytes& bytes, int depth, bool onlyX) {
   switch (b) {
     case 4:
     case 5:
-      return bracketed(term(bytes, depth - 1, onlyX)) + "+" + bracketed(term(bytes, depth - 1, onlyX));
+      return bracketed(term(bytes, depth - 1, onlyX)) + "+" +
+             bracketed(term(bytes, depth - 1, onlyX));
     case 6:
     case 7:
-      return bracketed(term(bytes, depth - 1, onlyX)) + "-" + bracketed(term(bytes, depth - 1, onlyX));
+      return bracketed(term(bytes, depth - 1, onlyX)) + "-" +
+             bracketed(term(bytes, depth - 1, onlyX));
     case 8:
     case 9:
-      return bracketed(term(bytes, depth - 1, onlyX)) + "*" + bracketed(term(bytes, depth - 1, onlyX));
+      return bracketed(term(bytes, depth - 1, onlyX)) + "*" +
+             bracketed(term(bytes, depth - 1, onlyX));
     case 10:
     case 11:
-      return bracketed(term(bytes, depth - 1, onlyX)) + "/" + bracketed(term(bytes, depth - 1, onlyX));
+      return bracketed(term(bytes, depth - 1, onlyX)) + "/" +
+             bracketed(term(bytes, depth - 1, onlyX));
     case 12:
     case 13: {
       // Mostly small whole or half powers: large ones only make numbers huge.
@@ -102,7 +106,8 @@ std::string generateSystem(Bytes& bytes) {
   std::string system;
   for (int i = 0; i < unknowns; ++i) {
     if (i > 0) system += "_";
-    system += linearSide(bytes, unknowns) + "=" + linearSide(bytes, bytes.next() % 2 ? unknowns : 0);
+    system +=
+        linearSide(bytes, unknowns) + "=" + linearSide(bytes, bytes.next() % 2 ? unknowns : 0);
   }
   return system;
 }

@@ -401,6 +401,11 @@ TEST_F(Driver, NumericalCheck) {
       {"0", "0.000000000001*x", false},
       {"(x+1)^2-x^2-2*x-1", "0", true},
       {"0.1+0.2-0.3", "0", true},
+      // sin(π) is 1.2e-16 in doubles: the rounding of its argument, not a value
+      {"#si(π)", "0", true},
+      {"#ta(π)*x", "0*x", true},
+      {"#co(π/2)", "0", true},
+      {"#si(0.001)", "0", false},
   };
   for (const auto& c : cases) {
     TermPtr a = read(c.before);
