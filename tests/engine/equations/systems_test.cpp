@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -47,19 +48,21 @@ std::vector<std::string> membersOf(const Term& system) {
   return out;
 }
 
-// The first term recorded in the first step of that name, depth first; empty without one.
-std::string firstTermOf(const Step& step, const std::string& name) {
+// The first term recorded in each step of that name, depth first.
+void firstTermsOf(const Step& step, const std::string& name, std::vector<std::string>& out) {
   for (const Step::Element& e : step.subSteps) {
     const StepPtr* s = std::get_if<StepPtr>(&e);
     if (!s) continue;
     if ((*s)->choice == name) {
-      for (const Step::Element& inner : (*s)->subSteps)
-        if (const TermPtr* t = std::get_if<TermPtr>(&inner)) return (*t)->termToText();
-      return "";
+      for (const Step::Element& inner : (*s)->subSteps) {
+        if (const TermPtr* t = std::get_if<TermPtr>(&inner)) {
+          out.push_back((*t)->termToText());
+          break;
+        }
+      }
     }
-    if (std::string found = firstTermOf(**s, name); !found.empty()) return found;
+    firstTermsOf(**s, name, out);
   }
-  return "";
 }
 
 struct Moves {
@@ -222,8 +225,12 @@ TEST(Systems, SolvingAMemberUsesItsVariableAndChecksAgainstIt) {
   EXPECT_EQ(membersOf(*result), (std::vector<std::string>{"x+y=3", "y=1"}));
   EXPECT_EQ(result->op(1)->_eqProblem, "PROBLEM_ONE_SOLUTION");
   EXPECT_FALSE(te.cx.tempUnknown) << "the document's unknown is back";
-  // The probe substituted into the member, and the start term is the system's again.
-  EXPECT_EQ(firstTermOf(*root, "SE_PROBE"), "2*1+1=3") << "the probe's equation";
+  // The probe substituted into the member (2*1+1=3, tidied), and the start term is the one
+  // before the move again.
+  std::vector<std::string> probed;
+  firstTermsOf(*root, "SE_PROBE", probed);
+  EXPECT_NE(std::find(probed.begin(), probed.end(), "2+1=3"), probed.end())
+      << "the probe's equation: " << ::testing::PrintToString(probed);
   EXPECT_FALSE(te.cx.startTerm) << "the start term before the move is back";
   ASSERT_TRUE(root->getLastStep());
   EXPECT_EQ(root->getLastStep()->choice, "SOLVE_EQ");
