@@ -59,10 +59,13 @@ TEST_F(ServeConcurrentTest, ParallelClientsGetEveryAnswerWithoutARace) {
   constexpr int kRounds = 4;
   std::atomic<int> opened{0};
   std::vector<std::string> faults(kClients);
+  // Made here: the term reader of this process is for one thread.
+  std::vector<std::vector<Call>> callLists;
+  for (int n = 0; n < kClients; ++n) callLists.push_back(callsOf(n));
   std::vector<std::thread> clients;
   for (int n = 0; n < kClients; ++n) {
     clients.emplace_back([&, n] {
-      const std::vector<Call> calls = callsOf(n);
+      const std::vector<Call>& calls = callLists[n];
       for (int round = 0; round < kRounds; ++round) {
         for (const Call& c : calls) {
           const HttpReply r = call(a, c.method, c.path, c.body);
