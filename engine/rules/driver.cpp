@@ -701,7 +701,11 @@ bool testTransformationPre(Term& pre, Term& post, EngineContext& cx) {
   // noise unless it is tiny against its summands.
   if ((a == 0) != (b == 0) && !hasErrorInside(pre) && !hasErrorInside(post)) {
     const Term& nonZero = a != 0 ? pre : post;
-    if (std::fabs(nonZero._value) > 1e-9 * summandSize(nonZero, cx.getUnknown())) return false;
+    // Below 1e-15 a number is 0 (setNumber): 5^(-114) calculates to 0.
+    if (std::fabs(nonZero._value) > 1e-15 &&
+        std::fabs(nonZero._value) > 1e-9 * summandSize(nonZero, cx.getUnknown())) {
+      return false;
+    }
   }
   double scale = 1;
   if (a != 0) scale = std::max(1.0, std::pow(10.0, std::floor(std::log10(std::fabs(a)))));

@@ -406,6 +406,9 @@ TEST_F(Driver, NumericalCheck) {
       {"#ta(π)*x", "0*x", true},
       {"#co(π/2)", "0", true},
       {"#si(0.001)", "0", false},
+      // a number below 1e-15 is 0 itself
+      {"5^(-114)", "0", true},
+      {"0.00000000000001", "0", false},
   };
   for (const auto& c : cases) {
     TermPtr a = read(c.before);
