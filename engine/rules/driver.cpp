@@ -695,11 +695,14 @@ bool testTransformationPre(Term& pre, Term& post, EngineContext& cx) {
     // Markers are not numbers to compare.
     if (!std::isfinite(t->_value) || t->_value == kNoValue || t->_value == kErrorValue) return true;
   }
+  // An overflow inside counts as 0 (a/overflow): beyond the range of the numbers,
+  // 5^16*x/5^16 -> x, neither side has a value to judge by.
+  if (hasErrorInside(pre) || hasErrorInside(post)) return true;
   const double a = pre._value;
   const double b = post._value;
   // A small non-zero value that becomes 0 (or the reverse) is no rounding
   // noise unless it is tiny against its summands.
-  if ((a == 0) != (b == 0) && !hasErrorInside(pre) && !hasErrorInside(post)) {
+  if ((a == 0) != (b == 0)) {
     const Term& nonZero = a != 0 ? pre : post;
     // Below 1e-15 a number is 0 (setNumber): 5^(-114) calculates to 0.
     if (std::fabs(nonZero._value) > 1e-15 &&

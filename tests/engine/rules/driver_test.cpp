@@ -417,6 +417,16 @@ TEST_F(Driver, NumericalCheck) {
   }
 }
 
+// 5^16*x is past the range of the numbers where |x| > 0.65: the overflow counts as 0, which
+// is no value to judge the reduction by, at any of the random points.
+TEST_F(Driver, SelfCheckTakesNoValueFromAnOverflow) {
+  for (int i = 0; i < 20; ++i) {
+    TermPtr pre = read("(5*5*5^3*5*5*x*5*5*5*5*5*5*5*5*5)/(5*5*5^3*5*5*5*5*5*5*5*5*5*5*5)");
+    TermPtr post = read("x/1");
+    EXPECT_TRUE(testTransformationPre(*pre, *post, te.cx)) << "point " << i;
+  }
+}
+
 TEST_F(Driver, SelfCheckAllowsASignFlipWhereTheEvaluationIsAmbiguous) {
   // (-2)^(2*1): an exponent that is whole only by its value.
   TermPtr pre = Term::initOp2(TermType::Power, 1, Term::initInteger(2, -1),
