@@ -106,6 +106,18 @@ bool hasAmbiguousPower(const Term& evaluated) {
   return false;
 }
 
+// 0 to a power that is 0 up to 1e-11 is 1 by the rules (0^0, N_NEUTRAL_POW_B_0), though the
+// doubles give 0 for 0^(1e-32): the evaluation cannot judge it.
+bool hasZeroToNearZeroPower(const Term& evaluated) {
+  if (evaluated.isPower() && evaluated.opCount() == 2 && evaluated.first()->_value == 0 &&
+      std::fabs(evaluated.exponent()->_value) <= 1e-11) {
+    return true;
+  }
+  for (const TermPtr& o : evaluated._operands)
+    if (hasZeroToNearZeroPower(*o)) return true;
+  return false;
+}
+
 }  // namespace
 
 void setStartTerm(const Term& term, EngineContext& cx) {
@@ -698,6 +710,7 @@ bool testTransformationPre(Term& pre, Term& post, EngineContext& cx) {
   // An overflow inside counts as 0 (a/overflow): beyond the range of the numbers,
   // 5^16*x/5^16 -> x, neither side has a value to judge by.
   if (hasErrorInside(pre) || hasErrorInside(post)) return true;
+  if (hasZeroToNearZeroPower(pre) || hasZeroToNearZeroPower(post)) return true;
   const double a = pre._value;
   const double b = post._value;
   // A small non-zero value that becomes 0 (or the reverse) is no rounding

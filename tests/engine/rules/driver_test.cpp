@@ -409,6 +409,9 @@ TEST_F(Driver, NumericalCheck) {
       // a number below 1e-15 is 0 itself
       {"5^(-114)", "0", true},
       {"0.00000000000001", "0", false},
+      // 0 to a power that is 0 up to 1e-11 is 0^0 = 1 by the rules, not 0 as in doubles
+      {"0^(9341^(-8))", "1", true},
+      {"0^(1/2)", "1", false},
   };
   for (const auto& c : cases) {
     TermPtr a = read(c.before);
