@@ -42,6 +42,17 @@ double largest(const Term& t) {
   return m;
 }
 
+// 0 to a power that is 0 up to 1e-11 is 1 by the rules (0^0), 0 in doubles: no value.
+bool zeroToNearZeroPower(const Term& t) {
+  if (t.isPower() && t.opCount() == 2 && t.first()->_value == 0 &&
+      std::fabs(t.exponent()->_value) <= 1e-11) {
+    return true;
+  }
+  for (const TermPtr& o : t._operands)
+    if (zeroToNearZeroPower(*o)) return true;
+  return false;
+}
+
 struct Value {
   double value = NAN;
   double scale = 1;
@@ -56,6 +67,7 @@ Value valueAt(const Term& t, Values& values, Random& random, const std::string& 
   c->replaceVarsByValues(values, random);
   if (c->checkMathDeep(unknown).isError()) return {};
   if (c->calculateTerm(kErrorValue, unknown).isError() || isMarker(c->_value)) return {};
+  if (zeroToNearZeroPower(*c)) return {};
   return {c->_value, std::max(1.0, largest(*c))};
 }
 
