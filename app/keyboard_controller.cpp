@@ -581,7 +581,12 @@ bool KeyboardController::handsOverReadably() {
   // A row this short stays far inside the reader's bounds on length and nesting, and the
   // check would cost as much as drawing the row.
   constexpr size_t kShortRow = 64;
-  if (isExpressionEmpty() || rowText().size() < kShortRow) return true;
+  if (isExpressionEmpty()) return true;
+  // A document's member may be a chain a=b=c, which no key can type: its later "=" can end
+  // up inside a bracket a key opened, which does not read, however short the row.
+  int32_t equals = 0;
+  for (int32_t i = 0; i < count(); ++i) equals += isEqualToken(at(i)) ? 1 : 0;
+  if (equals <= 1 && rowText().size() < kShortRow) return true;
   genVirtualBrackets();
   // Stored as the workspace stores it: placeholders reduced, then tidied.
   TermPtr member = getTermFromInputLine();

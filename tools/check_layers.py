@@ -63,6 +63,16 @@ LAYER_OF = {
     "tests/platform": "platform",
     "tools/prepare_texts.cpp": "storage",
     "fuzz": "term",
+    "fuzz/fuzz_support.h": "base",
+    "fuzz/replay_main.cpp": "base",
+    "fuzz/tags_fuzz.cpp": "storage",
+    "fuzz/engine_fuzz.cpp": "catalogue",
+    "fuzz/templates_fuzz.cpp": "tutor",
+    "fuzz/exercises_fuzz.cpp": "tutor",
+    "fuzz/stores_fuzz.cpp": "app",
+    "fuzz/links_fuzz.cpp": "app",
+    "fuzz/page_links_fuzz.cpp": "app",
+    "fuzz/keys_fuzz.cpp": "app",
     "bench": "app",
 }
 

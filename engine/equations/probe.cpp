@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/rules/context.h"
 #include "engine/rules/driver.h"
@@ -140,6 +143,29 @@ bool isSolved(const Term& equation) {
   if (!equation.isEquation() || equation.opCount() != 2) return false;
   const Term& left = *equation.left();
   return left.isVariable() && left.isPlus() && !equation.right()->containsVariable(left._variable);
+}
+
+bool systemValuesFit(const Term& start, const Term& system, EngineContext& cx) {
+  if (!start.isSystem() || !system.isSystem()) return true;
+  std::vector<std::pair<std::string, TermPtr>> values;
+  for (const TermPtr& m : system._operands) {
+    if (!isSolved(*m) || !m->isOK() || !m->left()->isEmpty() || hasRealVariable(*m->right()))
+      return true;
+    const std::string& name = m->left()->_variable;
+    for (const auto& [known, value] : values)
+      if (known == name) return true;
+    values.emplace_back(name, m->right());
+  }
+  TermPtr substituted = start.copyTerm();
+  for (const auto& [name, value] : values) replaceVariable(*substituted, name, *value);
+  substituted->transformTermTrivial();
+  for (const TermPtr& member : substituted->getStandardTerms(false)) {
+    if (!member->isEquation() || member->opCount() != 2) continue;
+    // A variable the solution has no value for: nothing to decide.
+    if (hasRealVariable(*member)) return true;
+    if (!isDefined(*member, cx) || !sidesAgree(*member, nullptr, cx)) return false;
+  }
+  return true;
 }
 
 TermPtr getSolveSingle(const Term& system) {

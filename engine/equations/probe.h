@@ -30,6 +30,11 @@ inline constexpr RuleWord kProbeWords[] = {
 Term& replaceVariable(Term& t, std::string_view name, const Term& by);
 // x = 2*y + 1 is solved for x; x = 2*x is not.
 bool isSolved(const Term& equation);
+// Whether the values of a system solved down to numbers (x = 2, y = 3, each variable once,
+// without an index) satisfy every equation of `start`; true for anything else. Solving one
+// member for one variable may square it (√x = -y - 3 gives x = (-y-3)^4), which only the
+// values can show to be wrong.
+bool systemValuesFit(const Term& start, const Term& system, EngineContext& cx);
 // The first member of the system in a single variable that is not solved yet.
 TermPtr getSolveSingle(const Term& system);
 

@@ -59,6 +59,29 @@ bool runRule(Term& t, std::string_view name, Step* step, int level, bool context
   return rule && transformTerm(t, *rule, step, level, contextChange, false, cx);
 }
 
+// The start term of the computation while it lives, again afterwards: solving one member
+// checks against that member, the values of the whole system against the system.
+class KeepStartTerm {
+ public:
+  explicit KeepStartTerm(EngineContext& cx) : cx_(cx), kept_(getStartTerm(cx)) {}
+  ~KeepStartTerm() { cx_.startTerm = kept_; }
+  KeepStartTerm(const KeepStartTerm&) = delete;
+  KeepStartTerm& operator=(const KeepStartTerm&) = delete;
+
+ private:
+  EngineContext& cx_;
+  TermPtr kept_;
+};
+
+// Values that miss an equation of the system the computation started from leave it
+// without a solution: every member says so.
+void markIfValuesFail(Term& system, EngineContext& cx) {
+  const TermPtr start = getStartTerm(cx);
+  if (!start || systemValuesFit(*start, system, cx)) return;
+  for (const TermPtr& m : system._operands)
+    if (m->isEquation()) m->_eqProblem = kNoLegalSolution;
+}
+
 void record(Step* step, const Term& t) {
   if (step) step->addTerm(t);
 }
@@ -162,6 +185,7 @@ TermPtr actionSLESSolveSingle(Term& t, Step* step, EngineContext& cx) {
   const std::string v = e->getAllVars().front();
   {
     const TempUnknown temp(cx, v);
+    const KeepStartTerm keep(cx);
     setStartTerm(*e, cx);
     runRule(*e, "SOLVE_EQ", step, 2, true, cx);
     record(step, *e);
@@ -169,6 +193,7 @@ TermPtr actionSLESSolveSingle(Term& t, Step* step, EngineContext& cx) {
   }
   markIfStuck(*e, v);
   actionSLESCheck(*s);
+  markIfValuesFail(*s, cx);
   s->resetLazyTypes();
   return s;
 }
@@ -196,6 +221,7 @@ TermPtr actionSLESReplaceVar(Term& t, Step* step, EngineContext& cx) {
   runRule(*s, "NORMALIZE", step, 1, true, cx);
   record(step, *s);
   actionSLESCheck(*s);
+  markIfValuesFail(*s, cx);
   s->resetLazyTypes();
   return s;
 }
@@ -218,6 +244,7 @@ TermPtr actionSLESReduceVar(Term& t, Step* step, EngineContext& cx) {
   }
   if (!e) return nullptr;
   {
+    const KeepStartTerm keep(cx);
     setStartTerm(*e, cx);
     const TempUnknown temp(cx, *v);
     runRule(*e, "SOLVE_EQ", step, 2, false, cx);
@@ -225,6 +252,7 @@ TermPtr actionSLESReduceVar(Term& t, Step* step, EngineContext& cx) {
   }
   markIfStuck(*e, *v);
   actionSLESCheck(*s);
+  markIfValuesFail(*s, cx);
   s->resetLazyTypes();
   return s;
 }

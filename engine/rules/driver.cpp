@@ -70,6 +70,18 @@ bool hasErrorInside(const Term& t) {
   return false;
 }
 
+// The largest argument of a sine, cosine or tangent in the evaluated term: the rounding
+// of π in sin(π) leaves 1.2e-16 for an exact 0, tiny against the argument only.
+double periodicArgumentSize(const Term& evaluated) {
+  double size = 0;
+  if (evaluated.isTrig() && !evaluated.isEmpty()) {
+    const double a = evaluated.first()->_value;
+    if (std::isfinite(a) && a != kNoValue && a != kErrorValue) size = std::fabs(a);
+  }
+  for (const TermPtr& o : evaluated._operands) size = std::max(size, periodicArgumentSize(*o));
+  return size;
+}
+
 // The size of the summands of an evaluated term; infinite when that does not
 // evaluate, so that nothing is judged against it.
 double summandSize(const Term& t, std::string_view unknown) {
@@ -78,7 +90,7 @@ double summandSize(const Term& t, std::string_view unknown) {
   if (c->calculateTerm(kErrorValue, unknown).isError()) return INFINITY;
   if (!std::isfinite(c->_value) || c->_value == kNoValue || c->_value == kErrorValue)
     return INFINITY;
-  return std::fabs(c->_value);
+  return std::max(std::fabs(c->_value), periodicArgumentSize(*c));
 }
 
 // A negative basis under an exponent written as no integer (x^(2/2), x^(0.5*2))
@@ -91,6 +103,18 @@ bool hasAmbiguousPower(const Term& evaluated) {
   }
   for (const TermPtr& o : evaluated._operands)
     if (hasAmbiguousPower(*o)) return true;
+  return false;
+}
+
+// 0 to a power that is 0 up to 1e-11 is 1 by the rules (0^0, N_NEUTRAL_POW_B_0), though the
+// doubles give 0 for 0^(1e-32): the evaluation cannot judge it.
+bool hasZeroToNearZeroPower(const Term& evaluated) {
+  if (evaluated.isPower() && evaluated.opCount() == 2 && evaluated.first()->_value == 0 &&
+      std::fabs(evaluated.exponent()->_value) <= 1e-11) {
+    return true;
+  }
+  for (const TermPtr& o : evaluated._operands)
+    if (hasZeroToNearZeroPower(*o)) return true;
   return false;
 }
 
@@ -683,13 +707,21 @@ bool testTransformationPre(Term& pre, Term& post, EngineContext& cx) {
     // Markers are not numbers to compare.
     if (!std::isfinite(t->_value) || t->_value == kNoValue || t->_value == kErrorValue) return true;
   }
+  // An overflow inside counts as 0 (a/overflow): beyond the range of the numbers,
+  // 5^16*x/5^16 -> x, neither side has a value to judge by.
+  if (hasErrorInside(pre) || hasErrorInside(post)) return true;
+  if (hasZeroToNearZeroPower(pre) || hasZeroToNearZeroPower(post)) return true;
   const double a = pre._value;
   const double b = post._value;
   // A small non-zero value that becomes 0 (or the reverse) is no rounding
   // noise unless it is tiny against its summands.
-  if ((a == 0) != (b == 0) && !hasErrorInside(pre) && !hasErrorInside(post)) {
+  if ((a == 0) != (b == 0)) {
     const Term& nonZero = a != 0 ? pre : post;
-    if (std::fabs(nonZero._value) > 1e-9 * summandSize(nonZero, cx.getUnknown())) return false;
+    // Below 1e-15 a number is 0 (setNumber): 5^(-114) calculates to 0.
+    if (std::fabs(nonZero._value) > 1e-15 &&
+        std::fabs(nonZero._value) > 1e-9 * summandSize(nonZero, cx.getUnknown())) {
+      return false;
+    }
   }
   double scale = 1;
   if (a != 0) scale = std::max(1.0, std::pow(10.0, std::floor(std::log10(std::fabs(a)))));

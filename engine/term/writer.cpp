@@ -136,6 +136,13 @@ class TextSink {
   size_t room_ = 0;
 };
 
+// Whether the text of a summand begins with "-": a nested sum (as the input line makes it)
+// writes no brackets, so its first summand's sign comes first; "a+-b" would not read.
+bool leadsWithMinus(const Term& t) {
+  if (t.isMinus()) return true;
+  return t.isSum() && !t.isEmpty() && leadsWithMinus(*t.op(0));
+}
+
 // Takes what the writer writes and keeps only its FNV-1a hash.
 class HashSink {
  public:
@@ -203,7 +210,7 @@ void Term::writeText(Out& out, const Term* parent, bool first, bool showFlags) c
       const char between = *separator(_type);
       for (size_t i = 0; i < _operands.size(); ++i) {
         const Term& o = *_operands[i];
-        if (i > 0 && !(isSum() && o.isMinus())) out += between;
+        if (i > 0 && !(isSum() && leadsWithMinus(o))) out += between;
         // Most operands are numbers and variables with sign +1: no brackets,
         // no index, nothing but their text.
         if (o.isPlus() && o.isEmpty() && (o.isInteger() || o.isVariable() || o.isDecimal()) &&
@@ -325,7 +332,7 @@ void Term::writeTokens(Term& list, Term* parent, bool first) {
     case TermType::Equation:
       for (size_t i = 0; i < _operands.size(); ++i) {
         Term& o = *_operands[i];
-        if (i > 0 && !(isSum() && o.isMinus())) token(_type);
+        if (i > 0 && !(isSum() && leadsWithMinus(o))) token(_type);
         o.writeTokens(list, this, i == 0);
       }
       break;

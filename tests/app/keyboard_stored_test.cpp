@@ -160,6 +160,37 @@ TEST(KeyboardStoredTest, SequencesFoundBefore) {
     EXPECT_EQ(fault(c.keys), "") << c.name << ": keys " << keysText(c.keys);
 }
 
+// A member that no key can type, the chain a=b=c, loaded into the line: a key that would
+// open a bracket around its later "=" must not make the row unreadable, short as it is.
+TEST(KeyboardStoredTest, ChainedMemberStaysReadable) {
+  struct Chain {
+    const char* member;
+    std::vector<int32_t> keys;
+  };
+  const int32_t left = K::kCursorLeft;
+  const std::vector<Chain> cases = {
+      {"x=0=0", {left, left, left, K::kCos}},
+      {"x+1=0=1", {left, left, K::kCos}},
+      {"x=0=1+2", {left, left, left, left, K::kSqrt}},
+      {"a=b=c", {left, left, left, K::kBracketOpen}},
+  };
+  for (const Chain& c : cases) {
+    KeyboardController kb;
+    TermPtr member = Term::textToTerm(c.member);
+    kb.setInputLine(member.get());
+    std::string fault;
+    for (int32_t key : c.keys) {
+      if (!kb.isKeyEnabled(key)) continue;
+      kb.keyInput(key);
+      const std::string row = kb.getTermFromInputLine()->termToText();
+      if (!Term::readText(row)) fault = "row " + kb.rowText() + " writes " + row;
+      if (fault.empty()) fault = readBackFault(handedOver(kb));
+      if (!fault.empty()) break;
+    }
+    EXPECT_EQ(fault, "") << c.member << ": keys " << keysText(c.keys);
+  }
+}
+
 // Rows just inside what the reader takes (the keys give them, only more slowly): the key that
 // would take one past the bound is refused and the row stays as it was.
 TEST(KeyboardStoredTest, RowStopsAtTheReadersBounds) {

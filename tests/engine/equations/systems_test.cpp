@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,23 @@ std::vector<std::string> membersOf(const Term& system) {
     out.push_back(line);
   }
   return out;
+}
+
+// The first term recorded in each step of that name, depth first.
+void firstTermsOf(const Step& step, const std::string& name, std::vector<std::string>& out) {
+  for (const Step::Element& e : step.subSteps) {
+    const StepPtr* s = std::get_if<StepPtr>(&e);
+    if (!s) continue;
+    if ((*s)->choice == name) {
+      for (const Step::Element& inner : (*s)->subSteps) {
+        if (const TermPtr* t = std::get_if<TermPtr>(&inner)) {
+          out.push_back((*t)->termToText());
+          break;
+        }
+      }
+    }
+    firstTermsOf(**s, name, out);
+  }
 }
 
 struct Moves {
@@ -116,6 +134,34 @@ TEST(Systems, MovesAndMembers) {
   }
 }
 
+// Solving a member for one variable may square it: √√x = -y-3 gives x = (-y-3)^4, right only
+// where -y-3 is not negative. The values then miss the system it started from, and every
+// member says that there is no legal solution; values that fit are left as they were.
+TEST(Systems, ValuesThatMissTheStartSystemAreMarked) {
+  const struct {
+    const char* system;
+    std::vector<std::string> members;
+    std::vector<std::string> problems;
+  } cases[] = {
+      {"2*x+2*y-7+#sq(#sq(x))=2*x+y-10_-6*x-2*y-1=-6*x-3*y+3",
+       {"x=2401", "y=4"},
+       {"PROBLEM_NO_LEGAL_SOLUTION", "PROBLEM_NO_LEGAL_SOLUTION"}},
+      {"#sq(x)=-y-3_y=-4", {"x=1", "y=-4"}, {"PROBLEM_ONE_SOLUTION", ""}},
+      {"#sq(x)=-y-3_y=-2",
+       {"x=1", "y=-2"},
+       {"PROBLEM_NO_LEGAL_SOLUTION", "PROBLEM_NO_LEGAL_SOLUTION"}},
+      {"x+y=3_x-y=1", {"x=2", "y=1"}, {"", "PROBLEM_ONE_SOLUTION"}},
+  };
+  for (const auto& c : cases) {
+    const Moves run = solve(c.system);
+    EXPECT_EQ(membersOf(*run.system), c.members) << c.system;
+    std::vector<std::string> problems;
+    for (const TermPtr& m : run.system->_operands) problems.emplace_back(m->_eqProblem);
+    EXPECT_EQ(problems, c.problems) << c.system;
+    EXPECT_EQ(run.bugs, 0u) << c.system;
+  }
+}
+
 TEST(Systems, TheQueriesThatChooseTheMove) {
   // Two equal members are two members: each can replace into the other.
   TermPtr twins = read("x=1_x=1");
@@ -179,8 +225,13 @@ TEST(Systems, SolvingAMemberUsesItsVariableAndChecksAgainstIt) {
   EXPECT_EQ(membersOf(*result), (std::vector<std::string>{"x+y=3", "y=1"}));
   EXPECT_EQ(result->op(1)->_eqProblem, "PROBLEM_ONE_SOLUTION");
   EXPECT_FALSE(te.cx.tempUnknown) << "the document's unknown is back";
-  ASSERT_TRUE(te.cx.startTerm);
-  EXPECT_EQ(te.cx.startTerm->termToText(), "2*y+1=3") << "the probe's equation";
+  // The probe substituted into the member (2*1+1=3, tidied), and the start term is the one
+  // before the move again.
+  std::vector<std::string> probed;
+  firstTermsOf(*root, "SE_PROBE", probed);
+  EXPECT_NE(std::find(probed.begin(), probed.end(), "2+1=3"), probed.end())
+      << "the probe's equation: " << ::testing::PrintToString(probed);
+  EXPECT_FALSE(te.cx.startTerm) << "the start term before the move is back";
   ASSERT_TRUE(root->getLastStep());
   EXPECT_EQ(root->getLastStep()->choice, "SOLVE_EQ");
   EXPECT_EQ(root->getLastStep()->unknown.value_or(""), "y");

@@ -401,11 +401,32 @@ TEST_F(Driver, NumericalCheck) {
       {"0", "0.000000000001*x", false},
       {"(x+1)^2-x^2-2*x-1", "0", true},
       {"0.1+0.2-0.3", "0", true},
+      // sin(π) is 1.2e-16 in doubles: the rounding of its argument, not a value
+      {"#si(π)", "0", true},
+      {"#ta(π)*x", "0*x", true},
+      {"#co(π/2)", "0", true},
+      {"#si(0.001)", "0", false},
+      // a number below 1e-15 is 0 itself
+      {"5^(-114)", "0", true},
+      {"0.00000000000001", "0", false},
+      // 0 to a power that is 0 up to 1e-11 is 0^0 = 1 by the rules, not 0 as in doubles
+      {"0^(9341^(-8))", "1", true},
+      {"0^(1/2)", "1", false},
   };
   for (const auto& c : cases) {
     TermPtr a = read(c.before);
     TermPtr b = read(c.after);
     EXPECT_EQ(testTransformationPre(*a, *b, te.cx), c.plausible) << c.before << " -> " << c.after;
+  }
+}
+
+// 5^16*x is past the range of the numbers where |x| > 0.65: the overflow counts as 0, which
+// is no value to judge the reduction by, at any of the random points.
+TEST_F(Driver, SelfCheckTakesNoValueFromAnOverflow) {
+  for (int i = 0; i < 20; ++i) {
+    TermPtr pre = read("(5*5*5^3*5*5*x*5*5*5*5*5*5*5*5*5)/(5*5*5^3*5*5*5*5*5*5*5*5*5*5*5)");
+    TermPtr post = read("x/1");
+    EXPECT_TRUE(testTransformationPre(*pre, *post, te.cx)) << "point " << i;
   }
 }
 

@@ -38,6 +38,10 @@ TEST(Writer, WritesBracketsWhereTheReaderNeedsThem) {
       {"fraction in fraction", op(T::Fraction, {op(T::Fraction, {v("a"), v("b")}), v("c")}),
        "(a/b)/c"},
       {"negative sum in sum", op(T::Sum, {v("x"), op(T::Sum, {v("y"), v("z")}, -1)}), "x-(y+z)"},
+      // The input line nests sums: "1+" then "(-" gives 1+(-x) with no brackets to write.
+      {"sum leading with a minus in sum", op(T::Sum, {n(1), op(T::Sum, {v("x", -1)})}), "1-x"},
+      {"deeper sum leading with a minus",
+       op(T::Sum, {v("a"), op(T::Sum, {op(T::Sum, {v("b", -1), v("c")}), v("d")})}), "a-b+c+d"},
       {"root as basis", op(T::Power, {op(T::Sqrt, {v("x")}), n(2)}), "(#sq(x))^2"},
       {"power in power", op(T::Power, {v("a"), op(T::Power, {v("b"), v("c")})}), "a^(b^c)"},
       {"functions",
@@ -162,6 +166,19 @@ TEST(Writer, TokenListReadsBackIntoTheSameTree) {
     TermPtr tokens = t->termToExpression(nullptr);
     tokens->expressionToTerm().transformTermTrivial();
     EXPECT_EQ(testing::dump(*tokens), testing::dump(*t)) << text;
+  }
+}
+
+TEST(Writer, TokenListOfANestedSumLeadingWithAMinus) {
+  // As the input line nests it: 1+(-x), and 1+((-x)+y).
+  const WriteCase cases[] = {
+      {"one summand", op(T::Sum, {n(1), op(T::Sum, {v("x", -1)})}), "1-x"},
+      {"two summands", op(T::Sum, {n(1), op(T::Sum, {v("x", -1), v("y")})}), "1-x+y"},
+  };
+  for (const WriteCase& c : cases) {
+    TermPtr tokens = c.term->termToExpression(nullptr);
+    tokens->expressionToTerm().transformTermTrivial();
+    EXPECT_EQ(testing::dump(*tokens), testing::dump(*Term::textToTerm(c.text))) << c.what;
   }
 }
 
