@@ -325,7 +325,10 @@ TEST(ReaderAgreement, Corpora) {
       texts.push_back(line);
     }
   }
-  for (const auto& entry : std::filesystem::directory_iterator(root / "fuzz" / "corpus")) {
+  // Every fuzz target's seeds: texts of other formats are inputs the reader must survive too.
+  for (const auto& entry :
+       std::filesystem::recursive_directory_iterator(root / "fuzz" / "corpus")) {
+    if (!entry.is_regular_file()) continue;
     std::ifstream in(entry.path(), std::ios::binary);
     texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
