@@ -59,7 +59,8 @@ json summaryJSON(const Summary& summary, bool tested) {
   return json{{"text", std::to_string(score) + " %" + arrow},
               {"trend", summary.trend},
               {"score", score},
-              {"color", std::string(HTML::getResultColor(summary.score / 100))}};
+              {"color",
+               std::string(HTML::getResultColor(summary.score / 100, World::display().palette()))}};
 }
 
 // What the app makes exercises with: the engine of the run and the tutor's own random source.
