@@ -8,13 +8,14 @@ export const tutorAction = (action) => (request) => request.postDataJSON().actio
 // Runs what the user does on the tutor screen and waits for the answer and the pages it names.
 export async function tutorDo(app, doIt, accept = () => true, path = '/api/tutor') {
   const [response] = await Promise.all([
-    app.page.waitForResponse((r) => new URL(r.url()).pathname === path &&
-        r.request().method() === 'POST' && accept(r.request())),
+    app.page.waitForResponse(
+        (r) => new URL(r.url()).pathname === path && r.request().method() === 'POST' &&
+            accept(r.request())),
     doIt(),
   ]);
   const answer = await response.json();
-  for (const [frame, version] of [['tutor-page', answer.tutorPage],
-                                  ['tutor-finished', answer.tutorFinished]]) {
+  for (const [frame, version] of [
+           ['tutor-page', answer.tutorPage], ['tutor-finished', answer.tutorFinished]]) {
     if (version === undefined) continue;
     await app.page.waitForFunction(([id, v]) => {
       const f = document.getElementById(id);
@@ -38,7 +39,8 @@ export async function tutorLinks(app) {
 
 export async function tutorText(app, id = 'tutor-page') {
   return app.page.evaluate(
-      (frame) => document.getElementById(frame).contentDocument.body.textContent.replace(/\s+/g, ' '),
+      (frame) =>
+          document.getElementById(frame).contentDocument.body.textContent.replace(/\s+/g, ' '),
       id);
 }
 
@@ -55,10 +57,12 @@ export async function openTutor(app) {
 }
 
 export async function chooseFromList(app, button, row) {
-  await tutorDo(app, () => app.page.locator(button).click(), tutorAction(
-      button === '#tutor-theme' ? 'themes' : 'levels'));
-  return tutorDo(app, () => app.page.locator(`#tutor-list button[data-row="${row}"]`).click(),
-                 tutorAction('select'));
+  await tutorDo(
+      app, () => app.page.locator(button).click(),
+      tutorAction(button === '#tutor-theme' ? 'themes' : 'levels'));
+  return tutorDo(
+      app, () => app.page.locator(`#tutor-list button[data-row="${row}"]`).click(),
+      tutorAction('select'));
 }
 
 // The exercises of a topic's store as the server wrote them, newest first.
