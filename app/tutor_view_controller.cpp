@@ -59,7 +59,8 @@ json summaryJSON(const Summary& summary, bool tested) {
   return json{{"text", std::to_string(score) + " %" + arrow},
               {"trend", summary.trend},
               {"score", score},
-              {"color", std::string(HTML::getResultColor(summary.score / 100))}};
+              {"color",
+               std::string(HTML::getResultColor(summary.score / 100, World::display().palette()))}};
 }
 
 // What the app makes exercises with: the engine of the run and the tutor's own random source.
@@ -117,7 +118,8 @@ std::string TutorViewController::state() {
             {"list", nullptr},
             {"confirm", nullptr},
             {"complete", nullptr},
-            {"notice", nullptr}};
+            {"notice", nullptr},
+            {"spoken", spoken_ ? json(*spoken_) : json(nullptr)}};
   if (modus == Tutor::kTraining) {
     j["tool"] = {{"label", text("TUTOR_RESET")}, {"code", "TTRR"}};
   } else if (modus == Tutor::kTest && t.testStatus() == 0) {
@@ -172,6 +174,7 @@ ViewAction TutorViewController::updateTutorView() {
   if (complete_) out.tutorFinished = html(true);
   out.tutor = state();
   notice_.reset();
+  spoken_.reset();
   return main_.finish();
 }
 
@@ -238,8 +241,13 @@ ViewAction TutorViewController::webView(std::string_view request) {
   if (first == "TTA") {
     const std::optional<int> index =
         split == std::string::npos ? std::nullopt : toInt(std::string_view(code).substr(split + 2));
-    if (index && t.actionAnswer(*index) && t.getModus() == Tutor::kTest && t.testStatus() == 1) {
-      complete_ = true;
+    if (index && t.actionAnswer(*index)) {
+      const Test* test =
+          t.getModus() == Tutor::kTest && t.currentTest() ? &*t.currentTest() : nullptr;
+      const Exercise* x = test ? (test->exercises.empty() ? nullptr : &test->exercises.front())
+                               : t.getLastExercise();
+      if (x) spoken_ = text(x->right() ? "TUTOR_RIGHT_ANSWER" : "TUTOR_WRONG_ANSWER");
+      if (t.getModus() == Tutor::kTest && t.testStatus() == 1) complete_ = true;
     }
   } else if (first == "TTRN") {
     if (!t.actionTrainingNext()) notice_ = text("TUTOR_NO_EXERCISE");

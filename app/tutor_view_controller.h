@@ -80,6 +80,8 @@ class TutorViewController {
   std::optional<int> alertTag_;
   bool complete_ = false;
   std::optional<std::string> notice_;
+  // Said to screen readers with the next state: the verdict of the answer just given.
+  std::optional<std::string> spoken_;
 };
 
 }  // namespace quillo

@@ -431,23 +431,29 @@ std::string HTML::button(std::string_view color, std::string_view idString, std:
 }
 
 std::string HTML::fixButton(std::string_view color, std::optional<std::string_view> link,
-                            std::string_view text) {
+                            std::string_view text, std::string_view label) {
   std::string out;
   if (link) {
     out = "\n\t<a class='_fixButton' style='color:";
     out += color;
     out += "' href='";
     out += *link;
-    out += "'>";
-    out += text;
-    out += "</a> ";
+    out += "'";
   } else {
     out = "\n\t<div class='_fixButton' style='color:";
     out += color;
-    out += "'>";
-    out += text;
-    out += "</div> ";
+    out += "'";
+    // A mark that cannot be pressed is a picture with a name, not a glyph to spell.
+    if (!label.empty()) out += " role='img'";
   }
+  if (!label.empty()) {
+    out += " aria-label='";
+    SVG::appendEscaped(out, label);
+    out += "'";
+  }
+  out += ">";
+  out += text;
+  out += link ? "</a> " : "</div> ";
   return out;
 }
 

@@ -68,8 +68,9 @@ class HTML {
   static std::string button(std::string_view color, std::string_view link, std::string_view text);
   static std::string button(std::string_view color, std::string_view idString,
                             std::string_view link, std::string_view text);
+  // With a label screen readers say it instead of the text.
   static std::string fixButton(std::string_view color, std::optional<std::string_view> link,
-                               std::string_view text);
+                               std::string_view text, std::string_view label = {});
   // A block of the parts, s vertical units below the previous one and
   // indented by n units.
   std::string line(const std::vector<std::string>& parts, int space, int indent) const;
@@ -96,9 +97,11 @@ class HTML {
   // A step header without controls.
   std::string stepEmail(std::string_view choice, bool auxCalculation, int space, int indent) const;
   // A tutor's answer: a letter button and the term; without a link neither can be pressed.
+  // Screen readers get one name for both, "A, x equals 4" (`spokenLetter` in place of the
+  // letter when given, for a mark).
   std::string tutorChoiceLine(const Term& term, std::string_view letter,
                               std::optional<std::string_view> link, const std::string& color,
-                              int space, int indent) const;
+                              int space, int indent, std::string_view spokenLetter = {}) const;
 
   // The rule's label; the labels of "CS_DERIVATION" and "SOLVE_EQ" name the
   // unknown (the context's when none is given).

@@ -8,6 +8,7 @@
 #include "engine/rules/step.h"
 #include "render/formula.h"
 #include "render/html.h"
+#include "render/speech.h"
 
 namespace quillo {
 
@@ -74,16 +75,25 @@ std::string HTML::formulaLine(const Term& term, const std::optional<std::string>
 
 std::string HTML::tutorChoiceLine(const Term& term, std::string_view letter,
                                   std::optional<std::string_view> link, const std::string& color,
-                                  int space, int indent) const {
+                                  int space, int indent, std::string_view spokenLetter) const {
+  const std::string label =
+      std::string(spokenLetter.empty() ? letter : spokenLetter) + ", " + spokenTerm(term, ctx_);
   std::string choice = "<div style='display:inline-block'>";
-  choice += fixButton(color, link, letter);
+  choice += fixButton(color, link, letter, label);
   choice += "</div>";
-  std::string formula = "<div style='display:inline-block;vertical-align:middle;'>";
+  // The letter's name says the formula too: the picture is not read a second time, and its
+  // link is one for the pointer only.
+  std::string formula =
+      "<div style='display:inline-block;vertical-align:middle;' aria-hidden='true'>";
   const LayoutStyle style = styleOf(color, color, std::nullopt, false, std::nullopt);
   const std::optional<std::string> formulaLink =
       link ? std::optional<std::string>(std::string(*link)) : std::nullopt;
   // Without a link the members get none of their own either.
-  formula += toSVG(term, formulaLink, link.has_value(), true, style, ctx_).html;
+  std::string picture = toSVG(term, formulaLink, link.has_value(), true, style, ctx_).html;
+  for (size_t at = 0; (at = picture.find("<a xlink:href=", at)) != std::string::npos; at += 3) {
+    picture.insert(at + 2, " tabindex='-1'");
+  }
+  formula += picture;
   formula += "</div>";
   return line(std::vector<std::string>{std::move(choice), this->indent(1), std::move(formula)},
               space, indent);

@@ -29,6 +29,17 @@ const Palette& Palette::standard() {
       .scoreLow = "#FF4826",
       .scoreMiddle = "#FFA000",
       .scoreHigh = "#38C038",
+      .tutorAction = "#FF4826",
+      .tutorText = "#333333",
+      .rightAnswer = "#38C038",
+      .wrongAnswer = "#FF4826",
+      .otherAnswer = "#BBBBBB",
+      .openSlot = "#BBBBBB",
+      .comingSlot = "#EEEEEE",
+      .onScore = "#FFFFFF",
+      .themeHeading = "#111111",
+      .chartGrid = "#EEEEEE",
+      .series = {"#1F77B4", "#FF7F0E", "#2CA02C", "#D62728", "#9467BD", "#8C564B", "#E377C2"},
       .grid = "#CCCCCC",
       .axis = "#000000",
       .xAxis = "#38C038",
@@ -60,6 +71,17 @@ const Palette& Palette::highContrast() {
       .scoreLow = "#B52000",
       .scoreMiddle = "#8A5A00",
       .scoreHigh = "#1A6E1A",
+      .tutorAction = "#B52000",
+      .tutorText = "#333333",
+      .rightAnswer = "#1A6E1A",
+      .wrongAnswer = "#B52000",
+      .otherAnswer = "#6B6B6B",
+      .openSlot = "#6B6B6B",
+      .comingSlot = "#949494",
+      .onScore = "#FFFFFF",
+      .themeHeading = "#111111",
+      .chartGrid = "#949494",
+      .series = {"#1F77B4", "#B85600", "#2CA02C", "#D62728", "#9467BD", "#8C564B", "#B03A8E"},
       .grid = "#949494",
       .axis = "#000000",
       .xAxis = "#1A6E1A",
@@ -72,10 +94,13 @@ const Palette& Palette::highContrast() {
 
 std::vector<std::string_view> Palette::colours() const {
   std::vector<std::string_view> out = {
-      background, text,        formula,   heading,  action,   selected, faint,         border,
-      inputArea,  currentRow,  numPadKey, panelKey, rightKey, keyTitle, keyTitleLight, keyOutline,
-      scoreLow,   scoreMiddle, scoreHigh, grid,     axis,     xAxis,    pole};
+      background,    text,       formula,     heading,      action,      selected,    faint,
+      border,        inputArea,  currentRow,  numPadKey,    panelKey,    rightKey,    keyTitle,
+      keyTitleLight, keyOutline, scoreLow,    scoreMiddle,  scoreHigh,   grid,        axis,
+      xAxis,         pole,       tutorAction, tutorText,    rightAnswer, wrongAnswer, otherAnswer,
+      openSlot,      comingSlot, onScore,     themeHeading, chartGrid};
   out.insert(out.end(), curves.begin(), curves.end());
+  out.insert(out.end(), series.begin(), series.end());
   return out;
 }
 
@@ -111,6 +136,20 @@ const std::vector<ColourPair>& colourPairs() {
       {"graph axes", &P::axis, &P::background, 3.0},
       {"graph x axis", &P::xAxis, &P::background, 3.0},
       {"graph pole", &P::pole, &P::background, 3.0},
+      {"tutor button and title", &P::tutorAction, &P::background, 4.5},
+      {"chosen tutor mode", &P::background, &P::tutorAction, 4.5},
+      {"tutor list and confirmation text", &P::tutorText, &P::background, 4.5},
+      {"right answer", &P::rightAnswer, &P::background, 4.5},
+      {"wrong answer", &P::wrongAnswer, &P::background, 4.5},
+      {"other answer", &P::otherAnswer, &P::background, 4.5},
+      {"open slot of a test", &P::openSlot, &P::background, 3.0},
+      {"slot still to come", &P::comingSlot, &P::background, 3.0},
+      {"percentage on a low score", &P::onScore, &P::scoreLow, 4.5},
+      {"percentage on a middle score", &P::onScore, &P::scoreMiddle, 4.5},
+      {"percentage on a high score", &P::onScore, &P::scoreHigh, 4.5},
+      {"percentage beside the score", &P::onScore, &P::openSlot, 4.5},
+      {"theme heading of the scores", &P::themeHeading, &P::background, 4.5},
+      {"chart grid line", &P::chartGrid, &P::background, 3.0},
   };
   return kPairs;
 }
@@ -156,6 +195,9 @@ std::string paletteCss(const Palette& p) {
       {"input-area", p.inputArea},
       {"current-row", p.currentRow},
       {"key-outline", p.keyOutline},
+      {"tutor", p.tutorAction},
+      {"tutor-text", p.tutorText},
+      {"tutor-line", p.chartGrid},
   };
   std::string out = ":root {\n";
   for (const auto& [name, value] : properties) {

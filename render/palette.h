@@ -33,6 +33,21 @@ struct Palette {
   std::string_view scoreLow;
   std::string_view scoreMiddle;
   std::string_view scoreHigh;
+  // The tutor: its buttons and titles, the text of its lists and confirmations; an answered
+  // exercise's right, wrong and other answers; the slots of a test's progress (shown and open,
+  // still to come); the percentage on a score bar; the theme headings of the scores; the chart's
+  // grid lines and one series per theme.
+  std::string_view tutorAction;
+  std::string_view tutorText;
+  std::string_view rightAnswer;
+  std::string_view wrongAnswer;
+  std::string_view otherAnswer;
+  std::string_view openSlot;
+  std::string_view comingSlot;
+  std::string_view onScore;
+  std::string_view themeHeading;
+  std::string_view chartGrid;
+  std::array<std::string_view, 7> series;
   // Graph tiles: grid, axes and ticks, the x axis, poles; the function curves in order.
   std::string_view grid;
   std::string_view axis;

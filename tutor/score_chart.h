@@ -1,5 +1,6 @@
 // The pictures of tests: the progress chart of a running test, the score row of a finished
-// one, and the chart of every topic's scores over its tests.
+// one, and the chart of every topic's scores over its tests. Each is an image named in words
+// for screen readers.
 #pragma once
 
 #include <map>
@@ -22,7 +23,11 @@ class ScoreChart {
   // The formula size the pictures write at.
   int fontSize() const;
 
-  // "m:ss" with the minutes text, or the seconds with the seconds text, right-aligned at (x, y).
+  // "m:ss" with the minutes text, or the seconds with the seconds text.
+  std::string timeText(int seconds) const;
+  // A topic's theme and level, "Linear equations, Easy"; the file name if it is none.
+  std::string topicName(std::string_view fileName) const;
+  // The time text right-aligned at (x, y).
   std::string svgScoreTime(int seconds, double x, double y, double size,
                            std::string_view color) const;
   // One slot per exercise of the running test, the percentage and the time so far.

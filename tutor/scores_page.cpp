@@ -16,8 +16,8 @@ std::string getScoresHtml(const HTML& html, TestsStore& store) {
   std::string out = html.line(chart.getScoresChartSvg(added), 3, 0);
   for (int theme = 0; theme < kThemeCount; ++theme) {
     if (!store.anyTest(theme)) continue;
-    out += html.textLine(displayKey(getThemes()[static_cast<size_t>(theme)]), "#111111", true, "",
-                         false, 3, 0);
+    out += html.textLine(displayKey(getThemes()[static_cast<size_t>(theme)]),
+                         html.context().display.palette().themeHeading, true, "", false, 3, 0);
     for (int level = 0; level < kLevelCount; ++level) {
       const auto it = added.find(topicFileName(topicIndex(theme, level)));
       if (it == added.end()) continue;

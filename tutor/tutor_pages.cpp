@@ -9,10 +9,6 @@ namespace quillo {
 
 namespace {
 
-constexpr const char* kFormulaColor = "#000000";
-constexpr const char* kRightColor = "#38C038";
-constexpr const char* kWrongColor = "#FF4826";
-constexpr const char* kOtherColor = "#BBBBBB";
 constexpr const char* kRightMark = "&#10004;";
 constexpr const char* kWrongMark = "&#10008;";
 
@@ -28,7 +24,8 @@ TermPtr termOf(const std::string& text) {
 
 // A button in the tutor's colour; its label carries no definition links.
 std::string tutorButton(const HTML& html, std::string_view link, const char* key) {
-  return HTML::button(HTML::getTutorMainColor(), link, html.context().texts.getText(key));
+  return HTML::button(html.context().display.palette().tutorAction, link,
+                      html.context().texts.getText(key));
 }
 
 std::string nextButton(const HTML& html, std::string_view link) {
@@ -45,13 +42,16 @@ std::string answerLetter(int index) {
 std::string standardTrainingTestHtml(const HTML& html, const Exercise* exercise) {
   if (!exercise) return "";
   const Exercise& x = *exercise;
+  const Palette& palette = html.context().display.palette();
+  const std::string formula(palette.formula);
+  const Texts& texts = html.context().texts;
   std::string out;
   if (x.answered()) {
     out += html.textLine(x.right() ? "TUTOR_RIGHT_ANSWER" : "TUTOR_WRONG_ANSWER", true, "", false,
                          3, 0);
   }
-  out += html.formulaLine(*termOf(x.text), std::nullopt, 3, 0, kFormulaColor, kFormulaColor,
-                          std::nullopt, false, std::string(x.answered() ? " =" : " = ?"));
+  out += html.formulaLine(*termOf(x.text), std::nullopt, 3, 0, formula, formula, std::nullopt,
+                          false, std::string(x.answered() ? " =" : " = ?"));
   if (!x.answered()) out += html.textLine("TUTOR_QUESTION", true, "", false, 2, 0);
   // Fractions stand taller; two in a row need less room between them.
   bool previousFraction = false;
@@ -64,13 +64,16 @@ std::string standardTrainingTestHtml(const HTML& html, const Exercise* exercise)
     const int index = static_cast<int>(i);
     if (!x.answered()) {
       out += html.tutorChoiceLine(*term, answerLetter(index), "TTA__" + std::to_string(index),
-                                  kFormulaColor, space, 0);
+                                  formula, space, 0);
     } else if (index == x.rightAnswer) {
-      out += html.tutorChoiceLine(*term, kRightMark, std::nullopt, kRightColor, space, 0);
+      out += html.tutorChoiceLine(*term, kRightMark, std::nullopt, std::string(palette.rightAnswer),
+                                  space, 0, texts.getText("TUTOR_SPOKEN_RIGHT_ANSWER"));
     } else if (index == x.givenAnswer) {
-      out += html.tutorChoiceLine(*term, kWrongMark, std::nullopt, kWrongColor, space, 0);
+      out += html.tutorChoiceLine(*term, kWrongMark, std::nullopt, std::string(palette.wrongAnswer),
+                                  space, 0, texts.getText("TUTOR_SPOKEN_WRONG_ANSWER"));
     } else {
-      out += html.tutorChoiceLine(*term, answerLetter(index), std::nullopt, kOtherColor, space, 0);
+      out += html.tutorChoiceLine(*term, answerLetter(index), std::nullopt,
+                                  std::string(palette.otherAnswer), space, 0);
     }
   }
   return out;

@@ -9,8 +9,13 @@ const tutor = {
   finishedVersion: 0,
 };
 
+// Making an exercise can take the engine a moment: those calls show the busy state, which
+// the live region announces.
+const tutorBusyLinks = new Set(['TTRN', 'TTTN', 'TTTW']);
 function tutorCall(body) {
-  return act('/api/tutor', body);
+  const busy = body.action === 'modus' || body.action === 'select' ||
+      body.action === 'link' && tutorBusyLinks.has(body.code);
+  return act('/api/tutor', body, busy ? $('spinner-text').dataset.calculating : undefined);
 }
 
 // An answer's tutor parts: the state (null closes the screen) and the pages to load.
@@ -68,6 +73,8 @@ function showTutor(state) {
   showTutorList(state.list);
   showTutorConfirm(state.confirm);
   showTutorComplete(state.complete);
+  // The verdict of an answer is heard, as it is seen on the page; notices announce themselves.
+  if (state.spoken) announce(state.spoken);
   if (state.notice) showNotice({ title: state.title, message: state.notice.message, buttons: [state.notice.button] });
   if (first) {
     // Tab stays on the tutor screen while it is open; it handles Escape itself.

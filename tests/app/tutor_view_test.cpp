@@ -92,6 +92,25 @@ TEST_F(TutorViewTest, TrainingLinks) {
   EXPECT_EQ(events().back(), "TUTOR_SX");
 }
 
+// The verdict of an answer is said to screen readers once, with the answer's state.
+TEST_F(TutorViewTest, TheVerdictIsSpokenOnce) {
+  main_->showTutor();
+  EXPECT_TRUE(stateOf(link("TTRN"))["spoken"].is_null());
+  for (const auto& [right, verdict] :
+       {std::pair{true, "TUTOR_RIGHT_ANSWER"}, {false, "TUTOR_WRONG_ANSWER"}}) {
+    link("TTRN");
+    EXPECT_EQ(stateOf(answer(right))["spoken"], World::texts().getText(verdict)) << verdict;
+    EXPECT_TRUE(stateOf(link("TTRH"))["spoken"].is_null()) << verdict;
+  }
+  // The last answer of a test too.
+  startTest(0);
+  for (int i = 0; i < session().currentTest()->length; ++i) {
+    link("TTTN");
+    const json s = stateOf(answer(false));
+    EXPECT_EQ(s["spoken"], World::texts().getText("TUTOR_WRONG_ANSWER")) << i;
+  }
+}
+
 TEST_F(TutorViewTest, ConfirmationsCarryTheirTexts) {
   main_->showTutor();
   const struct {

@@ -309,11 +309,16 @@ TEST_F(PageTest, TutorChoiceLineLinksLetterAndFormula) {
   const std::vector<std::string> style = xml.values("/h:div/h:div/h:div[3]//s:text[.='b']/@style");
   ASSERT_EQ(style.size(), 1u);
   EXPECT_NE(style[0].find("fill:#FF4826"), std::string::npos) << style[0];
+  // Screen readers and the Tab key meet the answer once: the letter, named with the formula.
+  EXPECT_EQ(xml.values("/h:div/h:div/h:div[1]/h:a/@aria-label"), std::vector<std::string>{"A, b"});
+  EXPECT_EQ(xml.values("/h:div/h:div/h:div[3]/@aria-hidden"), std::vector<std::string>{"true"});
+  EXPECT_EQ(xml.values("/h:div/h:div/h:div[3]//s:a/@tabindex"), std::vector<std::string>{"-1"});
 }
 
 TEST_F(PageTest, TutorChoiceLineWithoutLinkCannotBePressed) {
   TermPtr term = read("b");
-  const std::string line = html.tutorChoiceLine(*term, "&#10004;", std::nullopt, "#38C038", 2, 0);
+  const std::string line =
+      html.tutorChoiceLine(*term, "&#10004;", std::nullopt, "#38C038", 2, 0, "Right answer");
   Xml xml("<div xmlns='http://www.w3.org/1999/xhtml'>" + line + "</div>");
   ASSERT_TRUE(xml.ok()) << line;
   EXPECT_EQ(xml.values("/h:div/h:div/h:div[1]/h:div[@class='_fixButton']"),
@@ -323,6 +328,9 @@ TEST_F(PageTest, TutorChoiceLineWithoutLinkCannotBePressed) {
   const std::vector<std::string> style = xml.values("/h:div/h:div/h:div[3]//s:text[.='b']/@style");
   ASSERT_EQ(style.size(), 1u);
   EXPECT_NE(style[0].find("fill:#38C038"), std::string::npos) << style[0];
+  // The mark is a named picture that says what it means.
+  EXPECT_EQ(xml.values("/h:div/h:div/h:div[1]/h:div[@role='img']/@aria-label"),
+            std::vector<std::string>{"Right answer, b"});
 }
 
 TEST_F(PageTest, ResultColourAndHexColours) {

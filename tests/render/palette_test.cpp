@@ -45,6 +45,9 @@ TEST(Palette, EveryPairOfBothThemes) {
   for (std::string_view curve : high.curves) {
     EXPECT_GE(contrastRatio(curve, high.background), 3.0) << "curve " << curve;
   }
+  for (std::string_view line : high.series) {
+    EXPECT_GE(contrastRatio(line, high.background), 3.0) << "series " << line;
+  }
 }
 
 TEST(Palette, TheProductsColoursAreKept) {
@@ -53,14 +56,31 @@ TEST(Palette, TheProductsColoursAreKept) {
     std::string_view Palette::*field;
     const char* colour;
   } cases[] = {
-      {&Palette::text, "#888888"},      {&Palette::action, "#20A0FF"},
-      {&Palette::heading, "#FF4826"},   {&Palette::background, "#FFFFFF"},
-      {&Palette::numPadKey, "#20A0FF"}, {&Palette::panelKey, "#38C038"},
-      {&Palette::rightKey, "#AAAAAA"},  {&Palette::keyTitleLight, "#FFFFFF"},
-      {&Palette::keyTitle, "#000000"},  {&Palette::selected, "#1878C0"},
+      {&Palette::text, "#888888"},
+      {&Palette::action, "#20A0FF"},
+      {&Palette::heading, "#FF4826"},
+      {&Palette::background, "#FFFFFF"},
+      {&Palette::numPadKey, "#20A0FF"},
+      {&Palette::panelKey, "#38C038"},
+      {&Palette::rightKey, "#AAAAAA"},
+      {&Palette::keyTitleLight, "#FFFFFF"},
+      {&Palette::keyTitle, "#000000"},
+      {&Palette::selected, "#1878C0"},
+      // The tutor's pages and charts as they always were.
+      {&Palette::tutorAction, "#FF4826"},
+      {&Palette::rightAnswer, "#38C038"},
+      {&Palette::wrongAnswer, "#FF4826"},
+      {&Palette::otherAnswer, "#BBBBBB"},
+      {&Palette::openSlot, "#BBBBBB"},
+      {&Palette::comingSlot, "#EEEEEE"},
+      {&Palette::onScore, "#FFFFFF"},
+      {&Palette::themeHeading, "#111111"},
+      {&Palette::chartGrid, "#EEEEEE"},
   };
   for (const auto& c : cases) EXPECT_EQ(p.*c.field, c.colour);
   EXPECT_EQ(p.curves[1], "#FF8C16");
+  EXPECT_EQ(p.series[0], "#1F77B4");
+  EXPECT_EQ(p.series[6], "#E377C2");
   EXPECT_EQ(&Palette::of(false), &Palette::standard());
   EXPECT_EQ(&Palette::of(true), &Palette::highContrast());
 }
@@ -74,7 +94,8 @@ TEST(Palette, CssNamesTheThemesColours) {
                                        {"--action: ", p->action},
                                        {"--heading: ", p->heading},
                                        {"--border: ", p->border},
-                                       {"--key-outline: ", p->keyOutline}}) {
+                                       {"--key-outline: ", p->keyOutline},
+                                       {"--tutor: ", p->tutorAction}}) {
       EXPECT_NE(css.find(std::string(name) + std::string(colour) + ";"), std::string::npos)
           << name << css;
     }

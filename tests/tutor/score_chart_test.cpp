@@ -123,6 +123,41 @@ TEST_F(ScoreChartTest, ProgressShowsEachAnswerInItsSlotOldestLeft) {
   EXPECT_EQ(texts[1].text, "12 s");
 }
 
+// Each picture is one image for screen readers, named by what it shows.
+TEST_F(ScoreChartTest, PicturesAreNamedInWords) {
+  quillo::Test running = test(5, 1, 65);
+  Exercise open, wrong, right;
+  wrong.answers = right.answers = {"1", "2", "3", "4"};
+  wrong.givenAnswer = 1;
+  right.givenAnswer = right.rightAnswer = 3;
+  running.exercises = {open, wrong, right};
+  std::map<std::string, std::vector<quillo::Test>> byTopic;
+  byTopic["LIN_EQ__HARD"] = {test(10, 8, 1), test(10, 4, 1), test(10, 2, 1)};  // newest first
+  byTopic["BINOM__EASY"] = {test(8, 6, 1)};
+  const struct {
+    std::string svg;
+    const char* spoken;
+  } cases[] = {
+      {chart.getTestStatSvg(test(5, 0, 0)),
+       "Test Binomial formulas, Easy: 0 of 5 exercises answered, 0 % right, 0 s"},
+      {chart.getTestStatSvg(running),
+       "Test Binomial formulas, Easy: 2 of 5 exercises answered, 50 % right, 1:05 min"},
+      {chart.getScoreSvg(test(8, 3, 75), std::string("Easy")),
+       "Binomial formulas, Easy: 38 %, 1:15 min"},
+      {chart.getScoresChartSvg(byTopic),
+       "Scores of the tests: Binomial formulas, Easy: 1 test, 75 %; Linear equations, Hard: 3 "
+       "tests, last 80 %"},
+  };
+  for (const auto& c : cases) {
+    const test::Parsed p = parseXml(c.svg);
+    ASSERT_TRUE(p.ok) << c.svg;
+    const std::vector<Element> svg = p.named("svg");
+    ASSERT_EQ(svg.size(), 1u);
+    EXPECT_EQ(svg[0].attr("role"), "img");
+    EXPECT_EQ(svg[0].attr("aria-label"), c.spoken);
+  }
+}
+
 TEST_F(ScoreChartTest, ChartDrawsOneSeriesPerTopicWithAxesAndLegend) {
   EXPECT_EQ(chart.getScoresChartSvg({}), "");
 

@@ -25,6 +25,7 @@ struct Choice {
   std::string letter;
   std::string color;
   std::string href;
+  std::string spoken;  // what a screen reader says for the letter and its formula
 };
 
 class TutorPagesTest : public ::testing::Test {
@@ -44,7 +45,7 @@ class TutorPagesTest : public ::testing::Test {
     std::vector<Choice> out;
     for (const test::Element& e : parse(content).elements) {
       if (e.attr("class") != "_fixButton") continue;
-      out.push_back({e.name, e.text, e.style("color"), e.attr("href")});
+      out.push_back({e.name, e.text, e.style("color"), e.attr("href"), e.attr("aria-label")});
     }
     return out;
   }
@@ -97,6 +98,9 @@ TEST_F(TutorPagesTest, AnUnansweredExerciseOffersItsAnswersAsLinks) {
     EXPECT_EQ(c[i].href, "TTA__" + std::to_string(i));
     EXPECT_EQ(c[i].color, "#000000");
   }
+  // The letter is read with its answer, in words.
+  EXPECT_EQ(c[0].spoken, "A, 5 x");
+  EXPECT_EQ(c[3].spoken, "D, x");
   EXPECT_TRUE(says(block, "TUTOR_QUESTION"));
   EXPECT_FALSE(says(block, "TUTOR_RIGHT_ANSWER"));
   EXPECT_FALSE(says(block, "TUTOR_WRONG_ANSWER"));
@@ -110,17 +114,20 @@ TEST_F(TutorPagesTest, AnAnsweredExerciseShowsTheOutcomeWithoutLinks) {
     const char* verdict;
     std::vector<std::string> letters;
     std::vector<std::string> colors;
+    std::vector<std::string> spoken;
   } cases[] = {
       {0,
        2,
        "TUTOR_WRONG_ANSWER",
        {"✔", "B", "✘", "D"},
-       {"#38C038", "#BBBBBB", "#FF4826", "#BBBBBB"}},
+       {"#38C038", "#BBBBBB", "#FF4826", "#BBBBBB"},
+       {"Right answer, 5 x", "B, 6 x", "Your answer, wrong, 5", "D, x"}},
       {3,
        3,
        "TUTOR_RIGHT_ANSWER",
        {"A", "B", "C", "✔"},
-       {"#BBBBBB", "#BBBBBB", "#BBBBBB", "#38C038"}},
+       {"#BBBBBB", "#BBBBBB", "#BBBBBB", "#38C038"},
+       {"A, 5 x", "B, 6 x", "C, 5", "Right answer, x"}},
   };
   for (const auto& k : cases) {
     const Exercise x = exercise({"5*x", "6*x", "5", "x"}, k.right, k.given);
@@ -131,6 +138,7 @@ TEST_F(TutorPagesTest, AnAnsweredExerciseShowsTheOutcomeWithoutLinks) {
       EXPECT_EQ(c[i].element, "div") << i;
       EXPECT_EQ(c[i].letter, k.letters[i]) << i;
       EXPECT_EQ(c[i].color, k.colors[i]) << i;
+      EXPECT_EQ(c[i].spoken, k.spoken[i]) << i;
     }
     EXPECT_EQ(block.find("href"), std::string::npos) << block;
     EXPECT_TRUE(says(block, k.verdict));

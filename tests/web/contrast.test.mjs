@@ -3,11 +3,13 @@
 // every key 3:1 against the keyboard; the product's own colours stay the default. The setting
 // is stored: after a restart the theme is still on.
 import {documentsFolder, openApp, removeFolder, sizes, startServer} from './quillo_app.mjs';
+import {chooseFromList, follow, openTutor, storedExercises, tutorAction, tutorDo} from './tutor_app.mjs';
 
-// Runs in the page: the contrast of every text (HTML and SVG) of the main document or of the
-// solution page in its frame ("page"), and of every key.
+// Runs in the page: the contrast of every text (HTML and SVG) of the main document ("main") or
+// of the page in the frame of that id, of every key, and of every mark the pictures draw (the
+// slots, bars and lines of the tutor's charts).
 function measure(which) {
-  const doc = which === 'page' ? document.getElementById('page').contentDocument : document;
+  const doc = which === 'main' ? document : document.getElementById(which).contentDocument;
   const rgb = (text) => {
     const m = /rgba?\(([\d.]+),\s*([\d.]+),\s*([\d.]+)(?:,\s*([\d.]+))?\)/.exec(text);
     return m ? {r: +m[1], g: +m[2], b: +m[3], a: m[4] === undefined ? 1 : +m[4]} : null;
@@ -42,6 +44,21 @@ function measure(which) {
     return box.width > 0 && box.height > 0 && style.visibility !== 'hidden' &&
         !e.closest('[hidden]');
   };
+  // An SVG text sits on the last shape drawn before it that holds its centre (a score bar), or
+  // else on what is behind the picture.
+  const drawnUnder = (text) => {
+    const box = text.getBoundingClientRect();
+    const x = box.left + box.width / 2;
+    const y = box.top + box.height / 2;
+    let found = null;
+    for (const shape of text.ownerSVGElement ? text.ownerSVGElement.querySelectorAll('rect') : []) {
+      if (shape.compareDocumentPosition(text) !== Node.DOCUMENT_POSITION_FOLLOWING) continue;
+      const r = shape.getBoundingClientRect();
+      const fill = rgb(view.getComputedStyle(shape).fill);
+      if (fill && fill.a > 0 && x >= r.left && x <= r.right && y >= r.top && y <= r.bottom) found = fill;
+    }
+    return found;
+  };
   // Disabled controls are exempt from the guidelines' contrast; so are keys that are off.
   const off = (e) => e.closest('button:disabled, [aria-disabled=true]') !== null;
   const texts = [];
@@ -56,7 +73,7 @@ function measure(which) {
     const svg = e instanceof view.SVGElement;
     const colour = svg ? (hex(e.getAttribute('fill') || '') || rgb(style.fill)) : rgb(style.color);
     if (!colour) continue;
-    const under = background(svg ? e.closest('div, body') : e);
+    const under = svg ? (drawnUnder(e) || background(e.closest('div, body'))) : background(e);
     // A faded element shows its colour mixed with what lies under it.
     const a = opacity * colour.a;
     const seen = {
@@ -81,7 +98,19 @@ function measure(which) {
       });
     }
   }
-  return {texts, keys, body: view.getComputedStyle(doc.body).color};
+  const marks = [];
+  for (const e of doc.querySelectorAll('svg rect, svg line, svg polyline, svg path')) {
+    // A straight line has a box of no width or no height.
+    const box = e.getBoundingClientRect();
+    if (box.width + box.height === 0 || e.closest('[hidden]')) continue;
+    const style = view.getComputedStyle(e);
+    const colour = rgb(e.tagName === 'rect' ? style.fill : style.stroke);
+    if (!colour || colour.a === 0) continue;
+    const under = background(e.closest('div, body'));
+    marks.push({mark: `${e.tagName} ${e.getAttribute('fill') || style.stroke}`,
+                ratio: ratio(colour, under)});
+  }
+  return {texts, keys, marks, body: view.getComputedStyle(doc.body).color};
 }
 
 async function measured(app) {
@@ -154,6 +183,7 @@ async function session(t, size) {
         m.keys.length > 20 && high.key.ratio >= 3,
         `${where}: every key reaches 3:1, lowest ${JSON.stringify(high.key)} of ${m.keys.length}`);
     await app.screenshot('high-contrast');
+    await tutorInHighContrast(t, app, folder);
   } finally {
     await app.close();
     await server.stop();
@@ -183,6 +213,59 @@ async function session(t, size) {
     await server.stop();
     removeFolder(folder);
   }
+}
+
+// The tutor in the high-contrast theme: an exercise answered wrong (right, wrong and other
+// answers), a running test's progress, the finished test, the topic list with its scores and the
+// scores chart; every text reaches 4.5:1 and every slot, bar and line 3:1.
+async function tutorInHighContrast(t, app, folder) {
+  const where = app.size.name;
+  const checkTutor = async (what, frame) => {
+    const m = await app.page.evaluate(measure, frame);
+    const main = await app.page.evaluate(measure, 'main');
+    const texts = [...m.texts, ...main.texts];
+    const low = report(t, where, `tutor-${what}`, {texts, keys: [], marks: m.marks, body: m.body});
+    const mark = m.marks.reduce((l, x) => (x.ratio < l.ratio ? x : l), {ratio: 99});
+    t.check(m.texts.length > 0 && low.text.ratio >= 4.5,
+            `${where}: tutor ${what}: every text reaches 4.5:1, lowest ${JSON.stringify(low.text)}`);
+    t.check(mark.ratio >= 3, `${where}: tutor ${what}: every mark reaches 3:1, lowest ${JSON.stringify(mark)}`);
+    return m;
+  };
+  await openTutor(app);
+  await follow(app, 'TTRN');
+  const [exercise] = storedExercises(folder, 'SIMPLIFY__EASY');
+  await follow(app, `TTA__${(exercise.right + 1) % 4}`);
+  await checkTutor('training', 'tutor-page');
+  await app.screenshot('tutor-training-high-contrast');
+
+  // A short test: QUAD_EQ at HARD takes five exercises; its progress after two answers.
+  await chooseFromList(app, '#tutor-theme', 4);
+  await chooseFromList(app, '#tutor-level', 2);
+  await tutorDo(app, () => app.page.locator('#tutor-modes button').nth(1).click(), tutorAction('modus'));
+  let answer;
+  for (let i = 0; i < 5; ++i) {
+    await follow(app, 'TTTN');
+    answer = await follow(app, `TTA__${i % 4}`);
+    if (i === 1) {
+      const m = await checkTutor('test', 'tutor-page');
+      t.check(m.marks.length >= 5, `${where}: the progress shows its slots (${m.marks.length})`);
+      await app.screenshot('tutor-test-high-contrast');
+    }
+  }
+  t.check(answer.tutor.complete !== null, `${where}: the test is finished`);
+  await checkTutor('finished', 'tutor-finished');
+  await tutorDo(app, () => app.page.keyboard.press('Escape'), tutorAction('closeComplete'));
+  await tutorDo(app, () => app.page.locator('#tutor-theme').click(), tutorAction('themes'));
+  await checkTutor('themes', 'tutor-page');
+  await app.screenshot('tutor-themes-high-contrast');
+  await tutorDo(app, () => app.page.keyboard.press('Escape'), tutorAction('closeList'));
+
+  await tutorDo(app, () => app.page.locator('#tutor-modes button').nth(2).click(), tutorAction('modus'));
+  const m = await checkTutor('scores', 'tutor-page');
+  t.check(m.marks.some((x) => x.mark.startsWith('line')),
+          `${where}: the scores show their chart ${JSON.stringify(m.marks.slice(0, 5))}`);
+  await app.screenshot('tutor-scores-high-contrast');
+  await tutorDo(app, () => app.page.locator('#tutor-done').click(), tutorAction('close'));
 }
 
 export default async function contrast(t) {

@@ -4,6 +4,7 @@
 // and saying where its cursor stands; buttons and keys have names; busy states are announced;
 // and the language of the page and of its frames follows the settings.
 import {documentsFolder, openApp, removeFolder, sizes, startServer} from './quillo_app.mjs';
+import {chooseFromList, follow, openTutor, storedExercises, tutorAction, tutorDo} from './tutor_app.mjs';
 
 const windows = [
   {...sizes[0], touch: true},
@@ -188,6 +189,8 @@ async function session(t, size) {
     await app.screenshot('graph');
     await app.perform('/api/graph', () => page.locator('#graph-done').click());
 
+    await tutorSpeech(t, app, folder);
+
     // In German every part speaks German.
     await app.perform('/api/nav', () => page.locator('#nav-settings').click());
     await app.perform('/api/settings', () => page.locator('#panel .flags button').nth(1).click());
@@ -223,6 +226,89 @@ async function session(t, size) {
     await server.stop();
     removeFolder(folder);
   }
+}
+
+// The tutor page's tree as Playwright reads it, and the names its formula pictures carry.
+async function tutorTree(app) {
+  return app.page.frameLocator('#tutor-page').locator('body').ariaSnapshot();
+}
+async function tutorFormulaNames(app) {
+  return app.page.evaluate(() => {
+    const doc = document.getElementById('tutor-page').contentDocument;
+    return [...doc.querySelectorAll('[aria-hidden=true] [role=img]')].map((e) => e.getAttribute('aria-label'));
+  });
+}
+
+// The tutor: each answer is one button read "A, x equals 4"; once answered the marks say which
+// was right and which was given; the verdict and the making of an exercise are announced; the
+// progress of a test, a score row and the scores chart are pictures named by what they show.
+async function tutorSpeech(t, app, folder) {
+  const where = app.size.name;
+  const {page} = app;
+  await openTutor(app);
+  t.check(await page.frameLocator('#tutor-page').locator('html').getAttribute('lang') === 'en',
+          `${where}: the tutor page's language`);
+  // Making the exercise is announced while it takes.
+  await page.route('**/api/tutor', async (route) => {
+    await new Promise((resolve) => setTimeout(resolve, 600));
+    await route.continue();
+  });
+  await follow(app, 'TTRN');
+  await page.unroute('**/api/tutor');
+  t.check(await page.locator('#announce').textContent() === 'Calculating …',
+          `${where}: the busy state of a new exercise is announced`);
+  let formulas = await tutorFormulaNames(app);
+  let tree = await tutorTree(app);
+  const letters = ['A', 'B', 'C', 'D'];
+  t.check(formulas.length === 4 && formulas.every((name, i) => name &&
+              tree.includes(`link "${letters[i]}, ${name}"`)),
+          `${where}: each answer is one link named with its formula ${JSON.stringify(formulas)}:\n${tree}`);
+  t.check(!/link "A"/.test(tree), `${where}: no letter is read alone:\n${tree}`);
+  // The formula's own link is for the pointer: Tab reaches each answer once.
+  const tabbable = await page.evaluate(() => {
+    const doc = document.getElementById('tutor-page').contentDocument;
+    return [...doc.querySelectorAll('a')].filter((a) => a.tabIndex >= 0)
+        .map((a) => a.getAttribute('href') || a.getAttributeNS('http://www.w3.org/1999/xlink', 'href'));
+  });
+  t.check(tabbable.filter((h) => h.startsWith('TTA')).join() === 'TTA__0,TTA__1,TTA__2,TTA__3',
+          `${where}: Tab meets each answer once: ${tabbable}`);
+
+  const [exercise] = storedExercises(folder, 'SIMPLIFY__EASY');
+  const wrong = (exercise.right + 1) % 4;
+  await follow(app, `TTA__${wrong}`);
+  await page.waitForFunction(() => document.getElementById('announce').textContent ===
+      'Not quite. The right answer is marked in green.');
+  formulas = await tutorFormulaNames(app);
+  tree = await tutorTree(app);
+  t.check(tree.includes(`img "Right answer, ${formulas[exercise.right]}"`) &&
+              tree.includes(`img "Your answer, wrong, ${formulas[wrong]}"`),
+          `${where}: the marks say which answer was right and which was given:\n${tree}`);
+  await app.screenshot('tutor-answered');
+
+  // A short test: QUAD_EQ at HARD takes five exercises; its progress is named as it goes.
+  await chooseFromList(app, '#tutor-theme', 4);
+  await chooseFromList(app, '#tutor-level', 2);
+  await tutorDo(app, () => page.locator('#tutor-modes button').nth(1).click(), tutorAction('modus'));
+  for (let i = 0; i < 5; ++i) {
+    await follow(app, 'TTTN');
+    await follow(app, `TTA__${i % 4}`);
+    if (i === 0) {
+      tree = await tutorTree(app);
+      t.check(/img "Test Quadratic equations, Hard: 1 of 5 exercises answered, (0|100) % right, \d+ s"/.test(tree),
+              `${where}: the progress picture is named:\n${tree}`);
+    }
+  }
+  const finished = await page.frameLocator('#tutor-finished').locator('body').ariaSnapshot();
+  t.check(/img "Test Quadratic equations, Hard: 5 of 5 exercises answered, \d+ % right/.test(finished),
+          `${where}: the finished test's picture is named:\n${finished}`);
+  await tutorDo(app, () => page.keyboard.press('Escape'), tutorAction('closeComplete'));
+  await tutorDo(app, () => page.locator('#tutor-modes button').nth(2).click(), tutorAction('modus'));
+  tree = await tutorTree(app);
+  t.check(/img "Scores of the tests: Quadratic equations, Hard: 1 test, \d+ %"/.test(tree) &&
+              /img "Quadratic equations, Hard: \d+ %, \d+ s"/.test(tree),
+          `${where}: the scores chart and the score row are named:\n${tree}`);
+  await app.screenshot('tutor-scores');
+  await tutorDo(app, () => page.locator('#tutor-done').click(), tutorAction('close'));
 }
 
 export default async function screenReader(t) {
