@@ -2,7 +2,8 @@
 // computer's keyboard type the same problem, a finger slides over the phone's keys, a touch
 // that starts on a disabled key does nothing, the ln key opens lg when held, and a tap on the
 // line moves the cursor.
-import {documentsFolder, openApp, removeFolder, sizes, startServer} from './quillo_app.mjs';
+import {documentsFolder, keyboardSettled, openApp, removeFolder, sizes, startServer}
+  from './quillo_app.mjs';
 
 const key = (app, code) => app.page.locator(`#keyboard .key[data-code="${code}"]:not([hidden])`).first();
 
@@ -15,14 +16,7 @@ function codes(text) {
 
 // Until every call of the keyboard is answered and no hand-over waits any more.
 async function settled(app) {
-  await app.page.evaluate(async () => {
-    for (;;) {
-      const queue = keyboard.queue;
-      await queue;
-      await new Promise((resolve) => setTimeout(resolve, 50));
-      if (queue === keyboard.queue && !keyboard.handOverTimer) return;
-    }
-  });
+  await keyboardSettled(app);
   await app.page.waitForFunction(() => {
     const frame = document.getElementById('page');
     return frame.contentDocument && frame.contentDocument.readyState === 'complete' &&

@@ -3,8 +3,8 @@
 // focused link, working a link with Space, and every panel, the drawer, the graph and the tutor
 // opened from the bar keep the focus inside until Escape gives it back to the button that opened
 // them.
-import {documentsFolder, landscapePhone, openApp, removeFolder, sizes, startServer}
-  from './quillo_app.mjs';
+import {documentsFolder, keyboardSettled, landscapePhone, openApp, removeFolder, sizes,
+  startServer} from './quillo_app.mjs';
 
 const windows = [
   {...sizes[0], touch: true},
@@ -45,18 +45,6 @@ async function tabTo(app, wanted, {back = false, limit = 90} = {}) {
     if (wanted(f)) return f;
   }
   return null;
-}
-
-// Until every call of the keyboard is answered and no hand-over waits any more.
-async function settled(app) {
-  await app.page.evaluate(async () => {
-    for (;;) {
-      const queue = keyboard.queue;
-      await queue;
-      await new Promise((resolve) => setTimeout(resolve, 50));
-      if (queue === keyboard.queue && !keyboard.handOverTimer) return;
-    }
-  });
 }
 
 // Opened by Enter on its bar button, the screen keeps the focus through 25 Tabs and closes on
@@ -103,7 +91,7 @@ async function session(t, size) {
                                  ['ln1+cos0-tan0', '#ln(1+#co(0-#ta(0)))']]) {
       await app.page.keyboard.press('Escape');
       await app.page.keyboard.type(typed, {delay: 10});
-      await settled(app);
+      await keyboardSettled(app);
       t.check(await app.lineTerm() === term, `${where}: "${typed}" typed ${await app.lineTerm()}, not ${term}`);
     }
     await app.screenshot('functions-typed');
@@ -120,16 +108,16 @@ async function session(t, size) {
     await app.page.keyboard.press('ArrowRight');
     t.check((await focused(app)).code === '408', `${where}: → goes to the key 8`);
     await app.page.keyboard.press('Enter');
-    await settled(app);
+    await keyboardSettled(app);
     t.check(await app.lineTerm() === 'x+1=38', `${where}: Enter on the key 8 typed ${await app.lineTerm()}`);
     await app.page.keyboard.press(' ');
-    await settled(app);
+    await keyboardSettled(app);
     t.check(await app.lineTerm() === 'x+1=388', `${where}: Space on the key 8 typed ${await app.lineTerm()}`);
     await app.screenshot('key-focused');
     // Typing still goes to the line while a key has the focus; Enter there is the key's.
     await app.page.keyboard.press('Backspace');
     await app.page.keyboard.press('Backspace');
-    await settled(app);
+    await keyboardSettled(app);
     t.check(await app.lineTerm() === 'x+1=3', `${where}: Backspace left ${await app.lineTerm()}`);
 
     // A recommendation link of the page, reached with Tab and worked with Enter.

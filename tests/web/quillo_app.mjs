@@ -242,3 +242,15 @@ export async function openDrawer(app) {
 export async function closeDrawer(app) {
   await app.page.mouse.click(app.size.width - 5, app.size.height / 2);
 }
+
+// Until every call of the keyboard is answered and no hand-over waits any more.
+export async function keyboardSettled(app) {
+  await app.page.evaluate(async () => {
+    for (;;) {
+      const queue = keyboard.queue;
+      await queue;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      if (queue === keyboard.queue && !keyboard.handOverTimer) return;
+    }
+  });
+}

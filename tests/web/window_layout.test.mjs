@@ -1,7 +1,7 @@
 // Layout per window: a phone turned sideways keeps at least half its height for the page, two
 // windows on one server keep each its own layout, and a window resized gets its layout again.
-import {documentsFolder, landscapePhone, openApp, removeFolder, sizes, startServer}
-  from './quillo_app.mjs';
+import {documentsFolder, keyboardSettled, landscapePhone, openApp, removeFolder, sizes,
+  startServer} from './quillo_app.mjs';
 
 // The page's height and where the keys are, in the window's pixels.
 async function measure(app) {
@@ -16,17 +16,6 @@ async function measure(app) {
       side: document.body.classList.contains('side'),
       drawerWidth: null,
     };
-  });
-}
-
-async function settled(app) {
-  await app.page.evaluate(async () => {
-    for (;;) {
-      const queue = keyboard.queue;
-      await queue;
-      await new Promise((resolve) => setTimeout(resolve, 50));
-      if (queue === keyboard.queue && !keyboard.handOverTimer) return;
-    }
   });
 }
 
@@ -45,7 +34,7 @@ async function landscape(t) {
     t.check(m.seven.height >= 40, `landscape phone: a key is ${m.seven.height} high, big enough for a finger`);
     // The keys still work by touch.
     await app.page.locator('#keyboard .key[data-code="407"]').tap();
-    await settled(app);
+    await keyboardSettled(app);
     t.check(await app.lineTerm() === '7', `landscape phone: the tap typed ${await app.lineTerm()}`);
     await app.type('x^2-4=0');
     await app.follow('P__SOLVE_EQ');
@@ -76,7 +65,7 @@ async function twoWindows(t) {
     await phone.screenshot('beside-desktop');
     // What the desktop gets afterwards is still drawn in its own layout.
     await desktop.page.keyboard.press('1');
-    await settled(desktop);
+    await keyboardSettled(desktop);
     const after = await measure(desktop);
     t.check(JSON.stringify(after.seven) === JSON.stringify(before.seven),
             `desktop: its keys stayed ${JSON.stringify(before.seven)}, now ${JSON.stringify(after.seven)}`);
