@@ -43,8 +43,7 @@ function printSplit(marks) {
     ['  the whole line step', (m) => m.applyLineDone - m.applyLine],
     ['  the keys step', (m) => m.applyKeysDone - m.applyKeys],
     ['  the whole answer step', (m) => m.applyDone - m.apply],
-    ['line drawn → hand-over sent (beyond the delay)',
-     (m) => m.handover && m.handover.sent - m.line - 150],
+    ['key → hand-over sent (beyond the delay)', (m) => m.handover && m.handover.sent - m.key - 150],
     ['hand-over sent → answer', (m) => m.handover && m.handover.end - m.handover.sent],
     ['  of it the engine at work', (m) => server(m.handover, 'work')],
     ['hand-over answer → frame address set', (m) => m.handover && m.src - m.handover.end],
@@ -165,7 +164,7 @@ try {
                                 server: (e.serverTiming || []).map((s) => [s.name, s.duration])};
       return window.benchKeys.map((m) => {
         const keyCall = after('/api/key', m.key);
-        const handover = after('/api/handover', m.line ?? m.key);
+        const handover = after('/api/handover', m.key);
         return {...m, keyCall: part(keyCall), handover: part(handover), frame: m.frameNav};
       });
     });
