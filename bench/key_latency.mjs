@@ -50,6 +50,7 @@ function printSplit(marks) {
     ['frame address set → page headers', (m) => m.frame && m.frame.headers - m.src],
     ['  of it the engine at work', (m) => server(m.frame, 'work')],
     ['page headers → body', (m) => m.frame && m.frame.end - m.frame.headers],
+    ['KiB of the page', (m) => m.frame && m.frame.size / 1024],
     ['page body → parsed', (m) => m.frame && m.frame.parsed - m.frame.end],
     ['page parsed → frame loaded', (m) => m.frame && m.page - m.frame.parsed],
     ['fetches of the frame besides the page', (m) => m.frameFetches],
@@ -132,7 +133,7 @@ try {
         const shift = own.timeOrigin - performance.timeOrigin;
         if (nav) {
           m.frameNav = {sent: nav.requestStart + shift, headers: nav.responseStart + shift,
-                        end: nav.responseEnd + shift, parsed: nav.domInteractive + shift,
+                        end: nav.responseEnd + shift, parsed: nav.domInteractive + shift, size: nav.decodedBodySize,
                         server: (nav.serverTiming || []).map((t) => [t.name, t.duration])};
         }
         // What the frame's document fetched besides itself: fonts loaded again show here.
