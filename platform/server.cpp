@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -517,22 +518,32 @@ int Server::dispatch(MHD_Connection* connection, Pending& pending, const Route& 
   // Suspended before the work is queued, so that the resume can never come first.
   MHD_suspend_connection(connection);
   const Handler* handler = &route.handler;
-  bool queued = engine_.submit([this, connection, &pending, handler, request = std::move(request)] {
-    Response r;
-    try {
-      r = (*handler)(request);
-    } catch (const std::exception& e) {
-      logLimited("quillo: 500 " + printable(request.method) + " " + printable(request.path) + ": " +
-                 printable(e.what()));
-      r = errorResponse(500);
-    } catch (...) {
-      logLimited("quillo: 500 " + printable(request.method) + " " + printable(request.path));
-      r = errorResponse(500);
-    }
-    pending.response = std::move(r);
-    pending.ready.store(true, std::memory_order_release);
-    MHD_resume_connection(connection);
-  });
+  const auto queuedAt = std::chrono::steady_clock::now();
+  bool queued =
+      engine_.submit([this, connection, &pending, handler, queuedAt, request = std::move(request)] {
+        const auto startedAt = std::chrono::steady_clock::now();
+        Response r;
+        try {
+          r = (*handler)(request);
+        } catch (const std::exception& e) {
+          logLimited("quillo: 500 " + printable(request.method) + " " + printable(request.path) +
+                     ": " + printable(e.what()));
+          r = errorResponse(500);
+        } catch (...) {
+          logLimited("quillo: 500 " + printable(request.method) + " " + printable(request.path));
+          r = errorResponse(500);
+        }
+        // The wait for the engine and its work, for the browser's own timings of each call.
+        const auto ms = [](auto from, auto to) {
+          return std::to_string(std::chrono::duration<double, std::milli>(to - from).count());
+        };
+        r.headers.emplace_back("Server-Timing",
+                               "queue;dur=" + ms(queuedAt, startedAt) +
+                                   ", work;dur=" + ms(startedAt, std::chrono::steady_clock::now()));
+        pending.response = std::move(r);
+        pending.ready.store(true, std::memory_order_release);
+        MHD_resume_connection(connection);
+      });
   if (!queued) {
     pending.response = errorResponse(503);
     pending.ready.store(true, std::memory_order_release);
@@ -594,17 +605,32 @@ int Server::answerFile(MHD_Connection* connection, std::string_view path, bool s
   OpenedFile file = files_.open(path);
   if (file.status() != 200)
     return answer(connection, errorResponse(file.status()), setCookie, method, path);
-  uint64_t size = file.size();
-  std::string type = file.contentType();
-  int fd = file.release();
-  MHD_Response* response = MHD_create_response_from_fd(size, fd);
-  if (response == nullptr) {
-    close(fd);
-    return MHD_NO;
+  // A browser that holds this version already gets no body: every frame of the page names
+  // the same fonts.
+  const char* held =
+      MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_NONE_MATCH);
+  const bool same = held != nullptr && !file.tag().empty() && held == file.tag();
+  MHD_Response* response = nullptr;
+  if (same) {
+    response = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+  } else {
+    uint64_t size = file.size();
+    int fd = file.release();
+    response = MHD_create_response_from_fd(size, fd);
+    if (response == nullptr) close(fd);
   }
-  MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, type.c_str());
+  if (response == nullptr) return MHD_NO;
+  if (!same)
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, file.contentType().c_str());
+  if (!file.tag().empty())
+    MHD_add_response_header(response, MHD_HTTP_HEADER_ETAG, file.tag().c_str());
   addCommonHeaders(response, setCookie, false);
-  MHD_Result ok = MHD_queue_response(connection, MHD_HTTP_OK, response);
+  if (file.font()) {
+    MHD_del_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "no-cache");
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CACHE_CONTROL, "max-age=604800");
+  }
+  MHD_Result ok =
+      MHD_queue_response(connection, same ? MHD_HTTP_NOT_MODIFIED : MHD_HTTP_OK, response);
   MHD_destroy_response(response);
   return ok;
 }

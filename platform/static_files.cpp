@@ -47,7 +47,9 @@ OpenedFile::OpenedFile(OpenedFile&& other) noexcept
     : status_(other.status_),
       fd_(other.release()),
       size_(other.size_),
-      contentType_(std::move(other.contentType_)) {}
+      contentType_(std::move(other.contentType_)),
+      tag_(std::move(other.tag_)),
+      font_(other.font_) {}
 
 OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
   if (this != &other) {
@@ -55,6 +57,8 @@ OpenedFile& OpenedFile::operator=(OpenedFile&& other) noexcept {
     status_ = other.status_;
     size_ = other.size_;
     contentType_ = std::move(other.contentType_);
+    tag_ = std::move(other.tag_);
+    font_ = other.font_;
     fd_ = other.release();
   }
   return *this;
@@ -111,7 +115,10 @@ OpenedFile StaticFiles::open(std::string_view urlPath) const {
     close(fd);
     return OpenedFile(404);
   }
-  return OpenedFile(fd, static_cast<uint64_t>(st.st_size), contentTypeFor(resolved));
+  std::string tag = "\"" + std::to_string(st.st_size) + "-" + std::to_string(st.st_mtim.tv_sec) +
+                    "." + std::to_string(st.st_mtim.tv_nsec) + "\"";
+  return OpenedFile(fd, static_cast<uint64_t>(st.st_size), contentTypeFor(resolved), std::move(tag),
+                    root == &fontsDir_);
 }
 
 }  // namespace quillo

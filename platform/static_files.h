@@ -12,8 +12,14 @@ class OpenedFile {
  public:
   OpenedFile() = default;
   explicit OpenedFile(int status) : status_(status) {}
-  OpenedFile(int fd, uint64_t size, std::string contentType)
-      : status_(200), fd_(fd), size_(size), contentType_(std::move(contentType)) {}
+  OpenedFile(int fd, uint64_t size, std::string contentType, std::string tag = {},
+             bool font = false)
+      : status_(200),
+        fd_(fd),
+        size_(size),
+        contentType_(std::move(contentType)),
+        tag_(std::move(tag)),
+        font_(font) {}
   OpenedFile(OpenedFile&& other) noexcept;
   OpenedFile& operator=(OpenedFile&& other) noexcept;
   OpenedFile(const OpenedFile&) = delete;
@@ -23,6 +29,10 @@ class OpenedFile {
   int status() const { return status_; }
   uint64_t size() const { return size_; }
   const std::string& contentType() const { return contentType_; }
+  // The entity tag of this version of the file (its size and time of change).
+  const std::string& tag() const { return tag_; }
+  // Fonts do not change while the program is installed; a browser keeps them.
+  bool font() const { return font_; }
   // Hands the descriptor over; the caller closes it.
   int release();
 
@@ -31,6 +41,8 @@ class OpenedFile {
   int fd_ = -1;
   uint64_t size_ = 0;
   std::string contentType_;
+  std::string tag_;
+  bool font_ = false;
 };
 
 class StaticFiles {

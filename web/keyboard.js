@@ -8,6 +8,7 @@ const keyboard = {
   scale: 1,          // browser pixels per keyboard unit
   elements: [],      // one element per key, in the order of look.keys
   queue: Promise.resolve(),
+  actedAt: null,     // while an answer of the keyboard is applied: when its action was taken
   handOverTimer: null,
   holdTimer: null,
   releaseTimer: null,
@@ -17,11 +18,19 @@ const keyboard = {
 
 // Calls of the keyboard run one after the other, so that keys arrive in the order typed.
 // `body` may be a function, asked when the call's turn comes; `when` may then still drop it.
+// The hand-over delay counts from the user's action, not from the answer to it.
 function serial(path, body, when) {
+  const actedAt = performance.now();
   keyboard.queue = keyboard.queue.then(async () => {
     if (when && !when()) return;
     try {
-      apply(await call(path, typeof body === 'function' ? body() : body));
+      const answer = await call(path, typeof body === 'function' ? body() : body);
+      keyboard.actedAt = actedAt;
+      try {
+        apply(answer);
+      } finally {
+        keyboard.actedAt = null;
+      }
     } catch (e) {
       showFailure(e);
     }
@@ -54,10 +63,11 @@ function applyLine(line) {
   clearTimeout(keyboard.handOverTimer);
   keyboard.handOverTimer = null;
   if (line.handOverAfter !== undefined) {
+    const waited = keyboard.actedAt === null ? 0 : performance.now() - keyboard.actedAt;
     keyboard.handOverTimer = setTimeout(() => {
       keyboard.handOverTimer = null;
       serial('/api/handover', {});
-    }, line.handOverAfter * 1000);
+    }, Math.max(line.handOverAfter * 1000 - waited, 0));
   }
 }
 

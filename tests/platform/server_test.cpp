@@ -257,6 +257,40 @@ TEST_F(PlatformServer, StaticFilesStayInsideTheirDirectories) {
   EXPECT_EQ(get("/linkdir/secret.txt").status, 403);
 }
 
+// The page's frame is loaded again for every change; the fonts it names must not come again.
+TEST_F(PlatformServer, StaticFilesAreRevalidatedByTheirTagAndFontsAreKept) {
+  struct Case {
+    const char* target;
+    const char* cacheControl;
+    const char* body;
+  };
+  const Case files[] = {
+      {"/style.css", "no-cache", "p{}"},
+      {"/fonts/f.woff2", "max-age=604800", "font"},
+  };
+  for (const Case& c : files) {
+    HttpReply first = get(c.target);
+    ASSERT_EQ(first.status, 200) << c.target;
+    const std::string tag = first.headers["etag"];
+    ASSERT_FALSE(tag.empty()) << c.target;
+    EXPECT_EQ(first.headers["cache-control"], c.cacheControl) << c.target;
+    HttpReply held = get(c.target, {{"If-None-Match", tag}});
+    EXPECT_EQ(held.status, 304) << c.target;
+    EXPECT_EQ(held.body, "") << c.target;
+    EXPECT_EQ(held.headers["etag"], tag) << c.target;
+    HttpReply stale = get(c.target, {{"If-None-Match", "\"0-0.0\""}});
+    EXPECT_EQ(stale.status, 200) << c.target;
+    EXPECT_EQ(stale.body, c.body) << c.target;
+  }
+  // A file changed on disk has another tag: the copy the browser holds is not taken.
+  const std::string before = get("/style.css").headers["etag"];
+  writeFile(dir_.path() / "web" / "style.css", "p{color:red}");
+  HttpReply changed = get("/style.css", {{"If-None-Match", before}});
+  EXPECT_EQ(changed.status, 200);
+  EXPECT_EQ(changed.body, "p{color:red}");
+  EXPECT_NE(changed.headers["etag"], before);
+}
+
 TEST_F(PlatformServer, OversizedBodiesGet413) {
   EXPECT_EQ(post("/api/echo", std::string(kCap, 'a')).status, 200);
   EXPECT_EQ(post("/api/echo", std::string(kCap, 'b'), {}, true).status, 200);
