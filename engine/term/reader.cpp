@@ -520,6 +520,17 @@ Term& Term::expressionToTerm() {
 
 namespace reader {
 
+bool writesTooDeep(Term& term, int height) {
+  // A level of the tree writes at most two brackets around it: (-(a+b))*c.
+  if (2 * (height >= 0 ? height : term.depth()) <= kMaxBracketDepth) return false;
+  int depth = 0;
+  for (const char c : term.termToText()) {
+    if (c == '(' && ++depth > kMaxBracketDepth) return true;
+    if (c == ')') --depth;
+  }
+  return false;
+}
+
 ReadResult readByPasses(std::string_view text) {
   ReadResult result;
   if (std::count(text.begin(), text.end(), '_') >= reader::kMaxMembers) {
@@ -571,6 +582,11 @@ ReadResult readByPasses(std::string_view text) {
     start = end + 1;
   }
   system->transformTermTrivial();
+  if (text.size() > static_cast<size_t>(kMaxBracketDepth / 2) && writesTooDeep(*system)) {
+    result.error = "written, the brackets would be nested deeper than " +
+                   std::to_string(kMaxBracketDepth) + " levels";
+    return result;
+  }
   result.term = std::move(system);
   return result;
 }

@@ -157,6 +157,8 @@ class DirectReader {
       const size_t start = at_;
       Built m = member();
       if (!m.term || m.height >= kMaxTreeDepth - 1 || ++members > kMaxMembers) return nullptr;
+      // Left to the reading by passes, which refuses it.
+      if (2 * m.height > kMaxBracketDepth && writesTooDeep(*m.term, m.height)) return nullptr;
       if (at_ - start > static_cast<size_t>(kMaxTextLength) &&
           utf8::length(text_.substr(start, at_ - start)) > static_cast<size_t>(kMaxTextLength)) {
         return nullptr;

@@ -78,6 +78,11 @@ inline bool isTooDeep(DepthBound& member, int equations) {
 // gives every refusal its reason and position.
 ReadResult readByPasses(std::string_view text);
 
+// Whether the term, written, nests its brackets deeper than the reader takes:
+// a long chain a/b/c/… is written with one bracket per fraction, so it could be
+// stored but never read back. `height` is the tree's height when known.
+bool writesTooDeep(Term& term, int height = -1);
+
 // Reads a whole text in one pass, building each node once and cleaned as the
 // trivial pass leaves it. No term means the text is left to readByPasses:
 // every text it would refuse, and the rare ones near the depth bound. What it

@@ -1,6 +1,6 @@
 // `quillo serve` answering several connections at once: static files, keys, links of the page,
-// the page itself and quillo:// links, sent by parallel clients. Every answer comes, the
-// documents end up as the calls left them, and the server ends cleanly. Built with
+// the page itself and quillo:// links, sent by parallel clients. Every answer comes, every
+// link makes a document, and the server ends cleanly. Built with
 // ThreadSanitizer (scripts/tsan) the server's own report of a data race fails it too.
 #include <gtest/gtest.h>
 
@@ -88,12 +88,15 @@ TEST_F(ServeConcurrentTest, ParallelClientsGetEveryAnswerWithoutARace) {
   EXPECT_EQ(stopped.status, 0) << stopped.err;
   EXPECT_EQ(stopped.err.find("ThreadSanitizer"), std::string::npos) << stopped.err;
   EXPECT_EQ(stopped.err.find("Sanitizer"), std::string::npos) << stopped.err;
-  for (int n = 0; n < kClients; ++n) {
-    const std::string term = "x+" + std::to_string(n);
-    EXPECT_NE(models().find("<term>" + Term::readText(term).term->termToSignedText(true)),
-              std::string::npos)
-        << term;
+  // Every link made a document of its own. Its term may have changed since: the documents
+  // are one user's, and the other clients' keys go to whichever document is current.
+  const std::string stored = models();
+  size_t documents = 0;
+  for (size_t at = stored.find("<model>"); at != std::string::npos;
+       at = stored.find("<model>", at + 1)) {
+    ++documents;
   }
+  EXPECT_GE(documents, static_cast<size_t>(kClients * kRounds)) << stored;
 }
 
 }  // namespace

@@ -201,6 +201,16 @@ TEST(Reader, RefusesTextBeyondTheLimits) {
   for (int i = 0; i < 1500; ++i) functions += "#sq";
   EXPECT_NE(Term::readText(functions + "x").error.find("nested too deeply"), std::string::npos);
 
+  // A chain of fractions reads without brackets but is written with one per fraction: what
+  // would be written deeper than the reader takes back is refused.
+  std::string fractions = "x";
+  for (int i = 0; i < 201; ++i) fractions += "/2";
+  const ReadResult chain = Term::readText(fractions);
+  ASSERT_TRUE(chain) << chain.error;
+  EXPECT_TRUE(Term::readText(chain.term->termToText())) << "written with 200 brackets";
+  EXPECT_NE(Term::readText(fractions + "/2").error.find("written, the brackets would be nested"),
+            std::string::npos);
+
   // Long flat sums are not deep.
   std::string sum = "x^2";
   for (int i = 0; i < 2000; ++i) sum += "+x^2";
