@@ -51,8 +51,10 @@ function printSplit(marks) {
     ['  of it the engine at work', (m) => server(m.frame, 'work')],
     ['page headers → body', (m) => m.frame && m.frame.end - m.frame.headers],
     ['KiB of the page', (m) => m.frame && m.frame.size / 1024],
-    ['page body → parsed', (m) => m.frame && m.frame.parsed - m.frame.end],
-    ['page parsed → frame loaded', (m) => m.frame && m.page - m.frame.parsed],
+    ['page body → parsed (loaded anew)', (m) => m.frame && m.frame.parsed - m.frame.end],
+    ['page parsed → frame loaded', (m) => m.frame && m.frame.parsed && m.page - m.frame.parsed],
+    ['page body → content replaced', (m) => m.replaced && m.frame && m.page - m.frame.end],
+    ['pages replaced in place (1) or loaded anew (0)', (m) => (m.replaced ? 1 : 0)],
     ['fetches of the frame besides the page', (m) => m.frameFetches],
     ['KiB fetched by the frame besides the page', (m) => m.frameBytes / 1024],
   ];
@@ -122,25 +124,33 @@ try {
       new MutationObserver(() => {
         const m = marks[marks.length - 1];
         if (m && m.src === undefined) m.src = performance.now();
-      }).observe(frame, {attributes: true, attributeFilter: ['src']});
-      frame.addEventListener('load', () => {
+      }).observe(frame, {attributes: true, attributeFilter: ['data-asked']});
+      // The page is shown when the frame says so: loaded anew or its content replaced.
+      new MutationObserver(() => {
         const m = marks[marks.length - 1];
         if (!m || m.page !== undefined) return;
         m.page = performance.now();
-        // The frame's own timings, moved to this window's clock.
         const own = frame.contentWindow.performance;
-        const nav = own.getEntriesByType('navigation')[0];
         const shift = own.timeOrigin - performance.timeOrigin;
-        if (nav) {
-          m.frameNav = {sent: nav.requestStart + shift, headers: nav.responseStart + shift,
-                        end: nav.responseEnd + shift, parsed: nav.domInteractive + shift, size: nav.decodedBodySize,
-                        server: (nav.serverTiming || []).map((t) => [t.name, t.duration])};
+        const nav = own.getEntriesByType('navigation')[0];
+        // Replaced in place: the page came by a call of this window, after the key.
+        const fetched = performance.getEntriesByType('resource').find(
+            (e) => new URL(e.name).pathname === '/page' && e.startTime >= m.key);
+        const entry = fetched ?? (nav && nav.startTime + shift >= m.key ? nav : null);
+        const offset = fetched ? 0 : shift;
+        if (entry) {
+          m.frameNav = {sent: entry.requestStart + offset, headers: entry.responseStart + offset,
+                        end: entry.responseEnd + offset,
+                        parsed: fetched ? undefined : entry.domInteractive + offset,
+                        size: entry.decodedBodySize,
+                        server: (entry.serverTiming || []).map((t) => [t.name, t.duration])};
         }
+        m.replaced = Boolean(fetched);
         // What the frame's document fetched besides itself: fonts loaded again show here.
-        const loaded = frame.contentWindow.performance.getEntriesByType('resource');
+        const loaded = own.getEntriesByType('resource').filter((e) => e.startTime + shift >= m.key);
         m.frameFetches = loaded.length;
         m.frameBytes = loaded.reduce((s, e) => s + e.transferSize, 0);
-      });
+      }).observe(frame, {attributes: true, attributeFilter: ['data-shown']});
     });
     const bytes = [];
     page.on('response', async (r) => {

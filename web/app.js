@@ -39,29 +39,62 @@ class CallFailed extends Error {
   }
 }
 
-async function call(path, body) {
-  if (serverGone) throw new CallFailed('', null);
-  let response;
-  try {
-    response = await fetch(path, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json' },
-      body: JSON.stringify({ ...(body || {}), window: windowId }),
-      credentials: 'same-origin',
-    });
-  } catch (e) {
-    throw new CallFailed(String(e.message), notRunningNotice);
-  }
-  if (!response.ok) {
-    // A new start has a new token: the server says so in words, never by a status alone.
-    const refusal = response.status === 403 ? await response.json().catch(() => null) : null;
+function callBody(body) {
+  return JSON.stringify({ ...(body || {}), window: windowId });
+}
+
+// What the server answered: its JSON, or a CallFailed that says why in words.
+function answerOf(path, status, text) {
+  if (status >= 200 && status < 300) return JSON.parse(text);
+  // A new start has a new token: the server says so in words, never by a status alone.
+  if (status === 403) {
+    let refusal = null;
+    try {
+      refusal = JSON.parse(text);
+    } catch (e) {
+      refusal = null;
+    }
     if (refusal && refusal.error === 'restarted') {
       serverGone = true;
       throw new CallFailed(refusal.notice.message, refusal.notice);
     }
-    throw new CallFailed(response.status === 500 && faultText ? faultText : `${path}: ${response.status}`);
   }
-  return response.json();
+  throw new CallFailed(status === 500 && faultText ? faultText : `${path}: ${status}`);
+}
+
+async function call(path, body) {
+  if (serverGone) throw new CallFailed('', null);
+  let response;
+  let text;
+  try {
+    response = await fetch(path, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json' },
+      body: callBody(body),
+      credentials: 'same-origin',
+    });
+    text = await response.text();
+  } catch (e) {
+    throw new CallFailed(String(e.message), notRunningNotice);
+  }
+  return answerOf(path, response.status, text);
+}
+
+// The same call answered before the handler returns. After a key the browser runs answers of
+// asynchronous calls only once it has drawn the next frame, so a typed key would show a frame
+// late; the key's own work on the server takes well under a millisecond. Only for calls that
+// wait for nothing else (see the keyboard).
+function callNow(path, body) {
+  if (serverGone) throw new CallFailed('', null);
+  const request = new XMLHttpRequest();
+  try {
+    request.open('POST', path, false);
+    request.setRequestHeader('Content-Type', 'application/json');
+    request.send(callBody(body));
+  } catch (e) {
+    throw new CallFailed(String(e.message), notRunningNotice);
+  }
+  return answerOf(path, request.status, request.responseText);
 }
 
 // The notice of a failed call; none when the tab has said already that its server is gone.
@@ -113,7 +146,54 @@ function loadPage(version, scrollTo) {
   if (Number(version) < Number(pageVersion)) return;
   pageVersion = version;
   pendingScroll = scrollTo === undefined ? keepScroll() : scrollTo;
-  $('page').src = `/page?v=${encodeURIComponent(version)}`;
+  const frame = $('page');
+  frame.dataset.asked = String(version);
+  replacePage(version).then((replaced) => {
+    if (!replaced && String(pageVersion) === String(version)) {
+      frame.src = `/page?v=${encodeURIComponent(version)}`;
+    }
+  });
+}
+
+// A page shown already takes the next version's content in place: loading the frame anew
+// would unload the old document and parse a new one, which costs more than the page itself.
+// False when the frame must load the page itself.
+async function replacePage(version) {
+  const frame = $('page');
+  const doc = frame.contentDocument;
+  if (!doc || !frame.dataset.shown || doc.readyState !== 'complete') return false;
+  let text;
+  try {
+    const response = await fetch(`/page?v=${encodeURIComponent(version)}`, { credentials: 'same-origin' });
+    if (!response.ok) return false;
+    text = await response.text();
+  } catch (e) {
+    return false;
+  }
+  if (String(pageVersion) !== String(version)) return true;  // a newer one is on its way
+  if (frame.contentDocument !== doc) return false;
+  const fresh = new DOMParser().parseFromString(text, 'application/xhtml+xml');
+  if (!fresh.documentElement || fresh.querySelector('parsererror')) return false;
+  const root = doc.documentElement;
+  const sameHead = fresh.head && doc.head && fresh.head.outerHTML === doc.head.outerHTML &&
+      [...fresh.documentElement.attributes].every((a) => root.getAttribute(a.name) === a.value) &&
+      fresh.documentElement.attributes.length === root.attributes.length;
+  // The same head keeps its style sheets and fonts; only the body changes.
+  if (sameHead && fresh.body && doc.body) doc.body.replaceWith(doc.importNode(fresh.body, true));
+  else doc.replaceChild(doc.importNode(fresh.documentElement, true), root);
+  frame.contentWindow.history.replaceState(null, '', `/page?v=${encodeURIComponent(version)}`);
+  pageShown(version);
+  return true;
+}
+
+// The frame shows the given version: scrolled as asked, and said so for whoever waits for it.
+function pageShown(version) {
+  const doc = $('page').contentDocument;
+  const win = $('page').contentWindow;
+  if (pendingScroll === -1) win.scrollTo(0, doc.documentElement.scrollHeight);
+  else if (pendingScroll !== null) win.scrollTo(0, pendingScroll);
+  pendingScroll = null;
+  $('page').dataset.shown = String(version);
 }
 
 function keepScroll() {
@@ -149,10 +229,8 @@ $('page').addEventListener('load', () => {
     e.preventDefault();
     act('/api/zoom', { delta: e.deltaY < 0 ? 1 : -1 });
   }, { passive: false });
-  const win = $('page').contentWindow;
-  if (pendingScroll === -1) win.scrollTo(0, doc.documentElement.scrollHeight);
-  else if (pendingScroll !== null) win.scrollTo(0, pendingScroll);
-  pendingScroll = null;
+  const loaded = new URL(doc.URL).searchParams.get('v');
+  if (loaded !== null) pageShown(loaded);
 });
 
 // --- Applying the server's answer --------------------------------------------

@@ -8,6 +8,7 @@ const keyboard = {
   scale: 1,          // browser pixels per keyboard unit
   elements: [],      // one element per key, in the order of look.keys
   queue: Promise.resolve(),
+  waiting: 0,        // calls queued and not yet answered
   actedAt: null,     // while an answer of the keyboard is applied: when its action was taken
   handOverTimer: null,
   holdTimer: null,
@@ -21,20 +22,42 @@ const keyboard = {
 // The hand-over delay counts from the user's action, not from the answer to it.
 function serial(path, body, when) {
   const actedAt = performance.now();
+  ++keyboard.waiting;
   keyboard.queue = keyboard.queue.then(async () => {
-    if (when && !when()) return;
     try {
-      const answer = await call(path, typeof body === 'function' ? body() : body);
-      keyboard.actedAt = actedAt;
-      try {
-        apply(answer);
-      } finally {
-        keyboard.actedAt = null;
-      }
+      if (when && !when()) return;
+      applyAnswer(await call(path, typeof body === 'function' ? body() : body), actedAt);
     } catch (e) {
       showFailure(e);
+    } finally {
+      --keyboard.waiting;
     }
   });
+}
+
+function applyAnswer(answer, actedAt) {
+  keyboard.actedAt = actedAt;
+  try {
+    apply(answer);
+  } finally {
+    keyboard.actedAt = null;
+  }
+}
+
+// A key that waits for no earlier call is answered before the browser draws again, so that the
+// line shows it in the next frame; behind other calls it keeps its place in the queue.
+function keyNow(path, body, when) {
+  if (keyboard.waiting > 0) {
+    serial(path, body, when);
+    return;
+  }
+  if (when && !when()) return;
+  const actedAt = performance.now();
+  try {
+    applyAnswer(callNow(path, body), actedAt);
+  } catch (e) {
+    showFailure(e);
+  }
 }
 
 // A move waits for the call before it; only the newest point of a burst is sent.
@@ -295,7 +318,7 @@ $('keyboard').addEventListener('click', (event) => {
   const key = event.target.closest ? event.target.closest('.key') : null;
   if (!key || event.detail !== 0) return;
   const code = Number(key.dataset.code);
-  serial('/api/key', { code, screen: true }, () => isEnabled(code));
+  keyNow('/api/key', { code, screen: true }, () => isEnabled(code));
 });
 
 function keyboardPoint(event) {
@@ -324,7 +347,8 @@ for (const [type, phase] of [['pointerup', 'ended'], ['pointercancel', 'cancelle
     if (!held || held.id !== event.pointerId) return;
     keyboard.pointer = null;
     clearTimeout(keyboard.holdTimer);
-    serial('/api/touch', { phase, ...keyboardPoint(event) });
+    // The lifted finger types the key: answered at once like a typed one.
+    (phase === 'ended' ? keyNow : serial)('/api/touch', { phase, ...keyboardPoint(event) });
   });
 }
 
@@ -385,7 +409,7 @@ function onKeyDown(event) {
   // What is typed goes to the line, and so does the focus: Enter then hands the line over
   // instead of working the button last pressed.
   if (control) $('line-field').focus({ preventScroll: true });
-  serial('/api/key', { code }, () => isEnabled(code));
+  keyNow('/api/key', { code }, () => isEnabled(code));
 }
 
 window.addEventListener('keydown', onKeyDown);

@@ -20,7 +20,7 @@ async function settled(app) {
   await app.page.waitForFunction(() => {
     const frame = document.getElementById('page');
     return frame.contentDocument && frame.contentDocument.readyState === 'complete' &&
-        frame.contentDocument.URL === frame.src;
+        frame.dataset.shown === frame.dataset.asked;
   });
 }
 
@@ -73,6 +73,26 @@ async function session(t, size) {
         JSON.stringify(byKeys) === JSON.stringify(byScreen),
         `${where}: the computer's keyboard gives ${JSON.stringify(byKeys)}, the screen's keys ${
             JSON.stringify(byScreen)}`);
+
+    // Each new page took the place of the one before in the same frame: it reads as the page
+    // loaded anew, and the browser's Back does not step through the versions typed.
+    const shown = await app.page.evaluate(() => ({
+      history: history.length,
+      version: document.getElementById('page').dataset.shown,
+    }));
+    await app.page.evaluate((v) => {
+      const frame = document.getElementById('page');
+      frame.contentDocument.body.dataset.seenByTest = 'yes';
+      frame.src = `/page?v=${v}`;
+    }, shown.version);
+    await app.page.waitForFunction((v) => {
+      const doc = document.getElementById('page').contentDocument;
+      return doc && doc.readyState === 'complete' && doc.URL.endsWith(`/page?v=${v}`) &&
+          !doc.body.dataset.seenByTest;
+    }, shown.version);
+    t.check((await app.pageText()) === byKeys.page,
+            `${where}: the page loaded anew reads ${await app.pageText()}, in place ${byKeys.page}`);
+    t.check(shown.history <= 2, `${where}: the pages typed left ${shown.history} history entries`);
 
     // A key disabled at the cursor does nothing from the computer's keyboard either: ")" on an
     // empty line.

@@ -172,7 +172,7 @@ export async function openApp(t, server, size, {touch = false} = {}) {
       await page.waitForFunction((v) => {
         const frame = document.getElementById('page');
         const doc = frame.contentDocument;
-        return frame.src.endsWith(`/page?v=${v}`) && doc && doc.URL === frame.src &&
+        return frame.dataset.shown === v && doc && doc.URL.endsWith(`/page?v=${v}`) &&
             doc.readyState === 'complete';
       }, String(version));
     },
