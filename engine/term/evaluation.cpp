@@ -1,12 +1,14 @@
 // Numeric evaluation of a term for a value of the unknown, and the
 // replacement of variables by random values used by the self-check.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "base/random.h"
+#include "base/text_utils.h"
 #include "engine/term/errors.h"
 #include "engine/term/symbols.h"
 #include "engine/term/term.h"
@@ -227,19 +229,49 @@ Term& Term::calculateTerm(double x, std::string_view unknown) {
   return *this;
 }
 
+namespace {
+
+// The decimal text of a value put in for a variable: a check puts the same few values in
+// again and again (every occurrence, both sides), and writing a double is costly.
+const std::string& decimalTextOf(double magnitude) {
+  struct Written {
+    double magnitude = -1;
+    std::string text;
+  };
+  static constexpr size_t kKept = 8;
+  thread_local std::array<Written, kKept> kept;
+  thread_local size_t next = 0;
+  for (const Written& w : kept)
+    if (w.magnitude == magnitude) return w.text;
+  Written& w = kept[next];
+  next = (next + 1) % kKept;
+  w.magnitude = magnitude;
+  w.text = TextUtils::getDecimalString(magnitude);
+  return w.text;
+}
+
+}  // namespace
+
 void Term::replaceVarsByValues(std::map<std::string, double>& values, Random& random) {
   if (isVariable()) {
     // x, x1, x2, x' and x'' are independent: each gets its own value.
-    std::string key = _variable;
-    if (!isEmpty()) key += first()->_variable;
-    key.append(static_cast<size_t>(std::max(_derivation, 0)), '\'');
-    auto found = values.find(key);
+    // A plain name is its own key: no key to build.
+    const bool plain = isEmpty() && _derivation <= 0;
+    std::string key;
+    if (!plain) {
+      key = _variable;
+      if (!isEmpty()) key += first()->_variable;
+      key.append(static_cast<size_t>(std::max(_derivation, 0)), '\'');
+    }
+    auto found = values.find(plain ? _variable : key);
     if (found == values.end()) {
+      if (plain) key = _variable;
       // In [-2, 2), the same value for every occurrence of the variable.
       const double v = static_cast<double>(random.value() % 2000000 - 1000000) / 500000;
       found = values.emplace(key, v).first;
     }
-    setNumber(_sign * found->second, nullptr, true);
+    const double value = _sign * found->second;
+    setNumber(value, &decimalTextOf(std::fabs(value)), true);
     return;
   }
   for (const TermPtr& o : _operands) o->replaceVarsByValues(values, random);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/random.h"
+#include "base/text_utils.h"
 #include "engine/term/errors.h"
 #include "engine/term/term.h"
 #include "tests/engine/term/term_dump.h"
@@ -139,6 +140,27 @@ TEST_F(Evaluation, ReplacingVariablesUsesOneValuePerName) {
   EXPECT_FALSE(t->containsAnyVariable());
   t->calculateTerm(kErrorValue, "x");
   EXPECT_NEAR(t->_value, x * 0.5 + x - values["π"], 1e-9);
+}
+
+// Each put-in number carries the text of its value, however often that value comes
+// (x twice, -x), among more values than one check usually puts in; x, x1 and x' differ.
+TEST_F(Evaluation, PutInNumbersCarryTheTextOfTheirValue) {
+  Random random(3);
+  TermPtr t = read("x+a-x+b+c+d+e+f+g+h+k+x1+x'+x");
+  std::map<std::string, double> values{{"x", 0.375},   {"x1", 1.25}, {"x'", -0.5}, {"a", 1.5},
+                                       {"b", -1.0625}, {"c", 0.2},   {"d", 1.9},   {"e", 0.7},
+                                       {"f", -0.3},    {"g", 1.1},   {"h", 0.9},   {"k", -1.7}};
+  t->replaceVarsByValues(values, random);
+  t->replaceVarsByValues(values, random);  // numbers only now: nothing changes
+  const double put[] = {0.375, 1.5, -0.375, -1.0625, 0.2,  1.9,  0.7,
+                        -0.3,  1.1, 0.9,    -1.7,    1.25, -0.5, 0.375};
+  ASSERT_EQ(t->opCount(), 14);
+  EXPECT_EQ(values.size(), 12u) << "no name was drawn anew";
+  for (int i = 0; i < t->opCount(); ++i) {
+    const Term& o = *t->op(i);
+    EXPECT_DOUBLE_EQ(o._sign * (static_cast<double>(o._integer) + o._fraction), put[i]) << i;
+    EXPECT_EQ(o._variable, TextUtils::getDecimalString(std::fabs(put[i]))) << i;
+  }
 }
 
 // An independent evaluation of random polynomials agrees with calculateTerm.
