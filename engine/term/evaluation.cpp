@@ -252,29 +252,76 @@ const std::string& decimalTextOf(double magnitude) {
 
 }  // namespace
 
+namespace {
+
+// The number a variable stands for, drawn when it has none yet.
+double valueFor(const Term& variable, std::map<std::string, double>& values, Random& random) {
+  // x, x1, x2, x' and x'' are independent: each gets its own value.
+  // A plain name is its own key: no key to build.
+  const bool plain = variable.isEmpty() && variable._derivation <= 0;
+  std::string key;
+  if (!plain) {
+    key = variable._variable;
+    if (!variable.isEmpty()) key += variable.first()->_variable;
+    key.append(static_cast<size_t>(std::max(variable._derivation, 0)), '\'');
+  }
+  auto found = values.find(plain ? variable._variable : key);
+  if (found == values.end()) {
+    if (plain) key = variable._variable;
+    // In [-2, 2), the same value for every occurrence of the variable.
+    const double v = static_cast<double>(random.value() % 2000000 - 1000000) / 500000;
+    found = values.emplace(key, v).first;
+  }
+  return variable._sign * found->second;
+}
+
+void putIn(Term& variable, double value) {
+  variable.setNumber(value, &decimalTextOf(std::fabs(value)), true);
+}
+
+// The count of levels a plain copy of the term gets.
+int32_t copyDepth(const Term& t) {
+  int32_t deepest = 0;
+  for (const TermPtr& o : t._operands) deepest = std::max(deepest, copyDepth(*o));
+  return deepest + 1;
+}
+
+// The copy of `source` with its variables put in; `depth` is the count of levels the plain
+// copy had before its variables were put in, which its parent's count is made from.
+TermPtr copyPuttingIn(const Term& source, std::map<std::string, double>& values, Random& random,
+                      int32_t& depth) {
+  TermPtr t = makeRef<Term>(Term::FieldsOf{}, source);
+  if (source.isVariable()) {
+    // The index operand is not visited: the plain copy held it only until the number came.
+    depth = copyDepth(source);
+    putIn(*t, valueFor(source, values, random));
+    return t;
+  }
+  t->_operands.reserve(source._operands.size());
+  int32_t deepest = 0;
+  for (const TermPtr& o : source._operands) {
+    int32_t below = 0;
+    t->_operands.push_back(copyPuttingIn(*o, values, random, below));
+    deepest = std::max(deepest, below);
+  }
+  t->_depth = deepest + 1;
+  depth = t->_depth;
+  return t;
+}
+
+}  // namespace
+
 void Term::replaceVarsByValues(std::map<std::string, double>& values, Random& random) {
   if (isVariable()) {
-    // x, x1, x2, x' and x'' are independent: each gets its own value.
-    // A plain name is its own key: no key to build.
-    const bool plain = isEmpty() && _derivation <= 0;
-    std::string key;
-    if (!plain) {
-      key = _variable;
-      if (!isEmpty()) key += first()->_variable;
-      key.append(static_cast<size_t>(std::max(_derivation, 0)), '\'');
-    }
-    auto found = values.find(plain ? _variable : key);
-    if (found == values.end()) {
-      if (plain) key = _variable;
-      // In [-2, 2), the same value for every occurrence of the variable.
-      const double v = static_cast<double>(random.value() % 2000000 - 1000000) / 500000;
-      found = values.emplace(key, v).first;
-    }
-    const double value = _sign * found->second;
-    setNumber(value, &decimalTextOf(std::fabs(value)), true);
+    putIn(*this, valueFor(*this, values, random));
     return;
   }
   for (const TermPtr& o : _operands) o->replaceVarsByValues(values, random);
+}
+
+TermPtr Term::copyWithValues(std::map<std::string, double>& values, Random& random) const {
+  int32_t depth = 0;
+  return copyPuttingIn(*this, values, random, depth);
 }
 
 }  // namespace quillo

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "base/random.h"
 #include "base/text_utils.h"
@@ -160,6 +161,34 @@ TEST_F(Evaluation, PutInNumbersCarryTheTextOfTheirValue) {
     const Term& o = *t->op(i);
     EXPECT_DOUBLE_EQ(o._sign * (static_cast<double>(o._integer) + o._fraction), put[i]) << i;
     EXPECT_EQ(o._variable, TextUtils::getDecimalString(std::fabs(put[i]))) << i;
+  }
+}
+
+// The check's copy with the values put in is the plain copy with its variables replaced:
+// the same numbers drawn in the same order, the same nodes, the same counts of levels.
+TEST_F(Evaluation, CopyingWithValuesIsCopyingThenReplacing) {
+  std::function<void(const Term&, const Term&, const std::string&)> same =
+      [&same](const Term& a, const Term& b, const std::string& text) {
+        EXPECT_EQ(a._depth, b._depth) << text;
+        EXPECT_EQ(a._variable, b._variable) << text;
+        ASSERT_EQ(a.opCount(), b.opCount()) << text;
+        for (int i = 0; i < a.opCount(); ++i) same(*a.op(i), *b.op(i), text);
+      };
+  for (const char* text : {"x", "-x1", "x'+x''-x", "2*a*(b+x1)^2/(a-#sq(c))", "#ln(y)+e^x-π*x",
+                           "x=y_y=2*z", "((((a+b)*c)^d)/e)+3.5", "5/0+x"}) {
+    TermPtr source = read(text);
+    Random first(11);
+    Random second(11);
+    std::map<std::string, double> a{{"e", 2.718281828459045}};
+    std::map<std::string, double> b = a;
+    TermPtr replaced = source->copyTerm();
+    replaced->replaceVarsByValues(a, first);
+    TermPtr copied = source->copyWithValues(b, second);
+    EXPECT_TRUE(replaced->isIdentical(*copied)) << text;
+    same(*replaced, *copied, text);
+    EXPECT_EQ(a, b) << text;
+    EXPECT_EQ(first.value(), second.value()) << text << ": as many numbers drawn";
+    EXPECT_EQ(source->termToText(), read(text)->termToText()) << "the source is kept";
   }
 }
 
