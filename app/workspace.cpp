@@ -143,7 +143,7 @@ Model& World::getModel() {
     modelExchanged();
   }
   Model& current = *d.models.back();
-  if (!current.recommendations) current.genModelRecommendations(engine());
+  if (!current.recommendations()) current.genModelRecommendations(engine());
   return current;
 }
 

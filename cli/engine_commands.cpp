@@ -178,7 +178,7 @@ int recommendCommand(const std::vector<std::string>& args, Io& io) {
   TermPtr term = readOrReport(args[0], io);
   if (!term) return 1;
   ModelPtr model = Model::initModel(World::engine(), term);
-  for (const RulePtr& r : model->recommendations->subRules) {
+  for (const RulePtr& r : model->recommendations()->subRules) {
     io.out << r->name << "\n";
     for (const RulePtr& sub : r->subRules) io.out << "\t" << sub->name << "\n";
   }

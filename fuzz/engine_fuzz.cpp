@@ -255,6 +255,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     TimeLimit::Budget budget(engine.time, kLimitSeconds);
     model->prop(engine, rule);
+    // The offer of the result is searched as a page would ask it, its checks counted too.
+    model->recommendations();
   }
   fuzz::check(engine.bugs.count() == 0, "a failed self-check",
               text + " " + rule + "\n" + engine.bugs.text().value_or(""));

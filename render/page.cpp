@@ -198,7 +198,7 @@ std::string recommendationsToHTML(const Model& model, const Term& system, const 
     }
     return out;
   }
-  const RulePtr& recommendations = model.recommendations;
+  const RulePtr& recommendations = model.recommendations();
   if (!recommendations) return out;
   const bool firstIsEquation = !system.isEmpty() && system.first()->isEquation();
   for (const RulePtr& rule : recommendations->subRules) {

@@ -118,6 +118,14 @@ bool hasZeroToNearZeroPower(const Term& evaluated) {
   return false;
 }
 
+// The values a check starts from: the constants; the variables are drawn.
+std::map<std::string, double> checkValues() {
+  return {{"π", 3.141592653589793}, {"e", 2.718281828459045}};
+}
+
+// Whether both sides, their variables put in, have values that agree.
+bool judgeValues(Term& pre, Term& post, EngineContext& cx);
+
 }  // namespace
 
 void setStartTerm(const Term& term, EngineContext& cx) {
@@ -531,9 +539,10 @@ bool deepAt(Term& t, const DeepWalk& w, int level, EngineContext& cx) {
   if (result->isOK()) {
     result->checkMathDeep(cx.getUnknown());
     if (w.compare && !result->isEquation() && !result->isSystem()) {
-      TermPtr before = t.copyTerm();
-      TermPtr after = result->copyTerm();
-      if (!testTransformationPre(*before, *after, cx)) {
+      std::map<std::string, double> values = checkValues();
+      TermPtr before = t.copyWithValues(values, cx.random());
+      TermPtr after = result->copyWithValues(values, cx.random());
+      if (!judgeValues(*before, *after, cx)) {
         cx.engine.bugs.add(
             {"transformTerm", w.rule.name, t.termToText() + "  ≠  " + result->termToText()});
         IO::assertTrue(false, cx.engine.bugs.text().value_or(""));
@@ -698,9 +707,15 @@ RulePtr genTermRecommendations(Term& t, const std::vector<std::string>& ruleName
 }
 
 bool testTransformationPre(Term& pre, Term& post, EngineContext& cx) {
-  std::map<std::string, double> values{{"π", 3.141592653589793}, {"e", 2.718281828459045}};
+  std::map<std::string, double> values = checkValues();
   pre.replaceVarsByValues(values, cx.random());
   post.replaceVarsByValues(values, cx.random());
+  return judgeValues(pre, post, cx);
+}
+
+namespace {
+
+bool judgeValues(Term& pre, Term& post, EngineContext& cx) {
   for (Term* t : {&pre, &post}) {
     if (t->checkMathDeep(cx.getUnknown()).isError()) return true;
     if (t->calculateTerm(kErrorValue, cx.getUnknown()).isError()) return true;
@@ -728,6 +743,8 @@ bool testTransformationPre(Term& pre, Term& post, EngineContext& cx) {
   if (std::fabs(a - b) / scale < 1e-4) return true;
   return (hasAmbiguousPower(pre) || hasAmbiguousPower(post)) && std::fabs(a + b) / scale < 1e-4;
 }
+
+}  // namespace
 
 bool runNestedRule(Term& t, std::string_view ruleName, Step* step, bool contextChange,
                    EngineContext& cx) {

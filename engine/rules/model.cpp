@@ -47,7 +47,7 @@ EngineContext Model::context(Engine& engine) const {
 
 void Model::modelChanged(Engine& engine, std::optional<std::string> unknownName) {
   derive(engine, std::move(unknownName));
-  genModelRecommendations(engine);
+  searchLater(engine, Search::Fresh);
 }
 
 void Model::derive(Engine& engine, std::optional<std::string> unknownName) {
@@ -75,6 +75,8 @@ void Model::replaceTermAtIndex(Engine& engine, int index, TermPtr member) {
 }
 
 void Model::addTerm() {
+  // The offer is that of the document before the new member.
+  recommendations();
   if (!term->hasSystemWildcard() && term->opCount() < kMaxSystemMembers) {
     term->insert(Term::initWildcard());
   }
@@ -111,7 +113,8 @@ bool Model::modelHasSteps() const {
 }
 
 bool Model::isCalculate() const {
-  return recommendations && recommendations->containsRule("CALCULATE");
+  const RulePtr& offered = recommendations();
+  return offered && offered->containsRule("CALCULATE");
 }
 
 bool Model::isModelDrawable() const {
@@ -131,8 +134,8 @@ std::string Model::description() const {
     out += "\nerrors:";
     for (const std::string& code : errors->codes) out += "   " + code;
   }
-  if (recommendations) {
-    for (const RulePtr& r : recommendations->subRules) {
+  if (const RulePtr& offered = recommendations()) {
+    for (const RulePtr& r : offered->subRules) {
       out += "\n" + r->name;
       for (const RulePtr& sub : r->subRules) out += "\n\t" + sub->name;
     }
@@ -141,14 +144,31 @@ std::string Model::description() const {
   return out;
 }
 
-void Model::genModelRecommendations(Engine& engine) {
-  engine.memo.clear();
-  recommendFromMemo(engine);
+const RulePtr& Model::recommendations() const {
+  if (pending_ != Search::None) search(*searchEngine_, pending_);
+  return recommendations_;
 }
 
-void Model::recommendFromMemo(Engine& engine) {
+void Model::setRecommendations(RulePtr offered) {
+  pending_ = Search::None;
+  recommendations_ = std::move(offered);
+}
+
+void Model::genModelRecommendations(Engine& engine) {
+  search(engine, Search::Fresh);
+}
+
+void Model::searchLater(Engine& engine, Search kind) {
+  pending_ = kind;
+  searchEngine_ = &engine;
+  recommendations_ = nullptr;
+}
+
+void Model::search(Engine& engine, Search kind) const {
+  pending_ = Search::None;
+  if (kind == Search::Fresh) engine.memo.clear();
   engine.time.resetTime();
-  recommendations = Rule::initRule("");
+  recommendations_ = Rule::initRule("");
   if (errors || isEmpty()) return;
   EngineContext cx = context(engine);
   TermPtr last = getLastCleanSystem();
@@ -166,10 +186,10 @@ void Model::recommendFromMemo(Engine& engine) {
     names = {"NORMALIZE", "SOLVE_EQ", "ANALYZE", "CALCULATE"};
   }
   try {
-    recommendations = genTermRecommendations(*last, names, 1, cx);
+    recommendations_ = genTermRecommendations(*last, names, 1, cx);
   } catch (const TimeoutError&) {
     // A search that ran out of time offers nothing.
-    recommendations = Rule::initRule("");
+    recommendations_ = Rule::initRule("");
   }
 }
 
@@ -203,21 +223,21 @@ bool Model::prop(Engine& engine, std::string_view ruleName) {
   errors = work->_errors;
   step->cleanUpSteps(0);
   if (Step* newest = step->getLastStep()) newest->setShowAttribute(1);
-  recommendFromMemo(engine);
+  searchLater(engine, Search::FromMemo);
   return true;
 }
 
 void Model::deleteStepFrom(Engine& engine, std::string_view stepId) {
   step->deleteStepFrom(stepId);
   errors = nullptr;
-  genModelRecommendations(engine);
+  searchLater(engine, Search::Fresh);
 }
 
 void Model::deleteAllSteps(Engine& engine) {
   if (!modelHasSteps()) return;
   errors = nullptr;
   step->deleteAllSteps();
-  genModelRecommendations(engine);
+  searchLater(engine, Search::Fresh);
 }
 
 void Model::fold(std::string_view stepId) {

@@ -26,8 +26,7 @@ class Model {
   TermPtr term;
   std::string unknown;
   StepPtr step;
-  RulePtr recommendations;  // absent until first computed
-  Ref<ErrorSet> errors;     // absent when the input is OK
+  Ref<ErrorSet> errors;  // absent when the input is OK
 
   static ModelPtr initModel(Engine& engine, TermPtr input);
   static ModelPtr initModel(Engine& engine, TermPtr input, std::optional<std::string> unknownName);
@@ -53,6 +52,11 @@ class Model {
   Plot getModelGraph(Engine& engine, double left, double right, bool isFast) const;
   std::string description() const;
 
+  // The offered rules. A change of the document leaves the search to the first reader
+  // (most computations are never shown); absent for a stored document until it is shown.
+  const RulePtr& recommendations() const;
+  void setRecommendations(RulePtr offered);
+  // Searches them now.
   void genModelRecommendations(Engine& engine);
   // Applies the rule of that name or short name; false when there is none, or
   // when the input is in error and nothing is applied.
@@ -69,8 +73,15 @@ class Model {
   EngineContext context(Engine& engine) const;
 
  private:
-  // The recommendations with the answers the computation before them kept.
-  void recommendFromMemo(Engine& engine);
+  enum class Search { None, Fresh, FromMemo };
+  // FromMemo searches with the answers the computation before it kept.
+  void searchLater(Engine& engine, Search kind);
+  void search(Engine& engine, Search kind) const;
+
+  mutable RulePtr recommendations_;
+  // The search a reader still has to run, with the engine of the change.
+  mutable Search pending_ = Search::None;
+  mutable Engine* searchEngine_ = nullptr;
 };
 
 // The calculation sequence of an input system for the head of its page, or

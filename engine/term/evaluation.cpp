@@ -1,12 +1,14 @@
 // Numeric evaluation of a term for a value of the unknown, and the
 // replacement of variables by random values used by the self-check.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "base/random.h"
+#include "base/text_utils.h"
 #include "engine/term/errors.h"
 #include "engine/term/symbols.h"
 #include "engine/term/term.h"
@@ -227,22 +229,99 @@ Term& Term::calculateTerm(double x, std::string_view unknown) {
   return *this;
 }
 
+namespace {
+
+// The decimal text of a value put in for a variable: a check puts the same few values in
+// again and again (every occurrence, both sides), and writing a double is costly.
+const std::string& decimalTextOf(double magnitude) {
+  struct Written {
+    double magnitude = -1;
+    std::string text;
+  };
+  static constexpr size_t kKept = 8;
+  thread_local std::array<Written, kKept> kept;
+  thread_local size_t next = 0;
+  for (const Written& w : kept)
+    if (w.magnitude == magnitude) return w.text;
+  Written& w = kept[next];
+  next = (next + 1) % kKept;
+  w.magnitude = magnitude;
+  w.text = TextUtils::getDecimalString(magnitude);
+  return w.text;
+}
+
+}  // namespace
+
+namespace {
+
+// The number a variable stands for, drawn when it has none yet.
+double valueFor(const Term& variable, std::map<std::string, double>& values, Random& random) {
+  // x, x1, x2, x' and x'' are independent: each gets its own value.
+  // A plain name is its own key: no key to build.
+  const bool plain = variable.isEmpty() && variable._derivation <= 0;
+  std::string key;
+  if (!plain) {
+    key = variable._variable;
+    if (!variable.isEmpty()) key += variable.first()->_variable;
+    key.append(static_cast<size_t>(std::max(variable._derivation, 0)), '\'');
+  }
+  auto found = values.find(plain ? variable._variable : key);
+  if (found == values.end()) {
+    if (plain) key = variable._variable;
+    // In [-2, 2), the same value for every occurrence of the variable.
+    const double v = static_cast<double>(random.value() % 2000000 - 1000000) / 500000;
+    found = values.emplace(key, v).first;
+  }
+  return variable._sign * found->second;
+}
+
+void putIn(Term& variable, double value) {
+  variable.setNumber(value, &decimalTextOf(std::fabs(value)), true);
+}
+
+// The count of levels a plain copy of the term gets.
+int32_t copyDepth(const Term& t) {
+  int32_t deepest = 0;
+  for (const TermPtr& o : t._operands) deepest = std::max(deepest, copyDepth(*o));
+  return deepest + 1;
+}
+
+// The copy of `source` with its variables put in; `depth` is the count of levels the plain
+// copy had before its variables were put in, which its parent's count is made from.
+TermPtr copyPuttingIn(const Term& source, std::map<std::string, double>& values, Random& random,
+                      int32_t& depth) {
+  TermPtr t = makeRef<Term>(Term::FieldsOf{}, source);
+  if (source.isVariable()) {
+    // The index operand is not visited: the plain copy held it only until the number came.
+    depth = copyDepth(source);
+    putIn(*t, valueFor(source, values, random));
+    return t;
+  }
+  t->_operands.reserve(source._operands.size());
+  int32_t deepest = 0;
+  for (const TermPtr& o : source._operands) {
+    int32_t below = 0;
+    t->_operands.push_back(copyPuttingIn(*o, values, random, below));
+    deepest = std::max(deepest, below);
+  }
+  t->_depth = deepest + 1;
+  depth = t->_depth;
+  return t;
+}
+
+}  // namespace
+
 void Term::replaceVarsByValues(std::map<std::string, double>& values, Random& random) {
   if (isVariable()) {
-    // x, x1, x2, x' and x'' are independent: each gets its own value.
-    std::string key = _variable;
-    if (!isEmpty()) key += first()->_variable;
-    key.append(static_cast<size_t>(std::max(_derivation, 0)), '\'');
-    auto found = values.find(key);
-    if (found == values.end()) {
-      // In [-2, 2), the same value for every occurrence of the variable.
-      const double v = static_cast<double>(random.value() % 2000000 - 1000000) / 500000;
-      found = values.emplace(key, v).first;
-    }
-    setNumber(_sign * found->second, nullptr, true);
+    putIn(*this, valueFor(*this, values, random));
     return;
   }
   for (const TermPtr& o : _operands) o->replaceVarsByValues(values, random);
+}
+
+TermPtr Term::copyWithValues(std::map<std::string, double>& values, Random& random) const {
+  int32_t depth = 0;
+  return copyPuttingIn(*this, values, random, depth);
 }
 
 }  // namespace quillo

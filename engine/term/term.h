@@ -427,6 +427,9 @@ class Term : public RefCounted {
   Term& calculateTerm(double x, std::string_view unknown);
   // Variables not in `values` get a random value in [-2, 2) there first.
   void replaceVarsByValues(std::map<std::string, double>& values, Random& random);
+  // copyTerm and then replaceVarsByValues, in one walk: the same values drawn in the same
+  // order, the same tree.
+  TermPtr copyWithValues(std::map<std::string, double>& values, Random& random) const;
 
   // --- Trivial normalisation (trivial.cpp, the words in trivial.h) -----------
   // Cleans this term and its whole subtree in place; returns the term itself.

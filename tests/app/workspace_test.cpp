@@ -423,7 +423,7 @@ TEST_F(WorkspaceTest, ModelsRoundTripWithoutWildcardDocuments) {
 TEST_F(WorkspaceTest, StoredDocumentsOfferTheirRecommendationsWhenShown) {
   auto names = [](const Model& m) {
     std::vector<std::string> out;
-    for (const RulePtr& r : m.recommendations->subRules) out.push_back(r->name);
+    for (const RulePtr& r : m.recommendations()->subRules) out.push_back(r->name);
     return out;
   };
   const char* inputs[] = {"x^2-4=0", "x+y=3_x-y=1"};
@@ -432,7 +432,7 @@ TEST_F(WorkspaceTest, StoredDocumentsOfferTheirRecommendationsWhenShown) {
   restart();
   World::loadModels();
   ASSERT_EQ(World::getModels().size(), 2u);
-  EXPECT_FALSE(World::getModels()[0]->recommendations);
+  EXPECT_FALSE(World::getModels()[0]->recommendations());
   EXPECT_EQ(names(World::getModel()), names(*doc(inputs[1])));
   World::selectModelById(0);
   EXPECT_EQ(members(World::getModel()), inputs[0]);
@@ -699,7 +699,7 @@ TEST_F(WorkspaceTest, DeepChainsInDocumentsLinksAndTheInputLineAreRefusedOrCarry
       EXPECT_FALSE(model.term->isDeeperThan(kMaxTermDepth));
       if (levels > kMaxTermDepth) {
         EXPECT_TRUE(model.errors) << "the cut shows";
-        EXPECT_TRUE(model.recommendations->subRules.empty());
+        EXPECT_TRUE(model.recommendations()->subRules.empty());
       }
       EXPECT_TRUE(World::storeModels());
     }

@@ -109,11 +109,12 @@ class PageTest : public ::testing::Test {
       const std::vector<std::pair<std::string, std::vector<std::string>>>& recommendations) {
     ModelPtr model = Model::initModel(engine_, read(text));
     model->errors = nullptr;
-    model->recommendations = Rule::initRule("");
+    RulePtr offered = Rule::initRule("");
     for (const auto& [name, subs] : recommendations) {
-      model->recommendations->addRecommendation(name, std::nullopt);
-      for (const std::string& sub : subs) model->recommendations->addRecommendation(name, sub);
+      offered->addRecommendation(name, std::nullopt);
+      for (const std::string& sub : subs) offered->addRecommendation(name, sub);
     }
+    model->setRecommendations(std::move(offered));
     return model;
   }
 
@@ -575,7 +576,7 @@ TEST_F(PageTest, AnInputInErrorShowsTheLocalisedErrorBelowIt) {
   for (const auto& c : cases) {
     ModelPtr model = Model::initModel(engine_, c.input);
     ASSERT_TRUE(model->errors) << c.name;
-    EXPECT_TRUE(model->recommendations->subRules.empty()) << c.name;
+    EXPECT_TRUE(model->recommendations()->subRules.empty()) << c.name;
     for (int32_t language : {0, 1, 2, 4}) {
       setLanguage(language);
       const std::string text = texts_.getText(c.code);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "base/random.h"
+#include "base/text_utils.h"
 #include "engine/term/errors.h"
 #include "engine/term/term.h"
 #include "tests/engine/term/term_dump.h"
@@ -139,6 +141,55 @@ TEST_F(Evaluation, ReplacingVariablesUsesOneValuePerName) {
   EXPECT_FALSE(t->containsAnyVariable());
   t->calculateTerm(kErrorValue, "x");
   EXPECT_NEAR(t->_value, x * 0.5 + x - values["π"], 1e-9);
+}
+
+// Each put-in number carries the text of its value, however often that value comes
+// (x twice, -x), among more values than one check usually puts in; x, x1 and x' differ.
+TEST_F(Evaluation, PutInNumbersCarryTheTextOfTheirValue) {
+  Random random(3);
+  TermPtr t = read("x+a-x+b+c+d+e+f+g+h+k+x1+x'+x");
+  std::map<std::string, double> values{{"x", 0.375},   {"x1", 1.25}, {"x'", -0.5}, {"a", 1.5},
+                                       {"b", -1.0625}, {"c", 0.2},   {"d", 1.9},   {"e", 0.7},
+                                       {"f", -0.3},    {"g", 1.1},   {"h", 0.9},   {"k", -1.7}};
+  t->replaceVarsByValues(values, random);
+  t->replaceVarsByValues(values, random);  // numbers only now: nothing changes
+  const double put[] = {0.375, 1.5, -0.375, -1.0625, 0.2,  1.9,  0.7,
+                        -0.3,  1.1, 0.9,    -1.7,    1.25, -0.5, 0.375};
+  ASSERT_EQ(t->opCount(), 14);
+  EXPECT_EQ(values.size(), 12u) << "no name was drawn anew";
+  for (int i = 0; i < t->opCount(); ++i) {
+    const Term& o = *t->op(i);
+    EXPECT_DOUBLE_EQ(o._sign * (static_cast<double>(o._integer) + o._fraction), put[i]) << i;
+    EXPECT_EQ(o._variable, TextUtils::getDecimalString(std::fabs(put[i]))) << i;
+  }
+}
+
+// The check's copy with the values put in is the plain copy with its variables replaced:
+// the same numbers drawn in the same order, the same nodes, the same counts of levels.
+TEST_F(Evaluation, CopyingWithValuesIsCopyingThenReplacing) {
+  std::function<void(const Term&, const Term&, const std::string&)> same =
+      [&same](const Term& a, const Term& b, const std::string& text) {
+        EXPECT_EQ(a._depth, b._depth) << text;
+        EXPECT_EQ(a._variable, b._variable) << text;
+        ASSERT_EQ(a.opCount(), b.opCount()) << text;
+        for (int i = 0; i < a.opCount(); ++i) same(*a.op(i), *b.op(i), text);
+      };
+  for (const char* text : {"x", "-x1", "x'+x''-x", "2*a*(b+x1)^2/(a-#sq(c))", "#ln(y)+e^x-π*x",
+                           "x=y_y=2*z", "((((a+b)*c)^d)/e)+3.5", "5/0+x"}) {
+    TermPtr source = read(text);
+    Random first(11);
+    Random second(11);
+    std::map<std::string, double> a{{"e", 2.718281828459045}};
+    std::map<std::string, double> b = a;
+    TermPtr replaced = source->copyTerm();
+    replaced->replaceVarsByValues(a, first);
+    TermPtr copied = source->copyWithValues(b, second);
+    EXPECT_TRUE(replaced->isIdentical(*copied)) << text;
+    same(*replaced, *copied, text);
+    EXPECT_EQ(a, b) << text;
+    EXPECT_EQ(first.value(), second.value()) << text << ": as many numbers drawn";
+    EXPECT_EQ(source->termToText(), read(text)->termToText()) << "the source is kept";
+  }
 }
 
 // An independent evaluation of random polynomials agrees with calculateTerm.

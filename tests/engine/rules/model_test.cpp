@@ -17,7 +17,7 @@ using testing::read;
 
 std::vector<std::string> offered(const Model& m) {
   std::vector<std::string> names;
-  for (const RulePtr& r : m.recommendations->subRules) names.push_back(r->name);
+  for (const RulePtr& r : m.recommendations()->subRules) names.push_back(r->name);
   return names;
 }
 
@@ -47,7 +47,7 @@ TEST_F(ModelTest, IsDerivedFromItsInput) {
   EXPECT_TRUE(m->step->contextChange);
   EXPECT_TRUE(m->step->show);
   EXPECT_FALSE(m->errors);
-  ASSERT_TRUE(m->recommendations);
+  ASSERT_TRUE(m->recommendations());
   EXPECT_EQ(Model::initModel(te.engine, read("a*b+a"))->unknown, "a");
   EXPECT_EQ(Model::initModel(te.engine, read("a*b"), "b")->unknown, "b");
 }
@@ -56,8 +56,8 @@ TEST_F(ModelTest, InputErrorsOfferNothing) {
   ModelPtr m = Model::initModel(te.engine, read("x+5/0"));
   ASSERT_TRUE(m->errors) << "the system is in error";
   EXPECT_TRUE(m->term->first()->isError("ERROR_DIV_0")) << "its member holds the code";
-  EXPECT_TRUE(m->recommendations->subRules.empty());
-  EXPECT_TRUE(Model::initModel(te.engine, read("▯"))->recommendations->subRules.empty())
+  EXPECT_TRUE(m->recommendations()->subRules.empty());
+  EXPECT_TRUE(Model::initModel(te.engine, read("▯"))->recommendations()->subRules.empty())
       << "empty input";
 }
 
@@ -84,7 +84,7 @@ TEST_F(ModelTest, ARuleTransformedAnInputInError) {
     TermPtr last = m->getLastCleanSystem();
     EXPECT_EQ(last->termToText(), c.input);
     EXPECT_TRUE(carries(*last, c.code)) << c.input << ": the shown form keeps its errors";
-    EXPECT_TRUE(m->recommendations->subRules.empty()) << c.input;
+    EXPECT_TRUE(m->recommendations()->subRules.empty()) << c.input;
   }
 }
 
@@ -185,6 +185,56 @@ TEST_F(ModelTest, DeletesAndFoldsSteps) {
   m->prop(te.engine, "NORMALIZE");
   m->deleteAllSteps(te.engine);
   EXPECT_EQ(m->step->subSteps.size(), 1u);
+}
+
+// The offer is searched when first asked: it is the one a search at the change finds,
+// also when other documents computed in between (other answers kept, other draws made).
+TEST_F(ModelTest, TheOfferAskedLaterIsTheOfferOfTheChange) {
+  auto offer = [](const Model& m) {
+    std::vector<std::string> names;
+    for (const RulePtr& r : m.recommendations()->subRules) {
+      names.push_back(r->name);
+      for (const RulePtr& sub : r->subRules) names.push_back("  " + sub->name);
+    }
+    return names;
+  };
+  auto otherWork = [this] {
+    ModelPtr other = Model::initModel(te.engine, read("x^3-x=0"));
+    other->prop(te.engine, "SOLVE_EQ");
+    other->recommendations();
+  };
+  const struct {
+    const char* input;
+    const char* rule;  // none: the offer of the input
+    bool offers;       // a solved equation or system offers nothing more
+  } cases[] = {
+      {"x^2-4=0", nullptr, true},           {"x^2-4=0", "SOLVE_EQ", false},
+      {"3*x+5*x+2*3+1", "NORMALIZE", true}, {"(x^2-1)/(x-1)", "NORMALIZE", true},
+      {"x+y=3_x-y=1", nullptr, true},       {"x+y=3_x-y=1", "SOLVE_LIN_EQ_SYS", false},
+      {"2*(3+4)", "CALCULATE", true},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.input) + " " + (c.rule ? c.rule : "-");
+    ModelPtr later = Model::initModel(te.engine, read(c.input));
+    ModelPtr now = Model::initModel(te.engine, read(c.input));
+    if (c.rule) {
+      later->prop(te.engine, c.rule);
+      now->prop(te.engine, c.rule);
+    }
+    now->genModelRecommendations(te.engine);
+    otherWork();
+    EXPECT_EQ(!offer(*now).empty(), c.offers) << name;
+    EXPECT_EQ(offer(*later), offer(*now)) << name;
+    // Taking the steps back offers what the input offers.
+    later->deleteAllSteps(te.engine);
+    otherWork();
+    EXPECT_EQ(offer(*later), offer(*Model::initModel(te.engine, read(c.input)))) << name;
+  }
+  // A new empty member is no part of the offer made before it.
+  ModelPtr m = Model::initModel(te.engine, read("x+1"));
+  m->addTerm();
+  ModelPtr before = Model::initModel(te.engine, read("x+1"));
+  EXPECT_EQ(offer(*m), offer(*before));
 }
 
 TEST_F(ModelTest, ChangingTheInput) {
