@@ -31,32 +31,53 @@ TermPtr powerOf(const Term& basis, TermPtr exponent) {
   return Term::initOp2(TermType::Power, 1, basis.copyTerm(), std::move(exponent));
 }
 
-}  // namespace
+// The exponent questions of a factor, asked without building the 1 that
+// getExponent makes for a factor that is no power: the searches below ask
+// them for every pair of factors.
+bool hasIntegerExponent(const Term& f) {
+  return !f.isPower() || f.exponent()->isDeepInteger();
+}
 
-void addIfNotDuplicate(const Term& factor, TermList& list, EngineContext& cx) {
-  const TermPtr basis = factor.getBasis();
-  const bool integerExp = factor.getExponent()->isDeepInteger();
+bool hasMinusExponent(const Term& f) {
+  return f.isPower() && f.exponent()->isMinus();
+}
+
+TermPtr exponentCopy(const Term& f) {
+  return f.isPower() ? f.exponent()->copyTerm() : Term::init1();
+}
+
+// addIfNotDuplicate for a factor the list may keep as it is.
+void addOwnFactor(TermPtr factor, TermList& list, EngineContext& cx) {
+  const TermPtr basis = factor->getBasis();
+  const bool integerExp = hasIntegerExponent(*factor);
   for (TermPtr& e : list) {
     if (!e->getBasis()->isTermEqual(*basis, true)) continue;
-    if (e->getExponent()->isDeepInteger() != integerExp) continue;
-    TermPtr exponents = Term::initOp2(TermType::Sum, 1, e->getExponent()->copyTerm(),
-                                      factor.getExponent()->copyTerm());
+    if (hasIntegerExponent(*e) != integerExp) continue;
+    TermPtr exponents = Term::initOp2(TermType::Sum, 1, exponentCopy(*e), exponentCopy(*factor));
     runNestedRule(*exponents, "SIMPLIFY", nullptr, true, cx);
     e = powerOf(*basis, std::move(exponents));
     return;
   }
-  list.push_back(factor.copyTerm());
+  list.push_back(std::move(factor));
+}
+
+}  // namespace
+
+void addIfNotDuplicate(const Term& factor, TermList& list, EngineContext& cx) {
+  addOwnFactor(factor.copyTerm(), list, cx);
 }
 
 TermList genProdForm(const Term& t, EngineContext& cx) {
   TermPtr c = t.copyTerm();
   c->transformTermTrivial();
   TermList list;
+  // The nodes of the fresh copy go into the list as they are; nothing else
+  // holds them.
   if (c->isProduct()) {
-    for (const TermPtr& f : c->_operands) addIfNotDuplicate(*f, list, cx);
+    for (const TermPtr& f : c->_operands) addOwnFactor(f, list, cx);
   } else if (c->isFraction()) {
-    list.push_back(c->copyZaehler());
-    list.push_back(Term::initOp2(TermType::Power, c->_sign, c->copyNenner(), Term::initM1()));
+    list.push_back(c->zaehler());
+    list.push_back(Term::initOp2(TermType::Power, c->_sign, c->nenner(), Term::initM1()));
   } else {
     list.push_back(c);
   }
@@ -72,19 +93,19 @@ TermPtr commonExponentForSingleTerm(const Term& factor, const TermList& list,
     const Term& e = *list[i];
     const TermPtr b = e.getBasis();
     if (!b->isTermEqual(*basis, false)) continue;
-    if (!b->isPlus() && !e.getExponent()->isDeepInteger()) continue;
+    if (!b->isPlus() && !hasIntegerExponent(e)) continue;
     used[i] = true;
-    return e.getExponent()->copyTerm();
+    return exponentCopy(e);
   }
   return nullptr;
 }
 
 TermPtr ggtExponent(const std::vector<TermList>& forms, std::vector<std::vector<bool>>& used,
                     const Term& candidate) {
-  if (candidate.getExponent()->isMinus()) return nullptr;
+  if (hasMinusExponent(candidate)) return nullptr;
   // (-y)^(3/2) keeps its basis whole: computeRes divides no -y out of it.
-  if (!candidate.getBasis()->isPlus() && !candidate.getExponent()->isDeepInteger()) return nullptr;
-  TermPtr e = candidate.getExponent()->copyTerm();
+  if (!candidate.getBasis()->isPlus() && !hasIntegerExponent(candidate)) return nullptr;
+  TermPtr e = exponentCopy(candidate);
   // Marks stay only when every summand has the basis.
   std::vector<std::vector<bool>> marks = used;
   for (size_t i = 0; i < forms.size(); ++i) {
