@@ -27,8 +27,13 @@ TermPtr productOf(TermList factors) {
   return Term::initFunc(TermType::Product, 1, std::move(factors));
 }
 
+// getMergedInteger evaluates in place and reads only the integer factors:
+// those alone are copied.
 TermPtr mergedIntegerOf(const TermList& factors) {
-  return Term::initFunc(TermType::Product, 1, Term::copyTerms(factors));
+  TermList integers;
+  for (const TermPtr& f : factors)
+    if (f->isDeepProdInteger()) integers.push_back(f->copyTerm());
+  return Term::initFunc(TermType::Product, 1, std::move(integers));
 }
 
 // Numerator and denominator as the two summands the common factor is
