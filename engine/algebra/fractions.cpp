@@ -49,8 +49,8 @@ bool hasBrokenDecimal(const Term& t) {
   return false;
 }
 
-bool hasZeroDenominator(const Term& t) {
-  return t.isFraction() && t.opCount() == 2 && isIdenticallyZero(*t.nenner());
+bool hasZeroDenominator(const Term& t, EngineContext& cx) {
+  return t.isFraction() && t.opCount() == 2 && isIdenticallyZero(*t.nenner(), cx);
 }
 
 // G·q as shown in a side step, G marked; just G when q is 1.
@@ -94,8 +94,21 @@ bool isIdenticallyZero(const Term& t) {
   return evaluated > 0;
 }
 
+bool isIdenticallyZero(const Term& t, EngineContext& cx) {
+  // The answers without evaluating cost less than the memo's hash.
+  if (t.isInteger() || t.isDecimal() || t.isVariable()) return isIdenticallyZero(t);
+  if (t.isProduct()) {
+    for (const TermPtr& f : t._operands)
+      if (isIdenticallyZero(*f, cx)) return true;
+    return false;
+  }
+  // The sample points are fixed: the answer is one of the written form. The
+  // conditions ask it of the same denominator in every pass.
+  return cx.remember("IdenticallyZero", t, [&] { return isIdenticallyZero(t); });
+}
+
 bool hasDivisionByZero(const Term& t) {
-  if (hasZeroDenominator(t)) return true;
+  if (t.isFraction() && t.opCount() == 2 && isIdenticallyZero(*t.nenner())) return true;
   for (const TermPtr& o : t._operands)
     if (hasDivisionByZero(*o)) return true;
   return false;
@@ -199,7 +212,7 @@ TermPtr computeKGV(const Term& denominators, Step* step, EngineContext& cx) {
 bool conditionFracReduce(const Term& t, int, EngineContext& cx) {
   if (!t.isFraction() || t.opCount() != 2) return false;
   return cx.remember("FracReduce", t, [&] {
-    return !hasZeroDenominator(t) && computeGGT(*asSum(t), nullptr, false, cx) != nullptr;
+    return !hasZeroDenominator(t, cx) && computeGGT(*asSum(t), nullptr, false, cx) != nullptr;
   });
 }
 
@@ -221,7 +234,7 @@ TermPtr actionFracReduce(Term& t, Step* step, EngineContext& cx) {
   return result;
 }
 
-bool conditionFracAdd(const Term& t, int, EngineContext&) {
+bool conditionFracAdd(const Term& t, int, EngineContext& cx) {
   if (!t.isSum() || t.opCount() < 2) return false;
   const Term* first = nullptr;
   bool different = false;
@@ -229,7 +242,7 @@ bool conditionFracAdd(const Term& t, int, EngineContext&) {
   for (const TermPtr& s : t._operands) {
     if (!s->isFraction() || s->opCount() != 2) continue;
     const Term& n = *s->nenner();
-    if (n.containsFraction() || hasZeroDenominator(*s)) return false;
+    if (n.containsFraction() || hasZeroDenominator(*s, cx)) return false;
     different = different || (first && !n.isTermEqual(*first, true));
     decimal = decimal || hasBrokenDecimal(n);
     if (!first) first = &n;
