@@ -1,5 +1,7 @@
 // Taking out common factors and the binomial formulas (expand.h).
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/algebra/expand.h"
 #include "engine/rules/context.h"
@@ -15,16 +17,22 @@ namespace {
 // getMergedInteger's answer when it cannot tell.
 constexpr int64_t kNoInteger = 2147483647;
 
-// getMergedInteger evaluates in place, so it runs on copies: of the integer
-// factors only, which are all it reads.
+// A plain integer's value as getMergedInteger reads it: evaluated, then
+// truncated (saturating where a double does not fit).
+int64_t plainIntegerValue(const Term& f) {
+  const double v = f._sign * static_cast<double>(f._integer);
+  if (!(std::fabs(v) < 9.0e18)) {
+    return v < 0 ? std::numeric_limits<int64_t>::min() + 1 : std::numeric_limits<int64_t>::max();
+  }
+  return static_cast<int64_t>(v);
+}
+
 int64_t mergedIntegerOf(const Term& summand) {
   if (!summand.isProduct()) {
+    if (summand.isInteger()) return plainIntegerValue(summand);
     return summand.isDeepProdInteger() ? summand.copyTerm()->getMergedInteger() : 1;
   }
-  TermPtr integers = Term::initEmpty(TermType::Product);
-  for (const TermPtr& f : summand._operands)
-    if (f->isDeepProdInteger()) integers->insert(f->copyTerm());
-  return integers->getMergedInteger();
+  return mergedIntegerOf(summand._operands);
 }
 
 TermPtr powerOf(const Term& basis, TermPtr exponent) {
@@ -62,6 +70,30 @@ void addOwnFactor(TermPtr factor, TermList& list, EngineContext& cx) {
 }
 
 }  // namespace
+
+int64_t mergedIntegerOf(const TermList& factors) {
+  // Plain integers are read as they are; getMergedInteger evaluates in place,
+  // so anything else goes to it as copies (of the integer factors only,
+  // which are all it reads).
+  int64_t product = 1;
+  bool plain = true;
+  for (const TermPtr& f : factors) {
+    if (!f->isDeepProdInteger()) continue;
+    if (!f->isInteger()) {
+      plain = false;
+      break;
+    }
+    const int64_t v = plainIntegerValue(*f);
+    const double next = static_cast<double>(product) * static_cast<double>(v);
+    if (std::fabs(next) >= 1e11) return kNoInteger;
+    product *= v;
+  }
+  if (plain) return product;
+  TermPtr integers = Term::initEmpty(TermType::Product);
+  for (const TermPtr& f : factors)
+    if (f->isDeepProdInteger()) integers->insert(f->copyTerm());
+  return integers->getMergedInteger();
+}
 
 void addIfNotDuplicate(const Term& factor, TermList& list, EngineContext& cx) {
   addOwnFactor(factor.copyTerm(), list, cx);

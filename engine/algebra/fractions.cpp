@@ -27,15 +27,6 @@ TermPtr productOf(TermList factors) {
   return Term::initFunc(TermType::Product, 1, std::move(factors));
 }
 
-// getMergedInteger evaluates in place and reads only the integer factors:
-// those alone are copied.
-TermPtr mergedIntegerOf(const TermList& factors) {
-  TermList integers;
-  for (const TermPtr& f : factors)
-    if (f->isDeepProdInteger()) integers.push_back(f->copyTerm());
-  return Term::initFunc(TermType::Product, 1, std::move(integers));
-}
-
 // Numerator and denominator as the two summands the common factor is
 // searched in.
 TermPtr asSum(const Term& fraction) {
@@ -132,8 +123,8 @@ TermPtr computeRes(const Term& t, const Term& divisor, EngineContext& cx) {
   TermList gf = genProdForm(divisor, cx);
   TermList tf = genProdForm(t, cx);
 
-  const int64_t g = mergedIntegerOf(gf)->getMergedInteger();
-  const int64_t n = mergedIntegerOf(tf)->getMergedInteger();
+  const int64_t g = mergedIntegerOf(gf);
+  const int64_t n = mergedIntegerOf(tf);
   if (g != kNoInteger && n != kNoInteger && std::llabs(g) >= 2 && std::llabs(n) >= 2 &&
       std::llabs(MathSupport::getGGT(g, n)) >= 2 && n % g == 0) {
     r->insert(Term::initInteger(n / g));

@@ -267,6 +267,21 @@ TEST_F(Expand, TheFactorsOfASummand) {
   }
 }
 
+TEST_F(Expand, MergedIntegerOfFactorsAsTheEvaluation) {
+  // Plain integers are read without evaluating: signs, powers and products of
+  // integers among them, the bound past which nothing is told, and factors
+  // that are no integers.
+  const char* texts[] = {
+      "6*x*5",        "-6*x*5",    "2^3*5*x", "x*y", "3*(-4)",      "1000000*1000000*x",
+      "99999*100000", "(2*3)*x*7", "2.5*4",   "0*x", "-1*(-1)*(-1)"};
+  for (const char* text : texts) {
+    TermPtr t = read(text);
+    ASSERT_TRUE(t->isProduct()) << text;
+    const int64_t direct = mergedIntegerOf(t->_operands);
+    EXPECT_EQ(direct, t->copyTerm()->getMergedInteger()) << text;
+  }
+}
+
 TEST_F(Expand, BinomialFormulasBackwards) {
   const Case cases[] = {
       {"x^2-9", "(x+3)*(x-3)"},
