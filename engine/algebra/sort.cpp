@@ -46,7 +46,8 @@ const std::string& getPrio(const Term& t, bool flag) {
   const std::string minus = t.isMinus() ? "-" : "";
   switch (t._type) {
     case TermType::Integer:
-      key = integerKey(t._integer) + minus;
+      key = integerKey(t._integer);
+      key += minus;
       break;
     case TermType::Decimal:
       key = fixed3(std::log(t.getDecimal())) + minus;
@@ -70,19 +71,27 @@ const std::string& getPrio(const Term& t, bool flag) {
         }
       }
       key = getPrio(*leader, false);
-      if (runnerUp) key += "|" + getPrio(*runnerUp, false);
+      if (runnerUp) {
+        key += '|';
+        key += getPrio(*runnerUp, false);
+      }
       break;
     }
     case TermType::Fraction: {
       if (t.opCount() != 2) break;
       const bool numeratorFirst = hasPrio(*t.zaehler(), *t.nenner(), t._type);
-      key = getPrio(*t.zaehler(), false) + (numeratorFirst ? "|-" : "|") +
-            getPrio(*t.nenner(), false) + minus;
+      key = getPrio(*t.zaehler(), false);
+      key += numeratorFirst ? "|-" : "|";
+      key += getPrio(*t.nenner(), false);
+      key += minus;
       break;
     }
     case TermType::Power:
       if (t.opCount() != 2) break;
-      key = getPrio(*t.basis(), true) + "|" + getPrio(*t.exponent(), false) + minus;
+      key = getPrio(*t.basis(), true);
+      key += '|';
+      key += getPrio(*t.exponent(), false);
+      key += minus;
       break;
     case TermType::Sqrt:
       if (t.isEmpty()) break;
