@@ -2,6 +2,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "engine/algebra/expand.h"
 #include "engine/rules/context.h"
@@ -116,8 +118,12 @@ TermList genProdForm(const Term& t, EngineContext& cx) {
   return list;
 }
 
-TermPtr commonExponentForSingleTerm(const Term& factor, const TermList& list,
-                                    std::vector<bool>& used) {
+namespace {
+
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+// The element commonExponentForSingleTerm takes, marked used; kNone when none.
+size_t commonElement(const Term& factor, const TermList& list, std::vector<bool>& used) {
   const TermPtr basis = factor.getBasis();
   used.resize(list.size(), false);
   for (size_t i = 0; i < list.size(); ++i) {
@@ -127,9 +133,17 @@ TermPtr commonExponentForSingleTerm(const Term& factor, const TermList& list,
     if (!b->isTermEqual(*basis, false)) continue;
     if (!b->isPlus() && !hasIntegerExponent(e)) continue;
     used[i] = true;
-    return exponentCopy(e);
+    return i;
   }
-  return nullptr;
+  return kNone;
+}
+
+}  // namespace
+
+TermPtr commonExponentForSingleTerm(const Term& factor, const TermList& list,
+                                    std::vector<bool>& used) {
+  const size_t i = commonElement(factor, list, used);
+  return i == kNone ? nullptr : exponentCopy(*list[i]);
 }
 
 TermPtr ggtExponent(const std::vector<TermList>& forms, std::vector<std::vector<bool>>& used,
@@ -138,18 +152,31 @@ TermPtr ggtExponent(const std::vector<TermList>& forms, std::vector<std::vector<
   // (-y)^(3/2) keeps its basis whole: computeRes divides no -y out of it.
   if (!candidate.getBasis()->isPlus() && !hasIntegerExponent(candidate)) return nullptr;
   TermPtr e = exponentCopy(candidate);
-  // Marks stay only when every summand has the basis.
-  std::vector<std::vector<bool>> marks = used;
+  // Marks stay only when every summand has the basis: the ones made are
+  // taken back otherwise.
+  std::vector<std::pair<size_t, size_t>> marked;
+  marked.reserve(forms.size());
+  auto takeBack = [&] {
+    for (const auto& [form, element] : marked) used[form][element] = false;
+  };
   for (size_t i = 0; i < forms.size(); ++i) {
-    TermPtr d = commonExponentForSingleTerm(candidate, forms[i], marks[i]);
-    if (!d || d->isMinus()) return nullptr;
+    const size_t k = commonElement(candidate, forms[i], used[i]);
+    if (k == kNone) {
+      takeBack();
+      return nullptr;
+    }
+    marked.emplace_back(i, k);
+    TermPtr d = exponentCopy(*forms[i][k]);
+    if (d->isMinus()) {
+      takeBack();
+      return nullptr;
+    }
     if (!e->isInteger()) {
       e = d;
     } else if (d->isInteger() && d->_integer < e->_integer) {
       e = d;
     }
   }
-  used = std::move(marks);
   return e;
 }
 
