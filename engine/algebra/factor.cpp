@@ -224,9 +224,58 @@ TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx
   return g;
 }
 
+namespace {
+
+// Whether ggtExponent finds an exponent for the candidate while no partner
+// is marked: the first element of each form with the candidate's basis
+// (each passing its test) is its partner, and none has a negative exponent.
+bool hasCommonExponent(const std::vector<TermList>& forms, const Term& candidate) {
+  if (hasMinusExponent(candidate)) return false;
+  if (!candidate.getBasis()->isPlus() && !hasIntegerExponent(candidate)) return false;
+  const TermPtr basis = candidate.getBasis();
+  for (const TermList& form : forms) {
+    const Term* partner = nullptr;
+    for (const TermPtr& e : form) {
+      const TermPtr b = e->getBasis();
+      if (!b->isTermEqual(*basis, false)) continue;
+      if (!b->isPlus() && !hasIntegerExponent(*e)) continue;
+      partner = e.get();
+      break;
+    }
+    if (!partner || hasMinusExponent(*partner)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool hasCommonFactor(const Term& sum, EngineContext& cx) {
+  bool marker = false;
+  bool skipIntegers = false;
+  int64_t ggt = 0;
+  for (const TermPtr& s : sum._operands) {
+    const int64_t k = std::llabs(mergedIntegerOf(*s));
+    if (k == kNoInteger) marker = true;
+    if (k == 0 || k == 1) skipIntegers = true;
+    ggt = MathSupport::getGGT(ggt, k);
+  }
+  const bool integerPart = !marker && !skipIntegers && ggt >= 2;
+  if (integerPart) return true;
+  if (sum.isEmpty()) return false;
+  // computeGGT's search up to its first factor, with nothing built: a failed
+  // candidate leaves no partner marked, so each starts from clean marks.
+  std::vector<TermList> forms;
+  for (int i = 1; i < sum.opCount(); ++i) forms.push_back(genProdForm(*sum.op(i), cx));
+  for (const TermPtr& c : genProdForm(*sum.first(), cx)) {
+    if (!marker && c->isDeepInteger()) continue;
+    if (hasCommonExponent(forms, *c)) return true;
+  }
+  return false;
+}
+
 bool conditionFactorize(const Term& t, int, EngineContext& cx) {
   if (!t.isSum() || t.opCount() < 2) return false;
-  return cx.remember("Factorize", t, [&] { return computeGGT(t, nullptr, false, cx) != nullptr; });
+  return cx.remember("Factorize", t, [&] { return hasCommonFactor(t, cx); });
 }
 
 TermPtr actionFactorize(Term& t, Step* step, EngineContext& cx) {

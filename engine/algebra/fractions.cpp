@@ -202,9 +202,8 @@ TermPtr computeKGV(const Term& denominators, Step* step, EngineContext& cx) {
 
 bool conditionFracReduce(const Term& t, int, EngineContext& cx) {
   if (!t.isFraction() || t.opCount() != 2) return false;
-  return cx.remember("FracReduce", t, [&] {
-    return !hasZeroDenominator(t, cx) && computeGGT(*asSum(t), nullptr, false, cx) != nullptr;
-  });
+  return cx.remember("FracReduce", t,
+                     [&] { return !hasZeroDenominator(t, cx) && hasCommonFactor(*asSum(t), cx); });
 }
 
 TermPtr actionFracReduce(Term& t, Step* step, EngineContext& cx) {
