@@ -33,6 +33,12 @@ TermPtr asSum(const Term& fraction) {
   return Term::initOp2(TermType::Sum, 1, fraction.copyZaehler(), fraction.copyNenner());
 }
 
+// The same over the fraction's own nodes, for a question that only reads
+// them (its search copies what it takes apart).
+TermPtr asSumView(const Term& fraction) {
+  return Term::initOp2(TermType::Sum, 1, fraction.zaehler(), fraction.nenner());
+}
+
 bool hasBrokenDecimal(const Term& t) {
   if (t.isDecimal()) return t.isDecimalWithFractionPart();
   for (const TermPtr& o : t._operands)
@@ -202,8 +208,9 @@ TermPtr computeKGV(const Term& denominators, Step* step, EngineContext& cx) {
 
 bool conditionFracReduce(const Term& t, int, EngineContext& cx) {
   if (!t.isFraction() || t.opCount() != 2) return false;
-  return cx.remember("FracReduce", t,
-                     [&] { return !hasZeroDenominator(t, cx) && hasCommonFactor(*asSum(t), cx); });
+  return cx.remember("FracReduce", t, [&] {
+    return !hasZeroDenominator(t, cx) && hasCommonFactor(*asSumView(t), cx);
+  });
 }
 
 TermPtr actionFracReduce(Term& t, Step* step, EngineContext& cx) {
