@@ -52,6 +52,9 @@ TermPtr expandFraction(const Term& t, Step* step, EngineContext& cx);
 // The factors of a summand in product form, powers of one basis merged:
 // x*y*x -> [x^2, y]; a/b -> [a, b^(-1)].
 TermList genProdForm(const Term& t, EngineContext& cx);
+// The product of the integer factors as getMergedInteger gives it (2147483647
+// when it cannot tell), without evaluating copies of plain integers.
+int64_t mergedIntegerOf(const TermList& factors);
 // Adds the factor to the list or merges it into the element with its basis.
 void addIfNotDuplicate(const Term& factor, TermList& list, EngineContext& cx);
 // The exponent of the first unused element of `list` with the basis of
@@ -67,6 +70,9 @@ TermPtr ggtExponent(const std::vector<TermList>& forms, std::vector<std::vector<
 // The common factor of the summands, or none when it is 1; stops at the
 // first factor found unless `complete`. Records an "ALG_GGT" step.
 TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx);
+// Whether the summands have a common factor: computeGGT(sum, nullptr, false,
+// cx) is not none, found without building it.
+bool hasCommonFactor(const Term& sum, EngineContext& cx);
 // Whether 2*a*b equals summand `index` of the sum, signs aside.
 bool binomialHit(const Term& sum, const TermPtr& a, const TermPtr& b, int index, EngineContext& cx);
 

@@ -1,5 +1,9 @@
 // Taking out common factors and the binomial formulas (expand.h).
+#include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <utility>
+#include <vector>
 
 #include "engine/algebra/expand.h"
 #include "engine/rules/context.h"
@@ -15,56 +19,111 @@ namespace {
 // getMergedInteger's answer when it cannot tell.
 constexpr int64_t kNoInteger = 2147483647;
 
-// getMergedInteger evaluates in place, so it runs on copies: of the integer
-// factors only, which are all it reads.
+// A plain integer's value as getMergedInteger reads it: evaluated, then
+// truncated (saturating where a double does not fit).
+int64_t plainIntegerValue(const Term& f) {
+  const double v = f._sign * static_cast<double>(f._integer);
+  if (!(std::fabs(v) < 9.0e18)) {
+    return v < 0 ? std::numeric_limits<int64_t>::min() + 1 : std::numeric_limits<int64_t>::max();
+  }
+  return static_cast<int64_t>(v);
+}
+
 int64_t mergedIntegerOf(const Term& summand) {
   if (!summand.isProduct()) {
+    if (summand.isInteger()) return plainIntegerValue(summand);
     return summand.isDeepProdInteger() ? summand.copyTerm()->getMergedInteger() : 1;
   }
-  TermPtr integers = Term::initEmpty(TermType::Product);
-  for (const TermPtr& f : summand._operands)
-    if (f->isDeepProdInteger()) integers->insert(f->copyTerm());
-  return integers->getMergedInteger();
+  return mergedIntegerOf(summand._operands);
 }
 
 TermPtr powerOf(const Term& basis, TermPtr exponent) {
   return Term::initOp2(TermType::Power, 1, basis.copyTerm(), std::move(exponent));
 }
 
-}  // namespace
+// The exponent questions of a factor, asked without building the 1 that
+// getExponent makes for a factor that is no power: the searches below ask
+// them for every pair of factors.
+bool hasIntegerExponent(const Term& f) {
+  return !f.isPower() || f.exponent()->isDeepInteger();
+}
 
-void addIfNotDuplicate(const Term& factor, TermList& list, EngineContext& cx) {
-  const TermPtr basis = factor.getBasis();
-  const bool integerExp = factor.getExponent()->isDeepInteger();
+bool hasMinusExponent(const Term& f) {
+  return f.isPower() && f.exponent()->isMinus();
+}
+
+TermPtr exponentCopy(const Term& f) {
+  return f.isPower() ? f.exponent()->copyTerm() : Term::init1();
+}
+
+// addIfNotDuplicate for a factor the list may keep as it is.
+void addOwnFactor(TermPtr factor, TermList& list, EngineContext& cx) {
+  const TermPtr basis = factor->getBasis();
+  const bool integerExp = hasIntegerExponent(*factor);
   for (TermPtr& e : list) {
     if (!e->getBasis()->isTermEqual(*basis, true)) continue;
-    if (e->getExponent()->isDeepInteger() != integerExp) continue;
-    TermPtr exponents = Term::initOp2(TermType::Sum, 1, e->getExponent()->copyTerm(),
-                                      factor.getExponent()->copyTerm());
+    if (hasIntegerExponent(*e) != integerExp) continue;
+    TermPtr exponents = Term::initOp2(TermType::Sum, 1, exponentCopy(*e), exponentCopy(*factor));
     runNestedRule(*exponents, "SIMPLIFY", nullptr, true, cx);
     e = powerOf(*basis, std::move(exponents));
     return;
   }
-  list.push_back(factor.copyTerm());
+  list.push_back(std::move(factor));
+}
+
+}  // namespace
+
+int64_t mergedIntegerOf(const TermList& factors) {
+  // Plain integers are read as they are; getMergedInteger evaluates in place,
+  // so anything else goes to it as copies (of the integer factors only,
+  // which are all it reads).
+  int64_t product = 1;
+  bool plain = true;
+  for (const TermPtr& f : factors) {
+    if (!f->isDeepProdInteger()) continue;
+    if (!f->isInteger()) {
+      plain = false;
+      break;
+    }
+    const int64_t v = plainIntegerValue(*f);
+    const double next = static_cast<double>(product) * static_cast<double>(v);
+    if (std::fabs(next) >= 1e11) return kNoInteger;
+    product *= v;
+  }
+  if (plain) return product;
+  TermPtr integers = Term::initEmpty(TermType::Product);
+  for (const TermPtr& f : factors)
+    if (f->isDeepProdInteger()) integers->insert(f->copyTerm());
+  return integers->getMergedInteger();
+}
+
+void addIfNotDuplicate(const Term& factor, TermList& list, EngineContext& cx) {
+  addOwnFactor(factor.copyTerm(), list, cx);
 }
 
 TermList genProdForm(const Term& t, EngineContext& cx) {
   TermPtr c = t.copyTerm();
   c->transformTermTrivial();
   TermList list;
+  // The nodes of the fresh copy go into the list as they are; nothing else
+  // holds them.
   if (c->isProduct()) {
-    for (const TermPtr& f : c->_operands) addIfNotDuplicate(*f, list, cx);
+    for (const TermPtr& f : c->_operands) addOwnFactor(f, list, cx);
   } else if (c->isFraction()) {
-    list.push_back(c->copyZaehler());
-    list.push_back(Term::initOp2(TermType::Power, c->_sign, c->copyNenner(), Term::initM1()));
+    list.push_back(c->zaehler());
+    list.push_back(Term::initOp2(TermType::Power, c->_sign, c->nenner(), Term::initM1()));
   } else {
     list.push_back(c);
   }
   return list;
 }
 
-TermPtr commonExponentForSingleTerm(const Term& factor, const TermList& list,
-                                    std::vector<bool>& used) {
+namespace {
+
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+// The element commonExponentForSingleTerm takes, marked used; kNone when none.
+size_t commonElement(const Term& factor, const TermList& list, std::vector<bool>& used) {
   const TermPtr basis = factor.getBasis();
   used.resize(list.size(), false);
   for (size_t i = 0; i < list.size(); ++i) {
@@ -72,31 +131,52 @@ TermPtr commonExponentForSingleTerm(const Term& factor, const TermList& list,
     const Term& e = *list[i];
     const TermPtr b = e.getBasis();
     if (!b->isTermEqual(*basis, false)) continue;
-    if (!b->isPlus() && !e.getExponent()->isDeepInteger()) continue;
+    if (!b->isPlus() && !hasIntegerExponent(e)) continue;
     used[i] = true;
-    return e.getExponent()->copyTerm();
+    return i;
   }
-  return nullptr;
+  return kNone;
+}
+
+}  // namespace
+
+TermPtr commonExponentForSingleTerm(const Term& factor, const TermList& list,
+                                    std::vector<bool>& used) {
+  const size_t i = commonElement(factor, list, used);
+  return i == kNone ? nullptr : exponentCopy(*list[i]);
 }
 
 TermPtr ggtExponent(const std::vector<TermList>& forms, std::vector<std::vector<bool>>& used,
                     const Term& candidate) {
-  if (candidate.getExponent()->isMinus()) return nullptr;
+  if (hasMinusExponent(candidate)) return nullptr;
   // (-y)^(3/2) keeps its basis whole: computeRes divides no -y out of it.
-  if (!candidate.getBasis()->isPlus() && !candidate.getExponent()->isDeepInteger()) return nullptr;
-  TermPtr e = candidate.getExponent()->copyTerm();
-  // Marks stay only when every summand has the basis.
-  std::vector<std::vector<bool>> marks = used;
+  if (!candidate.getBasis()->isPlus() && !hasIntegerExponent(candidate)) return nullptr;
+  TermPtr e = exponentCopy(candidate);
+  // Marks stay only when every summand has the basis: the ones made are
+  // taken back otherwise.
+  std::vector<std::pair<size_t, size_t>> marked;
+  marked.reserve(forms.size());
+  auto takeBack = [&] {
+    for (const auto& [form, element] : marked) used[form][element] = false;
+  };
   for (size_t i = 0; i < forms.size(); ++i) {
-    TermPtr d = commonExponentForSingleTerm(candidate, forms[i], marks[i]);
-    if (!d || d->isMinus()) return nullptr;
+    const size_t k = commonElement(candidate, forms[i], used[i]);
+    if (k == kNone) {
+      takeBack();
+      return nullptr;
+    }
+    marked.emplace_back(i, k);
+    TermPtr d = exponentCopy(*forms[i][k]);
+    if (d->isMinus()) {
+      takeBack();
+      return nullptr;
+    }
     if (!e->isInteger()) {
       e = d;
     } else if (d->isInteger() && d->_integer < e->_integer) {
       e = d;
     }
   }
-  used = std::move(marks);
   return e;
 }
 
@@ -144,9 +224,58 @@ TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx
   return g;
 }
 
+namespace {
+
+// Whether ggtExponent finds an exponent for the candidate while no partner
+// is marked: the first element of each form with the candidate's basis
+// (each passing its test) is its partner, and none has a negative exponent.
+bool hasCommonExponent(const std::vector<TermList>& forms, const Term& candidate) {
+  if (hasMinusExponent(candidate)) return false;
+  if (!candidate.getBasis()->isPlus() && !hasIntegerExponent(candidate)) return false;
+  const TermPtr basis = candidate.getBasis();
+  for (const TermList& form : forms) {
+    const Term* partner = nullptr;
+    for (const TermPtr& e : form) {
+      const TermPtr b = e->getBasis();
+      if (!b->isTermEqual(*basis, false)) continue;
+      if (!b->isPlus() && !hasIntegerExponent(*e)) continue;
+      partner = e.get();
+      break;
+    }
+    if (!partner || hasMinusExponent(*partner)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool hasCommonFactor(const Term& sum, EngineContext& cx) {
+  bool marker = false;
+  bool skipIntegers = false;
+  int64_t ggt = 0;
+  for (const TermPtr& s : sum._operands) {
+    const int64_t k = std::llabs(mergedIntegerOf(*s));
+    if (k == kNoInteger) marker = true;
+    if (k == 0 || k == 1) skipIntegers = true;
+    ggt = MathSupport::getGGT(ggt, k);
+  }
+  const bool integerPart = !marker && !skipIntegers && ggt >= 2;
+  if (integerPart) return true;
+  if (sum.isEmpty()) return false;
+  // computeGGT's search up to its first factor, with nothing built: a failed
+  // candidate leaves no partner marked, so each starts from clean marks.
+  std::vector<TermList> forms;
+  for (int i = 1; i < sum.opCount(); ++i) forms.push_back(genProdForm(*sum.op(i), cx));
+  for (const TermPtr& c : genProdForm(*sum.first(), cx)) {
+    if (!marker && c->isDeepInteger()) continue;
+    if (hasCommonExponent(forms, *c)) return true;
+  }
+  return false;
+}
+
 bool conditionFactorize(const Term& t, int, EngineContext& cx) {
   if (!t.isSum() || t.opCount() < 2) return false;
-  return cx.remember("Factorize", t, [&] { return computeGGT(t, nullptr, false, cx) != nullptr; });
+  return cx.remember("Factorize", t, [&] { return hasCommonFactor(t, cx); });
 }
 
 TermPtr actionFactorize(Term& t, Step* step, EngineContext& cx) {

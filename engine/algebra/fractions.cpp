@@ -27,14 +27,16 @@ TermPtr productOf(TermList factors) {
   return Term::initFunc(TermType::Product, 1, std::move(factors));
 }
 
-TermPtr mergedIntegerOf(const TermList& factors) {
-  return Term::initFunc(TermType::Product, 1, Term::copyTerms(factors));
-}
-
 // Numerator and denominator as the two summands the common factor is
 // searched in.
 TermPtr asSum(const Term& fraction) {
   return Term::initOp2(TermType::Sum, 1, fraction.copyZaehler(), fraction.copyNenner());
+}
+
+// The same over the fraction's own nodes, for a question that only reads
+// them (its search copies what it takes apart).
+TermPtr asSumView(const Term& fraction) {
+  return Term::initOp2(TermType::Sum, 1, fraction.zaehler(), fraction.nenner());
 }
 
 bool hasBrokenDecimal(const Term& t) {
@@ -44,8 +46,8 @@ bool hasBrokenDecimal(const Term& t) {
   return false;
 }
 
-bool hasZeroDenominator(const Term& t) {
-  return t.isFraction() && t.opCount() == 2 && isIdenticallyZero(*t.nenner());
+bool hasZeroDenominator(const Term& t, EngineContext& cx) {
+  return t.isFraction() && t.opCount() == 2 && isIdenticallyZero(*t.nenner(), cx);
 }
 
 // G·q as shown in a side step, G marked; just G when q is 1.
@@ -89,8 +91,21 @@ bool isIdenticallyZero(const Term& t) {
   return evaluated > 0;
 }
 
+bool isIdenticallyZero(const Term& t, EngineContext& cx) {
+  // The answers without evaluating cost less than the memo's hash.
+  if (t.isInteger() || t.isDecimal() || t.isVariable()) return isIdenticallyZero(t);
+  if (t.isProduct()) {
+    for (const TermPtr& f : t._operands)
+      if (isIdenticallyZero(*f, cx)) return true;
+    return false;
+  }
+  // The sample points are fixed: the answer is one of the written form. The
+  // conditions ask it of the same denominator in every pass.
+  return cx.remember("IdenticallyZero", t, [&] { return isIdenticallyZero(t); });
+}
+
 bool hasDivisionByZero(const Term& t) {
-  if (hasZeroDenominator(t)) return true;
+  if (t.isFraction() && t.opCount() == 2 && isIdenticallyZero(*t.nenner())) return true;
   for (const TermPtr& o : t._operands)
     if (hasDivisionByZero(*o)) return true;
   return false;
@@ -114,8 +129,8 @@ TermPtr computeRes(const Term& t, const Term& divisor, EngineContext& cx) {
   TermList gf = genProdForm(divisor, cx);
   TermList tf = genProdForm(t, cx);
 
-  const int64_t g = mergedIntegerOf(gf)->getMergedInteger();
-  const int64_t n = mergedIntegerOf(tf)->getMergedInteger();
+  const int64_t g = mergedIntegerOf(gf);
+  const int64_t n = mergedIntegerOf(tf);
   if (g != kNoInteger && n != kNoInteger && std::llabs(g) >= 2 && std::llabs(n) >= 2 &&
       std::llabs(MathSupport::getGGT(g, n)) >= 2 && n % g == 0) {
     r->insert(Term::initInteger(n / g));
@@ -194,7 +209,7 @@ TermPtr computeKGV(const Term& denominators, Step* step, EngineContext& cx) {
 bool conditionFracReduce(const Term& t, int, EngineContext& cx) {
   if (!t.isFraction() || t.opCount() != 2) return false;
   return cx.remember("FracReduce", t, [&] {
-    return !hasZeroDenominator(t) && computeGGT(*asSum(t), nullptr, false, cx) != nullptr;
+    return !hasZeroDenominator(t, cx) && hasCommonFactor(*asSumView(t), cx);
   });
 }
 
@@ -216,7 +231,7 @@ TermPtr actionFracReduce(Term& t, Step* step, EngineContext& cx) {
   return result;
 }
 
-bool conditionFracAdd(const Term& t, int, EngineContext&) {
+bool conditionFracAdd(const Term& t, int, EngineContext& cx) {
   if (!t.isSum() || t.opCount() < 2) return false;
   const Term* first = nullptr;
   bool different = false;
@@ -224,7 +239,7 @@ bool conditionFracAdd(const Term& t, int, EngineContext&) {
   for (const TermPtr& s : t._operands) {
     if (!s->isFraction() || s->opCount() != 2) continue;
     const Term& n = *s->nenner();
-    if (n.containsFraction() || hasZeroDenominator(*s)) return false;
+    if (n.containsFraction() || hasZeroDenominator(*s, cx)) return false;
     different = different || (first && !n.isTermEqual(*first, true));
     decimal = decimal || hasBrokenDecimal(n);
     if (!first) first = &n;

@@ -34,6 +34,8 @@ void reduceGGTNumberOf(TermList& list);
 bool isUnique(const Term& list, const Term& term, int index);
 // Zero at every sample point, as x-x or 2-2.
 bool isIdenticallyZero(const Term& t);
+// The same, remembered for the computation by the term's written form.
+bool isIdenticallyZero(const Term& t, EngineContext& cx);
 // Somewhere in the term a denominator is identically zero, as in 1/(2-2).
 bool hasDivisionByZero(const Term& t);
 

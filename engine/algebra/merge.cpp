@@ -246,13 +246,13 @@ TermPtr actionMergeProd(Term& t, Step* step, EngineContext& cx) {
   return finishMerge(result, *merged, *exponents, sub, cx);
 }
 
-bool conditionMergeFrac(const Term& t, int, EngineContext&) {
+bool conditionMergeFrac(const Term& t, int, EngineContext& cx) {
   if (!t.isFraction() || t.opCount() != 2) return false;
   const TermList nenners = t.nenner()->getProdFactors(false);
   for (const TermPtr& z : t.zaehler()->getProdFactors(false))
     for (const TermPtr& n : nenners)
       // (x-x)/(x-x) is no 1: a zero denominator stays to be reported.
-      if (z->isBasisTermEqual(*n)) return !isIdenticallyZero(*t.nenner());
+      if (z->isBasisTermEqual(*n)) return !isIdenticallyZero(*t.nenner(), cx);
   return false;
 }
 

@@ -91,6 +91,8 @@ TermPtr actionReshapeLn(Term& t, Step* step, EngineContext& cx) {
 
 bool conditionReshapePow(const Term& t, int, EngineContext&) {
   if (!isPowerPair(t)) return false;
+  // x^2: a number has no variable to share.
+  if (t.exponent()->isInteger() || t.exponent()->isDecimal()) return false;
   const std::vector<std::string> inBasis = realVars(*t.basis());
   if (inBasis.empty()) return false;
   const std::vector<std::string> inExponent = realVars(*t.exponent());

@@ -1,6 +1,7 @@
 // The order of summands and factors (sort.h).
 #include "engine/algebra/sort.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -17,6 +18,21 @@ std::string fixed3(double value) {
   return std::string(buffer, end);
 }
 
+// The key part of a small integer, made once per thread: the sort asks for
+// the keys of the same few numbers at every pass.
+const std::string& integerKey(int64_t n) {
+  constexpr int64_t kKept = 1024;
+  if (n < 0 || n >= kKept) {
+    thread_local std::string other;
+    other = fixed3(std::log(static_cast<double>(n) + 1));
+    return other;
+  }
+  thread_local std::array<std::string, kKept> keys;
+  std::string& key = keys[static_cast<size_t>(n)];
+  if (key.empty()) key = fixed3(std::log(static_cast<double>(n) + 1));
+  return key;
+}
+
 // Single lowercase letters up to w stand for parameters; x, y, z are unknowns.
 bool isParameterChar(char c) {
   return c >= 'a' && c <= 'w';
@@ -30,7 +46,8 @@ const std::string& getPrio(const Term& t, bool flag) {
   const std::string minus = t.isMinus() ? "-" : "";
   switch (t._type) {
     case TermType::Integer:
-      key = fixed3(std::log(static_cast<double>(t._integer) + 1)) + minus;
+      key = integerKey(t._integer);
+      key += minus;
       break;
     case TermType::Decimal:
       key = fixed3(std::log(t.getDecimal())) + minus;
@@ -54,19 +71,27 @@ const std::string& getPrio(const Term& t, bool flag) {
         }
       }
       key = getPrio(*leader, false);
-      if (runnerUp) key += "|" + getPrio(*runnerUp, false);
+      if (runnerUp) {
+        key += '|';
+        key += getPrio(*runnerUp, false);
+      }
       break;
     }
     case TermType::Fraction: {
       if (t.opCount() != 2) break;
       const bool numeratorFirst = hasPrio(*t.zaehler(), *t.nenner(), t._type);
-      key = getPrio(*t.zaehler(), false) + (numeratorFirst ? "|-" : "|") +
-            getPrio(*t.nenner(), false) + minus;
+      key = getPrio(*t.zaehler(), false);
+      key += numeratorFirst ? "|-" : "|";
+      key += getPrio(*t.nenner(), false);
+      key += minus;
       break;
     }
     case TermType::Power:
       if (t.opCount() != 2) break;
-      key = getPrio(*t.basis(), true) + "|" + getPrio(*t.exponent(), false) + minus;
+      key = getPrio(*t.basis(), true);
+      key += '|';
+      key += getPrio(*t.exponent(), false);
+      key += minus;
       break;
     case TermType::Sqrt:
       if (t.isEmpty()) break;

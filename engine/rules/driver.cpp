@@ -351,6 +351,16 @@ FirstSub firstSub(const Term& t, const Rule& rule, int level, bool askGroup, Eng
   return first;
 }
 
+// A group of a single leaf that the run of its caller's sub-rules just found
+// to apply from this term: its own first search would find that leaf again.
+bool isKnownSingleLeaf(const Term& t, const Rule& rule, int level, bool knownToApply) {
+  if (!knownToApply || level != 1 || rule.condition || rule.action || rule.subRules.size() != 1) {
+    return false;
+  }
+  const GroupPlan& plan = planOf(rule);
+  return plan.leaves.size() == 1 && plan.others.empty() && startsFromTerm(t, *rule.subRules[0]);
+}
+
 bool startTerm(Term& t, const Rule& rule, Step* superStep, int level, int startTermNr,
                bool contextChange, bool knownToApply, EngineContext& cx);
 
@@ -398,8 +408,9 @@ bool transformStartTerm(Term& t, const Rule& rule, Step* superStep, int level, i
 
 namespace {
 
-// transformStartTerm; `knownToApply` says that the rule's own words were
-// just found to apply to the term, so that the first pass need not ask again.
+// transformStartTerm; `knownToApply` says that the rule's own words (or, for
+// a group, its sub-rules at level 1) were just found to apply to the term, so
+// that the first pass need not ask again.
 bool startTerm(Term& t, const Rule& rule, Step* superStep, int level, int startTermNr,
                bool contextChange, bool knownToApply, EngineContext& cx) {
   if (level == 0) setStartTerm(t, cx);
@@ -428,7 +439,9 @@ bool startTerm(Term& t, const Rule& rule, Step* superStep, int level, int startT
       if (!appliesHere) break;
     } else {
       const bool askGroup = firstPass || rule.condition;
-      const FirstSub first = firstSub(t, rule, level, askGroup, cx);
+      const FirstSub first = firstPass && isKnownSingleLeaf(t, rule, level, knownToApply)
+                                 ? FirstSub{true, 0, 0}
+                                 : firstSub(t, rule, level, askGroup, cx);
       if (askGroup && !first.groupApplies) break;
       // A later pass in which no sub-rule can apply changes nothing: the last
       // pass left the term trivial and checked.

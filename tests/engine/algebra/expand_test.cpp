@@ -231,6 +231,35 @@ TEST_F(Expand, TheCommonFactorIsTakenOut) {
   }
 }
 
+TEST_F(Expand, CommonFactorQuestionAnswersAsTheSearch) {
+  // The question builds nothing; it must agree with the search it stands for
+  // wherever a candidate fails after finding partners in some summands.
+  const char* texts[] = {"6*x+9",
+                         "x^2+x",
+                         "x^2-y^2",
+                         "x*y+x*z+y",
+                         "x*y+x*z+x",
+                         "x^(-1)+x",
+                         "x+x^(-1)",
+                         "x^(-1)+x^(-2)",
+                         "a^(1/2)*a+a",
+                         "a*a^(1/2)+a^(1/2)",
+                         "2^(1/6)*9+3*2",
+                         "(-y)^(3/2)+y",
+                         "0*x+x",
+                         "2.5*x+x",
+                         "x^a*y+x^a",
+                         "x/y+x/y^2",
+                         "123456789012*x+2*123456789012",
+                         "x*y*z+y*z*x+z",
+                         "2*x+3",
+                         "x"};
+  for (const char* text : texts) {
+    TermPtr t = read(text);
+    EXPECT_EQ(hasCommonFactor(*t, te.cx), computeGGT(*t, nullptr, false, te.cx) != nullptr) << text;
+  }
+}
+
 TEST_F(Expand, CoefficientsTooLargeToMultiplyAreMatchedAsFactors) {
   TermPtr t = read("123456789012*x+2*123456789012");
   TermPtr g = computeGGT(*t, nullptr, true, te.cx);
@@ -264,6 +293,21 @@ TEST_F(Expand, TheFactorsOfASummand) {
     for (const TermPtr& f : genProdForm(*read(c.text), te.cx))
       texts += (texts.empty() ? "" : " ") + f->termToText();
     EXPECT_EQ(texts, c.result) << c.text;
+  }
+}
+
+TEST_F(Expand, MergedIntegerOfFactorsAsTheEvaluation) {
+  // Plain integers are read without evaluating: signs, powers and products of
+  // integers among them, the bound past which nothing is told, and factors
+  // that are no integers.
+  const char* texts[] = {
+      "6*x*5",        "-6*x*5",    "2^3*5*x", "x*y", "3*(-4)",      "1000000*1000000*x",
+      "99999*100000", "(2*3)*x*7", "2.5*4",   "0*x", "-1*(-1)*(-1)"};
+  for (const char* text : texts) {
+    TermPtr t = read(text);
+    ASSERT_TRUE(t->isProduct()) << text;
+    const int64_t direct = mergedIntegerOf(t->_operands);
+    EXPECT_EQ(direct, t->copyTerm()->getMergedInteger()) << text;
   }
 }
 

@@ -332,6 +332,18 @@ TEST_F(Fractions, ZeroDenominatorIsNotReducedAway) {
   EXPECT_FALSE(isIdenticallyZero(*read("x^2")));
 }
 
+TEST_F(Fractions, RememberedZeroTestAnswersAsTheEvaluation) {
+  const char* texts[] = {"(x+1)^2-x^2-2*x-1", "x-1",       "x^2",        "2-2",     "x*(3-3)",
+                         "(x-x)^3",           "3*(y-y)*x", "#sq(x^2)-x", "a-b+b-a", "1/(x-x)"};
+  // The second round answers from the computation's memo.
+  for (int round = 0; round < 2; ++round) {
+    for (const char* text : texts) {
+      EXPECT_EQ(isIdenticallyZero(*read(text), te.cx), isIdenticallyZero(*read(text)))
+          << text << " in round " << round;
+    }
+  }
+}
+
 TEST_F(Fractions, ThroughNormalize) {
   const Case cases[] = {
       {"(6*x)/(9*x^2)", "2/(3*x)"}, {"4/6", "2/3"},       {"x/x", "1"},

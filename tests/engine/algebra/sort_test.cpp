@@ -26,6 +26,8 @@ TEST(Sort, Keys) {
       {"2", "1.099"},
       {"3", "1.386"},
       {"-2", "1.099-"},
+      {"1023", "6.931"},  // either side of the numbers whose keys are kept
+      {"1024", "6.932"},
       {"9000", "9.105"},
       {"30000", "10.309"},
       {"2.5", "0.916"},  // ln of the magnitude itself, not plus one
