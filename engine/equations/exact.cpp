@@ -14,6 +14,32 @@ namespace {
 // arithmetic overflows (1e11), so that they compute what exact arithmetic computes.
 constexpr double kMaxSize = 1e9;
 constexpr int64_t kMaxExponent = 64;
+// Decimals count only where they are binary fractions (0.5, 0.25, 1.75): the rules compute
+// with decimals in doubles, which hold such numbers, and every sum, product and quotient of
+// them that is one again, exactly. In a term with decimals every part must be one.
+constexpr int kBinaryPlaces = 20;
+constexpr int64_t kBinaryDenominator = int64_t{1} << kBinaryPlaces;
+
+std::optional<Rational> reduced(int64_t num, int64_t den);
+
+// The magnitude of a decimal as a fraction, where it is a binary fraction.
+std::optional<Rational> decimalValue(const Term& t) {
+  const double scaled = std::ldexp(t.getDecimal(), kBinaryPlaces);
+  if (!(scaled >= 0 && scaled <= kMaxSize * kBinaryDenominator) || scaled != std::floor(scaled))
+    return std::nullopt;
+  return reduced(static_cast<int64_t>(scaled), kBinaryDenominator);
+}
+
+bool isBinary(const Rational& v) {
+  return v.den <= kBinaryDenominator && (v.den & (v.den - 1)) == 0;
+}
+
+bool hasDecimal(const Term& t) {
+  if (t.isDecimal()) return true;
+  for (const TermPtr& o : t._operands)
+    if (hasDecimal(*o)) return true;
+  return false;
+}
 
 // The bound of every number the rules may make from the term on the way to its value:
 // expanding, merging and bringing fractions to a common denominator stay below it.
@@ -21,6 +47,11 @@ constexpr int64_t kMaxExponent = 64;
 double sizeOf(const Term& t) {
   if (!t.isOK()) return INFINITY;
   if (t.isInteger()) return std::max(1.0, std::fabs(static_cast<double>(t._integer)));
+  if (t.isDecimal()) {
+    const std::optional<Rational> v = decimalValue(t);
+    return v ? std::max<double>(1, static_cast<double>(v->num)) * static_cast<double>(v->den)
+             : INFINITY;
+  }
   if (t.isSum() || t.isProduct()) {
     if (t.isEmpty()) return INFINITY;
     double size = t.isSum() ? 0 : 1;
@@ -67,24 +98,27 @@ std::optional<Rational> multiply(const Rational& a, const Rational& b) {
   return reduced(num, den);
 }
 
-// The value of a term whose size is bounded (sizeOf).
-std::optional<Rational> valueOf(const Term& t) {
+// The value of a term whose size is bounded (sizeOf); with `binary`, none unless every
+// part is a binary fraction.
+std::optional<Rational> valueOf(const Term& t, bool binary) {
   std::optional<Rational> v;
   if (t.isInteger()) {
     v = Rational{t._integer, 1};
+  } else if (t.isDecimal()) {
+    v = decimalValue(t);
   } else if (t.isSum() || t.isProduct()) {
     v = Rational{t.isSum() ? 0 : 1, 1};
     for (const TermPtr& o : t._operands) {
-      const std::optional<Rational> a = valueOf(*o);
+      const std::optional<Rational> a = valueOf(*o, binary);
       if (!a || !(v = t.isSum() ? add(*v, *a) : multiply(*v, *a))) return std::nullopt;
     }
   } else if (t.isFraction()) {
-    const std::optional<Rational> n = valueOf(*t.zaehler());
-    const std::optional<Rational> d = valueOf(*t.nenner());
+    const std::optional<Rational> n = valueOf(*t.zaehler(), binary);
+    const std::optional<Rational> d = valueOf(*t.nenner(), binary);
     if (!n || !d || d->num == 0) return std::nullopt;
     v = multiply(*n, Rational{d->den, d->num});
   } else if (t.isPower()) {
-    const std::optional<Rational> b = valueOf(*t.basis());
+    const std::optional<Rational> b = valueOf(*t.basis(), binary);
     const int64_t e = t.exponent()->_sign * t.exponent()->_integer;
     // 0^0 and 0^(-1) are no numbers to compare
     if (!b || (b->num == 0 && e <= 0)) return std::nullopt;
@@ -93,6 +127,7 @@ std::optional<Rational> valueOf(const Term& t) {
       if (!(v = multiply(*v, *b))) return std::nullopt;
     if (e < 0) v = reduced(v->den, v->num);
   }
+  if (v && binary && !isBinary(*v)) return std::nullopt;
   if (v && t.isMinus()) v->num = -v->num;
   return v;
 }
@@ -101,7 +136,7 @@ std::optional<Rational> valueOf(const Term& t) {
 
 std::optional<Rational> exactValue(const Term& t) {
   if (!(sizeOf(t) <= kMaxSize)) return std::nullopt;
-  return valueOf(t);
+  return valueOf(t, hasDecimal(t));
 }
 
 std::optional<bool> sidesExactlyEqual(const Term& equation) {
@@ -110,8 +145,9 @@ std::optional<bool> sidesExactlyEqual(const Term& equation) {
   const Term& r = *equation.right();
   // Both sides brought to one denominator multiply their sizes.
   if (!(sizeOf(l) * sizeOf(r) <= kMaxSize)) return std::nullopt;
-  const std::optional<Rational> a = valueOf(l);
-  const std::optional<Rational> b = valueOf(r);
+  const bool binary = hasDecimal(equation);
+  const std::optional<Rational> a = valueOf(l, binary);
+  const std::optional<Rational> b = valueOf(r, binary);
   if (!a || !b) return std::nullopt;
   return *a == *b;
 }

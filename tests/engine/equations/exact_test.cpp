@@ -1,5 +1,6 @@
-// Exact values of integer terms: what they are, and the terms that have none (decimals,
-// variables, roots, undefined or too large numbers), so that a caller falls back on the rules.
+// Exact values of integer terms: what they are, and the terms that have none (decimals that
+// doubles do not hold, variables, roots, undefined or too large numbers), so that a caller
+// falls back on the rules.
 #include "engine/equations/exact.h"
 
 #include <gtest/gtest.h>
@@ -29,8 +30,9 @@ TEST(Exact, ValuesOfIntegerTerms) {
 }
 
 TEST(Exact, TermsWithoutAnExactValue) {
-  for (const char* text : {"0.5+1", "x+1", "1/(2-2)", "0^0", "0^(-1)", "#sq(4)", "2^(1/2)", "10^12",
-                           "123456*123456", "π-π", "2^100"}) {
+  for (const char* text :
+       {"0.1+1", "0.5/3", "0.5+1/3", "1.2-0.2", "x+1", "1/(2-2)", "0^0", "0^(-1)", "#sq(4)",
+        "2^(1/2)", "10^12", "123456*123456", "π-π", "2^100"}) {
     EXPECT_FALSE(exactValue(*read(text)).has_value()) << text;
   }
 }
@@ -47,7 +49,9 @@ TEST(Exact, SidesOfEquations) {
       // a tiny difference is a difference
       {"1/9999=1/10000", false},
       {"x=1", std::nullopt},
-      {"0.5=1/2", std::nullopt},
+      {"0.5=1/2", true},
+      {"0.5*(2/0.5)+1.5*2=5", true},
+      {"0.1*3=0.3", std::nullopt},
       // each side small, but one denominator for both would be large
       {"1/99991=1/99989", std::nullopt},
   };

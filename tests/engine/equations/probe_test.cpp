@@ -275,6 +275,8 @@ TEST(Probe, TheValuesOfASystemAgainstItsStart) {
       {"x^2+y^(-1)=5_x-y=1", "x=2_y=1", true},
       {"x^2+y^(-1)=5_x-y=1", "x=2_y=-1", false},
       {"0.5*x+1.5*y=5_x+y=6", "x=2/0.5_y=2", true},
+      {"0.5*x+1.5*y=5_x+y=6", "x=2/0.5_y=2.5", false},
+      {"0.25*x+0.75*y=1_x-y=0", "x=1_y=1", true},
       {"1.2*x-0.4*y=2_x+y=3", "x=3.84/1.92_y=1.6/1.6", true},
       {"#sq(x)=-y-3_y=-4", "x=1_y=-4", true},
       {"#sq(x)=-y-3_y=-2", "x=1_y=-2", false},
