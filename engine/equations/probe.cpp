@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/equations/exact.h"
 #include "engine/rules/context.h"
 #include "engine/rules/driver.h"
 #include "engine/rules/rule.h"
@@ -163,7 +164,12 @@ bool systemValuesFit(const Term& start, const Term& system, EngineContext& cx) {
     if (!member->isEquation() || member->opCount() != 2) continue;
     // A variable the solution has no value for: nothing to decide.
     if (hasRealVariable(*member)) return true;
-    if (!isDefined(*member, cx) || !sidesAgree(*member, nullptr, cx)) return false;
+    if (!isDefined(*member, cx)) return false;
+    // Sides of integers that are equal as fractions normalise to 0 = 0: the rules need
+    // not be run to say so. Unequal ones may still agree up to rounding.
+    if (sidesExactlyEqual(*member).value_or(false) && isZeroUnrounded(*member, cx.getUnknown()))
+      continue;
+    if (!sidesAgree(*member, nullptr, cx)) return false;
   }
   return true;
 }

@@ -21,6 +21,91 @@ bool isMemberSystem(const Term& m) {
   return m.isSystem() && m.opCount() > 1;
 }
 
+// The placeholder of unfinished input: a variable to the maps, none to getAllVars.
+constexpr std::string_view kWildcardName = "▯";
+
+// The names a member's dependency map holds at its top: the real variables, where a
+// function passes on only what its argument holds and the index of a variable is none.
+void addVariables(const Term& t, std::vector<std::string_view>& names) {
+  if (t.isVariable()) {
+    if (t.isRealVariable() && std::find(names.begin(), names.end(), t._variable) == names.end())
+      names.push_back(t._variable);
+    return;
+  }
+  if (t.isSqrt() || t.isLog() || t.isTrig()) {
+    if (!t.isEmpty()) addVariables(*t.first(), names);
+    return;
+  }
+  for (const TermPtr& o : t._operands) addVariables(*o, names);
+}
+
+// How the queries learn the variables of a member. Where a member's maps would be
+// built afresh only to be asked a few times (the conditions of the moves, a copy just
+// made), a walk gives the same answers without building them. After a nested rule
+// changed a member in place, the maps answer as they did for the rules.
+class FromMaps {
+ public:
+  int count(const Term& m) { return m.variableCount(); }
+  bool contains(const Term& m, std::string_view v) { return m.containsVariable(v); }
+  std::vector<std::string> all(const Term& m) { return m.getAllVars(); }
+};
+
+// Walks the term for each question: a member has a handful of nodes, and the walk
+// allocates nothing.
+class FromWalk {
+ public:
+  // 0, 1, or 2 for two or more.
+  int count(const Term& m) {
+    std::string_view first;
+    return countUpToTwo(m, first);
+  }
+  bool contains(const Term& m, std::string_view v) {
+    if (m.isVariable()) return m.isRealVariable() && m._variable == v;
+    if (passesFirstOnly(m)) return !m.isEmpty() && contains(*m.first(), v);
+    for (const TermPtr& o : m._operands)
+      if (contains(*o, v)) return true;
+    return false;
+  }
+  // As getAllVars, without the placeholder; in the order found, which the caller sorts.
+  std::vector<std::string> all(const Term& m) {
+    std::vector<std::string_view> found;
+    addVariables(m, found);
+    std::vector<std::string> names;
+    for (const std::string_view n : found)
+      if (n != kWildcardName) names.emplace_back(n);
+    return names;
+  }
+
+ private:
+  static bool passesFirstOnly(const Term& t) { return t.isSqrt() || t.isLog() || t.isTrig(); }
+
+  static int countUpToTwo(const Term& t, std::string_view& first) {
+    if (t.isVariable()) {
+      if (!t.isRealVariable()) return first.empty() ? 0 : 1;
+      if (first.empty()) {
+        first = t._variable;
+        return 1;
+      }
+      return first == t._variable ? 1 : 2;
+    }
+    int n = first.empty() ? 0 : 1;
+    if (passesFirstOnly(t)) return t.isEmpty() ? n : countUpToTwo(*t.first(), first);
+    for (const TermPtr& o : t._operands) {
+      n = countUpToTwo(*o, first);
+      if (n == 2) return 2;
+    }
+    return n;
+  }
+};
+
+// isSolved, asking the variables as `vars` does.
+template <class Vars>
+bool isSolvedBy(const Term& equation, Vars& vars) {
+  if (!equation.isEquation() || equation.opCount() != 2) return false;
+  const Term& left = *equation.left();
+  return left.isVariable() && left.isPlus() && !vars.contains(*equation.right(), left._variable);
+}
+
 // A member the moves may still work on. A member that split into branches
 // is not linear, and one already marked is done: solving either again would
 // only go round in circles.
@@ -29,15 +114,51 @@ bool isWorkable(const Term& m) {
 }
 
 // The first workable member in one variable that is not solved yet.
-TermPtr solveSingleOf(const Term& system) {
+template <class Vars>
+TermPtr solveSingleOf(const Term& system, Vars&& vars) {
   for (const TermPtr& m : system._operands)
-    if (isWorkable(*m) && m->variableCount() == 1 && !isSolved(*m)) return m;
+    if (isWorkable(*m) && vars.count(*m) == 1 && !isSolvedBy(*m, vars)) return m;
   return nullptr;
 }
 
-bool isOpen(const Term& system, const Term& m) {
+template <class Vars>
+bool canReplaceBy(const Term& system, const Term& solved, Vars& vars) {
+  if (!isSolvedBy(solved, vars)) return false;
+  const std::string& v = solved.left()->_variable;
+  for (const TermPtr& m : system._operands)
+    if (m.get() != &solved && vars.contains(*m, v)) return true;
+  return false;
+}
+
+template <class Vars>
+bool isOpen(const Term& system, const Term& m, Vars& vars) {
   if (!isWorkable(m)) return false;
-  return !isSolved(m) || canReplace(system, m);
+  return !isSolvedBy(m, vars) || canReplaceBy(system, m, vars);
+}
+
+template <class Vars>
+TermPtr replacingMemberOf(const Term& system, Vars&& vars) {
+  for (const TermPtr& m : system._operands)
+    if (isWorkable(*m) && isSolvedBy(*m, vars) && canReplaceBy(system, *m, vars)) return m;
+  return nullptr;
+}
+
+template <class Vars>
+std::optional<std::string> commonVarOf(const Term& system, Vars&& vars) {
+  // The variables of the system are those of its members, whose entries the
+  // other questions have built already; the system's own would be built anew.
+  std::set<std::string> all;
+  for (const TermPtr& m : system._operands)
+    for (std::string& v : vars.all(*m)) all.insert(std::move(v));
+  std::vector<std::string> sorted(all.begin(), all.end());
+  sortVariableNames(sorted);
+  for (const std::string& v : sorted) {
+    int count = 0;
+    for (const TermPtr& m : system._operands)
+      if (vars.contains(*m, v) && isOpen(system, *m, vars)) ++count;
+    if (count >= 2) return v;
+  }
+  return std::nullopt;
 }
 
 // The unknown the solver works with while it lives, the document's again
@@ -112,40 +233,23 @@ bool sidesEqual(const Term& m) {
 }  // namespace
 
 bool canReplace(const Term& system, const Term& solved) {
-  if (!isSolved(solved)) return false;
-  const std::string& v = solved.left()->_variable;
-  for (const TermPtr& m : system._operands)
-    if (m.get() != &solved && m->containsVariable(v)) return true;
-  return false;
+  FromMaps maps;
+  return canReplaceBy(system, solved, maps);
 }
 
 TermPtr findEquationWhichCanReplace(const Term& system) {
-  for (const TermPtr& m : system._operands)
-    if (isWorkable(*m) && isSolved(*m) && canReplace(system, *m)) return m;
-  return nullptr;
+  return replacingMemberOf(system, FromMaps());
 }
 
 std::optional<std::string> findCommonVar(const Term& system) {
-  // The variables of the system are those of its members, whose entries the
-  // other questions have built already; the system's own would be built anew.
-  std::set<std::string> all;
-  for (const TermPtr& m : system._operands)
-    for (std::string& v : m->getAllVars()) all.insert(std::move(v));
-  std::vector<std::string> sorted(all.begin(), all.end());
-  sortVariableNames(sorted);
-  for (const std::string& v : sorted) {
-    int count = 0;
-    for (const TermPtr& m : system._operands)
-      if (m->containsVariable(v) && isOpen(system, *m)) ++count;
-    if (count >= 2) return v;
-  }
-  return std::nullopt;
+  return commonVarOf(system, FromMaps());
 }
 
 bool actionSLESCheck(Term& system) {
   for (const TermPtr& m : system._operands)
     if (m->isError()) return true;
-  if (solveSingleOf(system) || findEquationWhichCanReplace(system) || findCommonVar(system))
+  if (solveSingleOf(system, FromMaps()) || findEquationWhichCanReplace(system) ||
+      findCommonVar(system))
     return false;
   bool added = false;
   for (const TermPtr& m : system._operands) {
@@ -175,12 +279,12 @@ bool conditionIsLinEqSys(const Term& t, int, EngineContext&) {
 }
 
 bool conditionSLESSolveSingle(const Term& t, int level, EngineContext& cx) {
-  return t.isSystem() && conditionIsLinEqSys(t, level, cx) && solveSingleOf(t);
+  return t.isSystem() && conditionIsLinEqSys(t, level, cx) && solveSingleOf(t, FromWalk());
 }
 
 TermPtr actionSLESSolveSingle(Term& t, Step* step, EngineContext& cx) {
   TermPtr s = t.copyTerm();
-  const TermPtr e = solveSingleOf(*s);
+  const TermPtr e = solveSingleOf(*s, FromWalk());
   if (!e) return nullptr;
   const std::string v = e->getAllVars().front();
   {
@@ -199,19 +303,21 @@ TermPtr actionSLESSolveSingle(Term& t, Step* step, EngineContext& cx) {
 }
 
 bool conditionSLESReplaceVar(const Term& t, int level, EngineContext& cx) {
-  return t.isSystem() && conditionIsLinEqSys(t, level, cx) && findEquationWhichCanReplace(t);
+  return t.isSystem() && conditionIsLinEqSys(t, level, cx) && replacingMemberOf(t, FromWalk());
 }
 
 TermPtr actionSLESReplaceVar(Term& t, Step* step, EngineContext& cx) {
   TermPtr s = t.copyTerm();
-  const TermPtr e = findEquationWhichCanReplace(*s);
+  const TermPtr e = replacingMemberOf(*s, FromWalk());
   if (!e) return nullptr;
   const std::string v = e->left()->_variable;
   const TermPtr w = e->right()->copyTerm();
+  // Each member is asked before it changes.
+  FromWalk walk;
   for (const TermPtr& m : s->_operands) {
     if (m.get() == e.get()) {
       m->_highlight = true;
-    } else if (m->containsVariable(v)) {
+    } else if (walk.contains(*m, v)) {
       replaceVariable(*m, v, *w);
     }
   }
@@ -227,17 +333,19 @@ TermPtr actionSLESReplaceVar(Term& t, Step* step, EngineContext& cx) {
 }
 
 bool conditionSLESReduceVar(const Term& t, int level, EngineContext& cx) {
-  return t.isSystem() && conditionIsLinEqSys(t, level, cx) && !solveSingleOf(t) &&
-         !findEquationWhichCanReplace(t) && findCommonVar(t);
+  if (!t.isSystem() || !conditionIsLinEqSys(t, level, cx)) return false;
+  FromWalk walk;
+  return !solveSingleOf(t, walk) && !replacingMemberOf(t, walk) && commonVarOf(t, walk);
 }
 
 TermPtr actionSLESReduceVar(Term& t, Step* step, EngineContext& cx) {
   TermPtr s = t.copyTerm();
-  const std::optional<std::string> v = findCommonVar(*s);
+  FromWalk walk;
+  const std::optional<std::string> v = commonVarOf(*s, walk);
   if (!v) return nullptr;
   TermPtr e;
   for (const TermPtr& m : s->_operands) {
-    if (m->containsVariable(*v) && isOpen(*s, *m)) {
+    if (walk.contains(*m, *v) && isOpen(*s, *m, walk)) {
       e = m;
       break;
     }

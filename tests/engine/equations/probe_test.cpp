@@ -260,6 +260,40 @@ TEST(Probe, EachBranchIsProbedOnItsOwn) {
   }
 }
 
+// The values of a solved system against the system it started from: fractions and powers of
+// integers, decimals and roots, numbers beyond a common denominator's reach, and values that
+// miss by little.
+TEST(Probe, TheValuesOfASystemAgainstItsStart) {
+  const struct {
+    const char* start;
+    const char* solved;
+    bool fits;
+  } cases[] = {
+      {"2*x+4*y=5_3*x-2*y=1", "x=7/8_y=13/16", true},
+      {"2*x+4*y=5_3*x-2*y=1", "x=7/8_y=13/15", false},
+      {"x+y+z=1_x-y=1/2_y-z=1/3", "x=7/9_y=5/18_z=-1/18", true},
+      {"x^2+y^(-1)=5_x-y=1", "x=2_y=1", true},
+      {"x^2+y^(-1)=5_x-y=1", "x=2_y=-1", false},
+      {"0.5*x+1.5*y=5_x+y=6", "x=2/0.5_y=2", true},
+      {"0.5*x+1.5*y=5_x+y=6", "x=2/0.5_y=2.5", false},
+      {"0.25*x+0.75*y=1_x-y=0", "x=1_y=1", true},
+      {"1.2*x-0.4*y=2_x+y=3", "x=3.84/1.92_y=1.6/1.6", true},
+      {"#sq(x)=-y-3_y=-4", "x=1_y=-4", true},
+      {"#sq(x)=-y-3_y=-2", "x=1_y=-2", false},
+      {"99991*x=1_99989*y=1", "x=1/99991_y=1/99989", true},
+      {"99991*x=1_99989*y=1", "x=1/99991_y=1/99991", false},
+      {"3*x=1_y=x", "x=0.333333333333_y=0.333333333333", false},
+      // not solved down to numbers: nothing to decide
+      {"x+y=3_x-y=1", "x=-y+3_y=1", true},
+  };
+  for (const auto& c : cases) {
+    testing::TestEngine e;
+    EXPECT_EQ(systemValuesFit(*read(c.start), *read(c.solved), e.cx), c.fits)
+        << c.start << " " << c.solved;
+    EXPECT_EQ(e.engine.bugs.count(), 0u) << c.start << " " << c.solved;
+  }
+}
+
 TEST(Probe, ReplacingAVariable) {
   const struct {
     const char* term;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/equations/probe.h"
 #include "engine/rules/driver.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"
@@ -196,6 +197,34 @@ TEST(Systems, TheQueriesThatChooseTheMove) {
       {"x_y", false},
   };
   for (const auto& c : shapes) EXPECT_EQ(conditionIsLinEqSys(*read(c.term), 1, te.cx), c.linear);
+}
+
+// The conditions of the moves find the variables of fresh members without their
+// dependency maps; they must choose as the queries that read the maps do. Roots,
+// logarithms and sines pass on only their argument's variables, an index is no variable,
+// π and e are none.
+TEST(Systems, TheConditionsChooseAsTheQueriesOnTheMaps) {
+  TestEngine te;
+  for (const char* text : {"x+y=3_x-y=1",    "x=1_y=2",        "2*x=4_x+y=5", "x=#sq(y)+1_y=4",
+                           "#ln(x)=y_y=0",   "x1+y=3_x2-y=1",  "x1=2_x+x1=3", "π*x=y_y=1",
+                           "e*x+y=1_x=2",    "x=y+1_y=x-1",    "x*y=2_x+y=3", "x+y+z=6_x-y=0_x+z=4",
+                           "x=2*y_y+z=1",    "#si(x)+y=1_x=0", "x^y=2_y=1",   "2^x=y_y=3",
+                           "a+b=1_a-b=0",    "x/y=2_y=1",      "x=1_x=1",     "x=x_y=1",
+                           "x=-y+2_2=2",     "Y+x=1_x-Y=0",    "x+y=1_z+w=2", "x=π_y=x+e",
+                           "x=2_y=#lg(x*y)", "π*x=2_y=x+1",    "e^x=3_y=1",   "2*x1=4_y=1"}) {
+    const TermPtr walked = read(text);
+    const TermPtr mapped = read(text);
+    bool solveSingle = false;
+    for (const TermPtr& m : mapped->_operands)
+      if (m->isEquation() && m->opCount() == 2 && m->isOK() && m->variableCount() == 1 &&
+          !isSolved(*m))
+        solveSingle = true;
+    const bool replace = static_cast<bool>(findEquationWhichCanReplace(*mapped));
+    const bool reduce = !solveSingle && !replace && findCommonVar(*mapped);
+    EXPECT_EQ(conditionSLESSolveSingle(*walked, 1, te.cx), solveSingle) << text;
+    EXPECT_EQ(conditionSLESReplaceVar(*walked, 1, te.cx), replace) << text;
+    EXPECT_EQ(conditionSLESReduceVar(*walked, 1, te.cx), reduce) << text;
+  }
 }
 
 TEST(Systems, TheCheckCodesOnlyWhenNoMoveIsLeft) {
