@@ -250,7 +250,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::check(bool(read), "a generated text is refused: " + read.error, text);
   engine.random.seed(1);
   Random checks(2);
-  ModelPtr model = Model::initModel(engine, read.term);
+  // Building the document searches its recommendations: under the same limit as the rule.
+  ModelPtr model;
+  {
+    TimeLimit::Budget budget(engine.time, kLimitSeconds);
+    model = Model::initModel(engine, read.term);
+  }
   const TermPtr input = model->getInitialSystem().copyTerm();
   {
     TimeLimit::Budget budget(engine.time, kLimitSeconds);

@@ -87,6 +87,7 @@ TEST_F(Solve, ATermWithNothingToSolveExitsOneWithTheReason) {
   } cases[] = {
       {"x+y=3_x-y", "quillo: a system to solve has an equation in every member\n"},
       {"3+4", "quillo: the term is no equation and has no unknown: there is nothing to solve\n"},
+      {"x=1=2", "quillo: a chain of equations is no equation to solve: write one of them\n"},
   };
   for (const auto& c : cases) {
     CliRun r = invoke({"solve", c.term});
