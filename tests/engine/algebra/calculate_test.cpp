@@ -285,6 +285,9 @@ TEST(CalculateWords, MergedDecimalsCarryNoBinaryNoise) {
       {"N_MERGE_NUMBERS", "0.1*0.2", "0.02"},
       {"CALCULATE", "37.44+5083650-5083687.44", "0"},
       {"CALCULATE", "-(1.1*1.1*x)", "-1.21*x"},
+      // 0.01^8.52 is 9e-18, which is the integer 0: a product with it is 0
+      {"CALCULATE", "0.01^8.52*1260", "0"},
+      {"CALCULATE", "(0.01^8.52+1)*1260", "1260"},
   };
   for (const auto& c : cases) {
     testing::TestEngine e;
