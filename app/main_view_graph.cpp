@@ -5,6 +5,8 @@
 #include "app/main_view_controller.h"
 #include "app/world.h"
 #include "engine/rules/model.h"
+#include "engine/rules/timeout.h"
+#include "storage/io.h"
 
 namespace quillo {
 
@@ -18,12 +20,18 @@ ViewAction MainViewController::showGraph(double width, double height) {
   try {
     graph_.open(model, width, height);
     pending_.graph = graph_.state();
-  } catch (const std::exception&) {
-    // Out of time (or any other failure): an info line on the page, no graph.
+  } catch (const TimeoutError&) {
+    // Out of time: an info line on the page, no graph.
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%1.3f", World::getTime());
     model.step->addText(std::string("INFO_TIMEOUT__") + seconds);
     World::resetTimeOut();
+    pageDirty_ = true;
+  } catch (const std::exception& failure) {
+    // A fault, not the clock: reported as one, and the page says the calculation failed.
+    World::addToBugStore({"showGraph", model.term->termToText(), failure.what()});
+    IO::assertTrue(false, World::getBugStoreText(false).value_or(""));
+    model.step->addText("INFO_FAILED");
     pageDirty_ = true;
   }
   return finish();

@@ -23,6 +23,10 @@ std::string notSolvable(const Model& model) {
   }
   if (members.empty()) return "there is no term to solve";
   const Term& member = *members.front();
+  if (member.isEquation() && member.opCount() == 2 &&
+      (member.left()->isEquation() || member.right()->isEquation())) {
+    return "a chain of equations is no equation to solve: write one of them";
+  }
   if (member.isEquation() || isFunctionTerm(member)) return {};
   return "the term is no equation and has no unknown: there is nothing to solve";
 }

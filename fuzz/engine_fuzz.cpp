@@ -53,6 +53,15 @@ bool zeroToNearZeroPower(const Term& t) {
   return false;
 }
 
+// A part in error gives no value, though the whole may have one: 5/(1^(8560^4)) is 0,
+// the overflow below the denominator counting as 0.
+bool errorInside(const Term& t) {
+  if (t.isError()) return true;
+  for (const TermPtr& o : t._operands)
+    if (errorInside(*o)) return true;
+  return false;
+}
+
 struct Value {
   double value = NAN;
   double scale = 1;
@@ -67,7 +76,7 @@ Value valueAt(const Term& t, Values& values, Random& random, const std::string& 
   c->replaceVarsByValues(values, random);
   if (c->checkMathDeep(unknown).isError()) return {};
   if (c->calculateTerm(kErrorValue, unknown).isError() || isMarker(c->_value)) return {};
-  if (zeroToNearZeroPower(*c)) return {};
+  if (zeroToNearZeroPower(*c) || errorInside(*c)) return {};
   return {c->_value, std::max(1.0, largest(*c))};
 }
 
@@ -250,7 +259,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::check(bool(read), "a generated text is refused: " + read.error, text);
   engine.random.seed(1);
   Random checks(2);
-  ModelPtr model = Model::initModel(engine, read.term);
+  // Building the document searches its recommendations: under the same limit as the rule.
+  ModelPtr model;
+  {
+    TimeLimit::Budget budget(engine.time, kLimitSeconds);
+    model = Model::initModel(engine, read.term);
+  }
   const TermPtr input = model->getInitialSystem().copyTerm();
   {
     TimeLimit::Budget budget(engine.time, kLimitSeconds);

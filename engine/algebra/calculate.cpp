@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "engine/algebra/calculate.h"
 #include "engine/rules/context.h"
 #include "engine/rules/step.h"
+#include "engine/term/decimals.h"
 #include "engine/term/errors.h"
 #include "engine/term/math_support.h"
 
@@ -72,6 +74,10 @@ bool isComputable(const TermPtr& t) {
   return t->isFirstLevelComputable();
 }
 
+bool isNumberTerm(const TermPtr& t) {
+  return t->isNumber();
+}
+
 }  // namespace
 
 int getCalculatableOpCount(const Term& t) {
@@ -100,10 +106,16 @@ TermPtr calcSumProd(Term& t, std::string_view unknown) {
     }
   }
   if (!slot) return TermPtr(&t);
-  const std::optional<double> value = valueOf(*numbers, *numbers, unknown);
+  std::optional<double> value = valueOf(*numbers, *numbers, unknown);
   if (!value) {
     t.addError(errors::kOverflow);
     return TermPtr(&t);
+  }
+  if (std::all_of(numbers->_operands.begin(), numbers->_operands.end(), isNumberTerm)) {
+    std::vector<double> operands;
+    for (const TermPtr& o : numbers->_operands) operands.push_back(o->getFirstLevelNumber());
+    // Evaluated with the sign of the whole, as valueOf did.
+    value = numbers->_sign * (t.isSum() ? decimalSum(operands) : decimalProduct(operands));
   }
   // The sign of the whole stays with the result.
   slot->setNumber(numbers->_sign * *value, nullptr, true);
@@ -256,19 +268,23 @@ TermPtr actionMergeNumbers(Term& t, Step* step, EngineContext& cx) {
   double c = t.isSum() ? 0.0 : 1.0;
   if (t.isSum() || t.isProduct()) {
     number->_highlight = true;
+    std::vector<double> numbers;
     for (const TermPtr& o : t._operands) {
       if (!o->isNumber()) {
         result->insert(o->copyTerm());
         continue;
       }
       o->_highlight = true;
+      numbers.push_back(o->getFirstLevelNumber());
       if (t.isSum()) {
-        c += o->getFirstLevelNumber();
+        c += numbers.back();
       } else {
-        c *= o->getFirstLevelNumber();
+        c *= numbers.back();
       }
       if (std::fabs(c) > kErrorValue) break;
     }
+    // 37.44+5083650-5083687.44 -> 0, not the doubles' 9.31e-10
+    if (std::fabs(c) <= kErrorValue) c = t.isSum() ? decimalSum(numbers) : decimalProduct(numbers);
   } else {
     c = std::pow(t.basis()->getFirstLevelNumber(), static_cast<double>(t.exponent()->_integer)) *
         t._sign;

@@ -121,6 +121,33 @@ bool isUnique(const Term& list, const Term& term, int index) {
   return true;
 }
 
+// 5^16/15625 -> 5^10: the common factor 5^6 of 5^6/5^16 comes as its value, since 5^16 is
+// too large to merge; an integer that is a power of an integer basis divides that power.
+// Replaces the power in `factors` by the rest, into `rest`; false when there is none.
+bool dividePowerByInteger(TermList& factors, const Term& divisor, Term& rest) {
+  if (!divisor.isInteger() || !divisor.isPlus() || divisor._integer < 2) return false;
+  for (auto u = factors.begin(); u != factors.end(); ++u) {
+    const Term& power = **u;
+    if (!power.isPower() || !power.isPlus() || power.opCount() != 2) continue;
+    const Term& basis = *power.basis();
+    const Term& exponent = *power.exponent();
+    if (!basis.isInteger() || !basis.isPlus() || basis._integer < 2 || !exponent.isPosInteger())
+      continue;
+    // divisor = basis^k
+    int64_t k = 0;
+    int64_t p = 1;
+    for (const int64_t m = divisor._integer; p < m && p <= m / basis._integer; ++k) {
+      p *= basis._integer;
+    }
+    if (p != divisor._integer || k > exponent._integer) continue;
+    rest.insert(Term::initOp2(TermType::Power, 1, basis.copyTerm(),
+                              Term::initInteger(exponent._integer - k)));
+    factors.erase(u);
+    return true;
+  }
+  return false;
+}
+
 TermPtr computeRes(const Term& t, const Term& divisor, EngineContext& cx) {
   // The signs of both products are kept apart from their factor lists.
   int32_t sign = t.isProduct() ? t._sign : 1;
@@ -165,6 +192,7 @@ TermPtr computeRes(const Term& t, const Term& divisor, EngineContext& cx) {
       divided = true;
       break;
     }
+    if (!divided) divided = dividePowerByInteger(tf, *f, *r);
     // A factor of the divisor without a partner is divided all the same.
     if (!divided) r->insert(Term::initOp2(TermType::Power, 1, f->copyTerm(), Term::initM1()));
   }

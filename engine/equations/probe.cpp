@@ -13,6 +13,7 @@
 #include "engine/rules/driver.h"
 #include "engine/rules/rule.h"
 #include "engine/rules/step.h"
+#include "engine/term/errors.h"
 
 namespace quillo {
 
@@ -28,10 +29,11 @@ bool hasRealVariable(const Term& t) {
   return !t.getAllVars().empty();
 }
 
-// The value without rounding, or none where the term does not evaluate.
+// The value without rounding, or none where the term does not evaluate. Numbers past the
+// engine's bound that doubles still hold count: they are no reason to doubt a solution.
 std::optional<double> valueOf(const Term& t, std::string_view x) {
   TermPtr c = t.copyTerm();
-  if (c->calculateTerm(kErrorValue, x).isError()) return std::nullopt;
+  if (c->calculateTermUnbounded(kErrorValue, x).isError()) return std::nullopt;
   const double v = c->_value;
   if (!std::isfinite(v) || v == kNoValue || v == kErrorValue) return std::nullopt;
   return v;
@@ -65,6 +67,23 @@ bool isZeroUnrounded(const Term& equation, std::string_view x) {
   const std::optional<double> sr = summandSize(*equation.right(), x);
   const double size = sl && sr ? *sl + *sr : std::fabs(*l) + std::fabs(*r);
   return std::fabs(*r - *l) <= kZeroTolerance * size;
+}
+
+// Whether the errors of the term and its parts are all numbers past the engine's bound.
+bool onlyOverflows(const Term& t) {
+  if (t._errors) {
+    for (const std::string& code : t._errors->codes)
+      if (code != errors::kOverflow) return false;
+  }
+  for (const TermPtr& o : t._operands)
+    if (!onlyOverflows(*o)) return false;
+  return true;
+}
+
+// Both sides have a value, and they agree as isZeroUnrounded asks.
+bool valuesAgree(const Term& equation, std::string_view x) {
+  return valueOf(*equation.left(), x) && valueOf(*equation.right(), x) &&
+         isZeroUnrounded(equation, x);
 }
 
 // An operand of a function or an operation brought to its value: normalised,
@@ -118,7 +137,9 @@ bool sidesAgree(const Term& equation, Step* step, EngineContext& cx) {
   TermPtr c = Term::initOp2(TermType::Equation, 1, Term::init0(), difference);
   runNestedRule(*c, "NORMALIZE", step, true, cx);
   if (!c->right()->is0() && c->isOK()) runNestedRule(*c, "CALCULATE", step, true, cx);
-  return c->isOK() && c->right()->is0() && isZeroUnrounded(equation, cx.getUnknown());
+  if (c->isOK()) return c->right()->is0() && isZeroUnrounded(equation, cx.getUnknown());
+  // 5^13*108/9765625 = 13500 passes 1e11 on the way; only the values can tell.
+  return onlyOverflows(*c) && valuesAgree(equation, cx.getUnknown());
 }
 
 // The outcome of one equation of the substituted start term.
@@ -182,7 +203,8 @@ TermPtr getSolveSingle(const Term& system) {
 
 bool conditionSolveEqProbe(const Term& t, int, EngineContext& cx) {
   if (!t.isEquation() || t.opCount() != 2 || !t._eqProblem.empty() || !t.isOK()) return false;
-  if (t.right()->containsAnyVariable()) return false;
+  // x=(1=2) is no value for x.
+  if (t.right()->containsAnyVariable() || t.right()->isEquation()) return false;
   const Term& left = *t.left();
   // y = 5 for the unknown x says nothing about x: no variable may remain.
   if (left.isFktConst(cx.getUnknown())) return !hasRealVariable(left);

@@ -1,6 +1,7 @@
 // Side operations of equations (sides.h).
 #include "engine/equations/sides.h"
 
+#include "engine/algebra/expand.h"
 #include "engine/rules/step.h"
 
 namespace quillo {
@@ -120,7 +121,9 @@ bool isEqApplyUF(const Term& t, std::string_view unknown) {
 }
 
 bool isExpand(const Term& t, std::string_view unknown) {
-  return static_cast<bool>(t.findSumProdXSum(unknown));
+  // (20-x^x)^531441 is no product to multiply out: its factors alone would take minutes.
+  const TermPtr found = t.findSumProdXSum(unknown);
+  return found && (found->isFraction() || isExpandable(*found));
 }
 
 bool isPolyGroup(const Term& t, std::string_view unknown) {

@@ -44,7 +44,8 @@ bool isPolynomialToCollect(const Term& t, std::string_view unknown, bool askAppl
 }  // namespace
 
 bool conditionIsEquation(const Term& t, int, EngineContext&) {
-  return t.isEquation();
+  // x=1=2 reads as x=(1=2): a chain of equations, not one to solve.
+  return isEq(t) && !t.left()->isEquation() && !t.right()->isEquation();
 }
 
 bool conditionSolveEqCrossMultiply(const Term& t, int, EngineContext& cx) {
@@ -142,6 +143,8 @@ TermPtr actionSolveEqExpand(Term& t, Step* step, EngineContext& cx) {
   while (TermPtr s = c->findSumProdXSum(x)) {
     // Each expansion may be long; the clock is asked between them.
     if (cx.isTimeOut()) throw TimeoutError();
+    // Too large to multiply out: the rest stays as it is.
+    if (!s->isFraction() && !isExpandable(*s)) break;
     TermPtr expanded = s->isFraction() ? expandFraction(*s, step, cx) : expandProduct(*s, step, cx);
     if (!expanded || expanded->isTermEqual(*s, true)) break;
     s->replaceByTerm(*expanded);

@@ -87,7 +87,8 @@ double periodicArgumentSize(const Term& evaluated) {
 double summandSize(const Term& t, std::string_view unknown) {
   TermPtr c = t.copyTerm();
   makeSummandsPositive(*c);
-  if (c->calculateTerm(kErrorValue, unknown).isError()) return INFINITY;
+  // Sizes past the engine's bound are sizes all the same.
+  if (c->calculateTermUnbounded(kErrorValue, unknown).isError()) return INFINITY;
   if (!std::isfinite(c->_value) || c->_value == kNoValue || c->_value == kErrorValue)
     return INFINITY;
   return std::max(std::fabs(c->_value), periodicArgumentSize(*c));
@@ -751,6 +752,10 @@ bool judgeValues(Term& pre, Term& post, EngineContext& cx) {
       return false;
     }
   }
+  // Large summands that cancel leave their rounding: 1.16e14-1.16e14 is 0.03 in doubles.
+  const double noise =
+      1e-14 * std::max(summandSize(pre, cx.getUnknown()), summandSize(post, cx.getUnknown()));
+  if (std::isfinite(noise) && std::fabs(a - b) <= noise) return true;
   double scale = 1;
   if (a != 0) scale = std::max(1.0, std::pow(10.0, std::floor(std::log10(std::fabs(a)))));
   if (std::fabs(a - b) / scale < 1e-4) return true;

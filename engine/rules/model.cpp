@@ -16,6 +16,9 @@ namespace quillo {
 
 namespace {
 
+// The notice of a calculation that failed for another reason than time.
+constexpr const char* kFailedNotice = "INFO_FAILED";
+
 std::string notification(const char* key, double seconds) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%s__%1.3f", key, seconds);
@@ -214,10 +217,17 @@ bool Model::prop(Engine& engine, std::string_view ruleName) {
       newest->addText("INFO_STEPS_LIMIT");
     }
     step->addText(notification("INFO_TIME", engine.time.getTime()));
-  } catch (const std::exception&) {
+  } catch (const TimeoutError&) {
     // Partial steps go; the document stays usable.
     step->subSteps.resize(kept);
     step->addText(notification("INFO_TIMEOUT", engine.time.getTime()));
+  } catch (const std::exception& failure) {
+    // A fault of the rules, not of the clock: it goes to the problem report and the log, and
+    // the page says the calculation failed.
+    step->subSteps.resize(kept);
+    engine.bugs.add({"prop", std::string(ruleName), failure.what()});
+    IO::assertTrue(false, engine.bugs.text().value_or(""));
+    step->addText(kFailedNotice);
   }
   step->budget.reset();
   errors = work->_errors;

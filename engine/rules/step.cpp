@@ -162,7 +162,7 @@ bool Step::isNotification(const Element& element) {
   const std::string* text = std::get_if<std::string>(&element);
   if (!text) return false;
   const std::string key = text->substr(0, text->find("__"));
-  return key == "INFO_TIME" || key == "INFO_TIMEOUT";
+  return key == "INFO_TIME" || key == "INFO_TIMEOUT" || key == "INFO_FAILED";
 }
 
 void Step::deleteNotifications() {

@@ -30,6 +30,7 @@ struct Evaluation {
   double x;
   uint32_t unknown;
   std::string_view name;  // of the unknown
+  bool bounded = true;    // products past 1e11 and powers past 10^12 overflow
 
   bool isUnknown(const Term& t) const {
 #ifdef QUILLO_CHECKED_REFS
@@ -128,7 +129,7 @@ struct Evaluation {
         double product = 1;
         for (const TermPtr& o : t._operands) {
           product *= o->_value;
-          if (std::fabs(product) > 1e11) return fail(t, errors::kOverflow);
+          if (bounded && std::fabs(product) > 1e11) return fail(t, errors::kOverflow);
         }
         t._value = product * t._sign;
         return;
@@ -139,7 +140,9 @@ struct Evaluation {
           return;
         }
         const double e = t.exponent()->_value;
-        if (e > 0 && std::log10(std::fabs(a)) * e > 12) return fail(t, errors::kOverflow);
+        if (bounded && e > 0 && std::log10(std::fabs(a)) * e > 12) {
+          return fail(t, errors::kOverflow);
+        }
         // (-8)^(1/3)
         if (a < 0 && !isWhole(std::fabs(e))) return fail(t, errors::kPowerUndef);
         const double v = std::pow(a, e);
@@ -310,6 +313,11 @@ TermPtr copyPuttingIn(const Term& source, std::map<std::string, double>& values,
 }
 
 }  // namespace
+
+Term& Term::calculateTermUnbounded(double x, std::string_view unknown) {
+  Evaluation{x, internSymbol(unknown), unknown, false}.evaluate(*this);
+  return *this;
+}
 
 void Term::replaceVarsByValues(std::map<std::string, double>& values, Random& random) {
   if (isVariable()) {

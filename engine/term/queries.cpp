@@ -142,7 +142,11 @@ TermList Term::getProdFactors(bool copy) const {
 
 double Term::getFirstLevelNumber() const {
   double value = 1;
-  if (isNumber()) {
+  if (isInteger()) {
+    // The magnitude the evaluation takes: 9e-18 snapped to the integer 0 keeps its fraction
+    // in the field, and 0*1260 must stay 0.
+    value = static_cast<double>(_integer);
+  } else if (isNumber()) {
     value = getDecimal();
   } else if (isPi()) {
     value = 3.141592653589793;

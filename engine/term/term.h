@@ -425,6 +425,9 @@ class Term : public RefCounted {
   // --- Evaluation (evaluation.cpp) --------------------------------------------
   // x is the value of the unknown, or kErrorValue when there is none.
   Term& calculateTerm(double x, std::string_view unknown);
+  // The same without the engine's bound on products and powers, where only the double's
+  // range ends a value: 5^13*108/9765625 is 13500, though 5^13*108 is past 1e11.
+  Term& calculateTermUnbounded(double x, std::string_view unknown);
   // Variables not in `values` get a random value in [-2, 2) there first.
   void replaceVarsByValues(std::map<std::string, double>& values, Random& random);
   // copyTerm and then replaceVarsByValues, in one walk: the same values drawn in the same

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/term/decimals.h"
 #include "engine/term/math_support.h"
 #include "engine/term/term.h"
 
@@ -198,7 +199,8 @@ void Term::addNumberTerm(const Term& number) {
     setInteger(sum);
     return;
   }
-  setNumber(getFirstLevelNumber() + number.getFirstLevelNumber(), nullptr, true);
+  const double operands[] = {getFirstLevelNumber(), number.getFirstLevelNumber()};
+  setNumber(decimalSum(operands), nullptr, true);
 }
 
 bool Term::isDeepInteger() const {

@@ -1,4 +1,7 @@
 // The bar's graph entry and the graph view's answers to the browser.
+#include <chrono>
+#include <stdexcept>
+
 #include <nlohmann/json.hpp>
 
 #include "tests/app/app_fixture.h"
@@ -111,6 +114,25 @@ TEST_F(GraphScreenTest, ATimeOutLeavesAnInfoLineAndNoGraph) {
   EXPECT_FALSE(a.graph);
   ASSERT_TRUE(a.page);
   EXPECT_NE(a.page->find(World::texts().getText("INFO_TIMEOUT").substr(0, 10)), std::string::npos);
+  EXPECT_FALSE(main_->graph().isOpen());
+}
+
+// Any other failure of the plot is reported as what it is, not as a time-out.
+TEST_F(GraphScreenTest, AFailureThatIsNoTimeOutIsReported) {
+  document("x^4-3*x^2+x");
+  int calls = 0;
+  World::setClock([&calls] {
+    if (++calls == 3) throw std::length_error("vector too long");
+    return std::chrono::steady_clock::now();
+  });
+  const ViewAction a = main_->showGraph(390, 844);
+  World::setClock({});
+  EXPECT_FALSE(a.graph);
+  ASSERT_TRUE(a.page);
+  EXPECT_NE(a.page->find(World::texts().getText("INFO_FAILED").substr(0, 10)), std::string::npos);
+  EXPECT_EQ(a.page->find(World::texts().getText("INFO_TIMEOUT").substr(0, 10)), std::string::npos);
+  EXPECT_EQ(World::getBugStoreCount(), 1u);
+  EXPECT_NE(World::getBugStoreText(false).value_or("").find("vector too long"), std::string::npos);
   EXPECT_FALSE(main_->graph().isOpen());
 }
 

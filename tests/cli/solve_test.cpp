@@ -50,6 +50,9 @@ TEST_F(Solve, TheOutcomeOfEveryFinalEquation) {
       {"#lg(x)=2", {"solution: x=100 PROBLEM_ONE_SOLUTION"}},
       {"0=5", {"solution: 0=5 PROBLEM_NO_SOLUTION"}},
       {"x=y", {"solution: x=y -"}},
+      // 5^16 is past the bound of the numbers, its quotients are not
+      {"5^16*x=108*5^6", {"solution: x=108/9765625 PROBLEM_ONE_SOLUTION"}},
+      {"5^13*x=108*5^3", {"solution: x=108/9765625 PROBLEM_ONE_SOLUTION"}},
   };
   for (const auto& c : cases) {
     CliRun r = invoke({"solve", c.equation});
@@ -87,6 +90,7 @@ TEST_F(Solve, ATermWithNothingToSolveExitsOneWithTheReason) {
   } cases[] = {
       {"x+y=3_x-y", "quillo: a system to solve has an equation in every member\n"},
       {"3+4", "quillo: the term is no equation and has no unknown: there is nothing to solve\n"},
+      {"x=1=2", "quillo: a chain of equations is no equation to solve: write one of them\n"},
   };
   for (const auto& c : cases) {
     CliRun r = invoke({"solve", c.term});

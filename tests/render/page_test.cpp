@@ -943,15 +943,17 @@ TEST_F(PageSteps, NotificationsShowTheirTexts) {
   add(*inner, "a");
   add(*inner, "b");
   root->subSteps.emplace_back(std::move(inner));
-  for (const char* text : {"INFO_TIME__0.125", "INFO_TIMEOUT__3", "ERROR_DIV_0", "OTHER__x"}) {
+  for (const char* text :
+       {"INFO_TIME__0.125", "INFO_TIMEOUT__3", "INFO_FAILED", "ERROR_DIV_0", "OTHER__x"}) {
     root->subSteps.emplace_back(std::string(text));
   }
   Xml xml(page(*withSteps(std::move(root))));
   ASSERT_TRUE(xml.ok());
-  EXPECT_EQ(xml.values("/h:html/h:body/h:div[@style='margin-top:12px;']/h:div[@class='_text']"),
-            (std::vector<std::string>{HTML::fill(texts_.getText("INFO_TIME"), {"0.125"}),
-                                      HTML::fill(texts_.getText("INFO_TIMEOUT"), {"3"}),
-                                      texts_.getText("ERROR_DIV_0")}));
+  EXPECT_EQ(
+      xml.values("/h:html/h:body/h:div[@style='margin-top:12px;']/h:div[@class='_text']"),
+      (std::vector<std::string>{HTML::fill(texts_.getText("INFO_TIME"), {"0.125"}),
+                                HTML::fill(texts_.getText("INFO_TIMEOUT"), {"3"}),
+                                texts_.getText("INFO_FAILED"), texts_.getText("ERROR_DIV_0")}));
 }
 
 // --- Pages of real documents -----------------------------------------------------

@@ -271,6 +271,34 @@ TEST(CalculateWords, SmallNumbersDoNotBecomeZero) {
   }
 }
 
+// Written decimals are not exact in binary: merged as doubles they leave noise where the
+// decimal result is exact (37.44+5083650-5083687.44 is 0, not 9.31e-10).
+TEST(CalculateWords, MergedDecimalsCarryNoBinaryNoise) {
+  const struct {
+    const char* rule;
+    const char* text;
+    const char* result;
+  } cases[] = {
+      {"N_MERGE_NUMBERS", "37.44+5083650-5083687.44", "0"},
+      {"N_MERGE_NUMBERS", "15625*37.44", "585000"},
+      {"N_MERGE_NUMBERS", "585000*8.69", "5083650"},
+      {"N_MERGE_NUMBERS", "0.1*0.2", "0.02"},
+      {"CALCULATE", "37.44+5083650-5083687.44", "0"},
+      {"CALCULATE", "-(1.1*1.1*x)", "-1.21*x"},
+      // 0.01^8.52 is 9e-18, which is the integer 0: a product with it is 0
+      {"CALCULATE", "0.01^8.52*1260", "0"},
+      {"CALCULATE", "(0.01^8.52+1)*1260", "1260"},
+  };
+  for (const auto& c : cases) {
+    testing::TestEngine e;
+    e.engine.bugs.reset();
+    TermPtr t = read(c.text);
+    transformTerm(*t, *getRule(c.rule), nullptr, 0, false, false, e.cx);
+    EXPECT_EQ(t->termToText(), c.result) << c.rule << " " << c.text;
+    EXPECT_EQ(e.engine.bugs.count(), 0u) << c.text << e.engine.bugs.text().value_or("");
+  }
+}
+
 // The value of a text at x, or nothing when it has none there.
 TEST(Calculate, ResultsKeepTheValueAtRandomPoints) {
   const char* texts[] = {

@@ -121,6 +121,16 @@ TEST_F(Expand, ProductsInsideASum) {
   for (const Case& c : cases) expectRule(kProdExpand, c);
 }
 
+// Multiplied out, the decimals cancel exactly: no rounding noise is left as a number, and
+// the self-check finds nothing to report.
+TEST_F(Expand, CancellingDecimalsLeaveNoNoise) {
+  TermPtr t = read("37.44-585000*(#ta(4)-8.69)+(15625*#ta(4)-135782.25)*37.44");
+  te.engine.bugs.reset();
+  EXPECT_TRUE(transformTerm(*t, *getRule("N_EXPAND_1"), nullptr, 0, false, false, te.cx));
+  EXPECT_EQ(t->termToText(), "0");
+  EXPECT_EQ(te.engine.bugs.count(), 0u) << te.engine.bugs.text().value_or("");
+}
+
 TEST_F(Expand, TheTutorExpandsASingleProduct) {
   const Case cases[] = {
       {"x*(x+1)", "x^2+x"},

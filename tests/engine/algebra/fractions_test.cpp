@@ -241,6 +241,29 @@ TEST_F(Fractions, EveryCommonFactorHasItsOwnPartner) {
   }
 }
 
+// 5^16 is too large to merge, so the common factor 5^6 of 5^6/5^16 came as 15625, which
+// found no partner below: the reduction wrote 15625^(-1)*5^16, the next rules turned it back
+// into 5^6/5^16, and simplifying went round until the time-out.
+TEST_F(Fractions, AnIntegerFactorDividesAPowerOfItsBasis) {
+  const Case cases[] = {
+      {"5^6/5^16", "1/5^10"},
+      {"15625/5^16", "1/5^10"},
+      {"(3*5^6)/5^16", "3/5^10"},
+  };
+  for (const Case& c : cases) {
+    expectRule(kReduce, c);
+    TermPtr t = read(c.text);
+    expectSameValues(*t, *actionFracReduce(*t, nullptr, te.cx), c.text);
+  }
+  for (const char* text : {"5^6/5^16", "108*5^6/5^16"}) {
+    TermPtr t = read(text);
+    te.engine.time.resetTime();
+    transformTerm(*t, *getRule("SIMPLIFY"), nullptr, 0, false, false, te.cx);
+    EXPECT_TRUE(t->isOK()) << text << " gave " << t->termToText();
+    EXPECT_LT(te.engine.time.getTime(), 1.0) << text << " gave " << t->termToText();
+  }
+}
+
 TEST_F(Fractions, ReduceShowsTheCommonFactor) {
   TermPtr t = read("(6*x)/(9*x^2)");
   StepPtr step = Step::initStep(*t, "N_FRAC_REDUCE_1", false, true, te.engine.random);

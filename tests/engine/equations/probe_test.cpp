@@ -71,6 +71,9 @@ TEST(Probe, TheValueIsCheckedInTheStartEquation) {
       // decimals of the input: their noise is no difference
       {"0.1*x=0.3", "x=3", kOneSolution},
       {"3*x=1", "x=1/3", kOneSolution},
+      // the numbers pass 1e11 on the way (5^13*108), the values hold them
+      {"5^13*x=108*5^3", "x=108/9765625", kOneSolution},
+      {"5^13*x=108*5^3", "x=109/9765625", kNoLegalSolution},
   };
   for (const auto& c : cases) {
     testing::TestEngine e;
@@ -194,6 +197,8 @@ TEST(Probe, WhenTheProbeApplies) {
       // another variable left over says nothing about x
       {"y=5", false},
       {"x=1/0", false},
+      // x=1=2 reads as x=(1=2), no value for x
+      {"x=1=2", false},
   };
   for (const auto& c : cases) {
     testing::TestEngine e;

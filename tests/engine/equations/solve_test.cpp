@@ -123,6 +123,7 @@ TEST(SolveWords, EveryExampleCallsForItsWord) {
   EXPECT_TRUE(conditionIsEquation(*read("x=1"), 1, te.cx));
   EXPECT_FALSE(conditionIsEquation(*read("x+1"), 1, te.cx));
   EXPECT_FALSE(conditionIsEquation(*read("x=1_x=2"), 1, te.cx)) << "a system is no equation";
+  EXPECT_FALSE(conditionIsEquation(*read("x=1=2"), 1, te.cx)) << "a chain is no equation";
   testing::expectWordTable(std::span(kSolveWords).subspan(1), kStrategies, te.cx);
 }
 
@@ -142,6 +143,8 @@ TEST(SolveWords, WhichStrategiesAnEquationCallsFor) {
       // The common factor before completing the square, by catalogue order.
       {"x^2+4*x=0", {"SolveEqFactorize", "SolveEqCompleteSquare"}},
       {"(x+1)*(x-2)=3", {"SolveEqExpand"}},
+      // Far too many factors to multiply out: the factors alone would take minutes.
+      {"x*(20-x^x)^531441=3", {}},
       // A product equal to 0 is reduced to its factors instead.
       {"(x+1)*(x-2)=0", {}},
       // The inverse function undoes a power before anything is multiplied out.

@@ -401,6 +401,13 @@ TEST_F(Driver, NumericalCheck) {
       {"0", "0.000000000001*x", false},
       {"(x+1)^2-x^2-2*x-1", "0", true},
       {"0.1+0.2-0.3", "0", true},
+      // summands of 1.16e14 that cancel leave 0.03 in doubles
+      {"(#sq(-26499*#ln(6)+4388613076.96)-66250)^2-702197001*#ln(6)-26500*(#sq(-26499*#ln(6)+"
+       "4388613076.96)-66250)*(#sq(-26499*#ln(6)+4388613076.96)+66245)-11909261136.96",
+       "0", true},
+      // still a value lost out of large summands is a fault
+      {"40000000000+0.01-40000000000", "0", false},
+      {"40000000000*x+5-40000000000*x", "0", false},
       // sin(π) is 1.2e-16 in doubles: the rounding of its argument, not a value
       {"#si(π)", "0", true},
       {"#ta(π)*x", "0*x", true},

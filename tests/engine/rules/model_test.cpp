@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <stdexcept>
 
 #include "storage/io.h"
 #include "tests/engine/rules/test_engine.h"
@@ -131,6 +132,27 @@ TEST_F(ModelTest, ATimeOutLeavesNoPartialSteps) {
   te.engine.time.setClock(nullptr);
   m->prop(te.engine, "NORMALIZE");
   EXPECT_TRUE(m->modelHasSteps()) << "the document stays usable";
+}
+
+// Only the clock's time-out reads as one: any other failure of the rules (here thrown where
+// the driver asks the clock) is reported as what it is, and the steps it left go.
+TEST_F(ModelTest, AFailureThatIsNoTimeOutIsReportedAsSuch) {
+  ModelPtr m = Model::initModel(te.engine, read("3*x+5*x+2*3+4*y+5*y"));
+  int calls = 0;
+  te.engine.time.setClock([&calls] {
+    if (++calls == 2) throw std::length_error("vector too long");
+    return std::chrono::steady_clock::now();
+  });
+  m->prop(te.engine, "NORMALIZE");
+  EXPECT_FALSE(m->modelHasSteps());
+  EXPECT_EQ(lastText(*m->step), "INFO_FAILED");
+  ASSERT_EQ(te.engine.bugs.count(), 1u);
+  EXPECT_EQ(te.engine.bugs.text().value_or(""), "prop\n\tNORMALIZE\n\tvector too long\n");
+  te.engine.time.setClock(nullptr);
+  m->prop(te.engine, "NORMALIZE");
+  EXPECT_TRUE(m->modelHasSteps()) << "the document stays usable";
+  EXPECT_EQ(lastText(*m->step).rfind("INFO_TIME__", 0), 0u) << "the failure's notice went";
+  EXPECT_EQ(te.engine.bugs.count(), 0u);
 }
 
 size_t recordedNodes(const Step& s) {
