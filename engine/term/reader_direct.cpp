@@ -48,16 +48,14 @@ struct Built {
   if (maySettle(t)) settleTrivial(t);
 }
 
-// The characters that end a primitive, looked up by byte.
+// The characters that end a primitive, looked up by byte; NUL too, which
+// ends it only as the terminator past the text.
 constexpr std::array<bool, 256> kEndsPrimitive = [] {
   std::array<bool, 256> ends{};
   for (const char c : std::string_view("=,()#+-*/^_")) ends[static_cast<unsigned char>(c)] = true;
+  ends[0] = true;
   return ends;
 }();
-
-bool endsPrimitive(char c) {
-  return kEndsPrimitive[static_cast<unsigned char>(c)];
-}
 
 bool functionName(char a, char b, TermType* type) {
   const auto is = [a, b](const char* name) { return a == name[0] && b == name[1]; };
@@ -124,12 +122,25 @@ class BuiltStack {
   return t;
 }
 
+// A fresh number or variable with its text.
+[[gnu::always_inline]] inline TermPtr fresh(TermType type, std::string_view text) {
+  return makeRef<Term>(Term::WithText{}, type, text);
+}
+
 // The number of a one-letter ASCII name, kept by its byte.
 uint32_t asciiSymbol(char c) {
   static uint32_t symbols[128] = {};
   uint32_t& s = symbols[static_cast<unsigned char>(c)];
   if (!s) s = internSymbol(std::string_view(&c, 1));
   return s;
+}
+
+// A variable of the given name, as Term::initVariable makes it.
+TermPtr variableNamed(std::string_view name) {
+  TermPtr t = fresh(TermType::Variable, name);
+  const auto c = static_cast<unsigned char>(name[0]);
+  t->_symbol = name.size() == 1 && c < 0x80 ? asciiSymbol(name[0]) : internSymbol(name);
+  return t;
 }
 
 TermPtr node(TermType type, Built& a, Built& b) {
@@ -176,9 +187,10 @@ class DirectReader {
   }
 
  private:
-  // The character at the reading position; '\0' at the end (a NUL of the text
-  // is never read here: primitives take it, and it is refused there).
-  char peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
+  // The character at the reading position; '\0' at the end, as the text is
+  // read from a copy that ends in one (a NUL of the text is never read here:
+  // primitives take it, and it is refused there).
+  char peek() const { return text_.data()[at_]; }
 
   Built member() {
     DepthBound bound;
@@ -358,9 +370,13 @@ class DirectReader {
 
   [[gnu::always_inline]] Built primitive() {
     const size_t start = at_;
-    while (at_ < text_.size() && !endsPrimitive(text_[at_])) ++at_;
+    const char* const chars = text_.data();
+    for (;; ++at_) {
+      const auto c = static_cast<unsigned char>(chars[at_]);
+      if (kEndsPrimitive[c] && (c != 0 || at_ == text_.size())) break;
+    }
     if (at_ == start) return {};
-    const std::string_view text = text_.substr(start, at_ - start);
+    const std::string_view text(chars + start, at_ - start);
     const auto c0 = static_cast<unsigned char>(text[0]);
     if (isDigit(c0) || c0 == '.') return {number(text), 1};
     return variable(text);
@@ -400,25 +416,33 @@ class DirectReader {
         ++i;
       }
       if (i == text.size()) {
-        TermPtr t = fresh(TermType::Integer);
+        TermPtr t = fresh(TermType::Integer, text);
         t->_integer = value;
-        if (text.size() == 1) {
-          t->_variable.push_back(text[0]);
-        } else {
-          t->_variable.assign(text);
-        }
         return t;
       }
     }
-    if (const double value = plainDecimal(text); value >= 0) {
+    if (const double value = plainDecimal(text); value >= 0) return decimal(value, text);
+    const Numeral n = numeralValue(text);
+    if (n.length != text.size() || !(n.value < 1e18)) return nullptr;
+    return Term::initDecimalByText(text);
+  }
+
+  // The number of a plain decimal numeral, as setNumber leaves a fresh node.
+  static TermPtr decimal(double value, std::string_view text) {
+    const auto integer = static_cast<int64_t>(value);
+    const double fraction = value - static_cast<double>(integer);
+    const double tolerance = std::max(1e-15, 1e-11 * std::min(1.0, value));
+    if (fraction <= tolerance || 1 - fraction <= tolerance) {
+      // Integral after all: setNumber gives it its integer's text.
       TermPtr t = fresh(TermType::Decimal);
       const std::string kept(text);
       t->setNumber(value, &kept, true);
       return t;
     }
-    const Numeral n = numeralValue(text);
-    if (n.length != text.size() || !(n.value < 1e18)) return nullptr;
-    return Term::initDecimalByText(text);
+    TermPtr t = fresh(TermType::Decimal, text);
+    t->_integer = integer;
+    t->_fraction = fraction;
+    return t;
   }
 
   // A letter, an optional letter or digit as index, then only primes; the
@@ -438,16 +462,11 @@ class DirectReader {
     for (size_t i = end; i < text.size(); ++i) {
       if (text[i] != '\'') return {};
     }
-    TermPtr t = fresh(TermType::Variable);
+    TermPtr t = variableNamed(std::string_view(text.data(), first.size));
     t->_derivation = static_cast<int32_t>(text.size() - end);
-    if (first.size == 1) {
-      t->_variable.push_back(text[0]);
-      t->_symbol = asciiSymbol(text[0]);
-    } else {
-      t->setVariableName(std::string(text.substr(0, first.size)));
-    }
     if (index.empty()) return {std::move(t), 1};
-    t->_operands.push_back(Term::initVariable(std::string(index), 1));
+    t->_operands.reserve(1);
+    t->_operands.push_back(variableNamed(index));
     return {std::move(t), 2};
   }
 
@@ -464,9 +483,11 @@ TermPtr readDirect(std::string_view text) {
   // Kept from text to text, so that they need not grow again.
   thread_local BuiltStack stack;
   thread_local std::vector<TermType> functions;
+  thread_local std::string copy;
   stack.resize(0);
   functions.clear();
-  TermPtr term = DirectReader(text, stack, functions).read();
+  copy.assign(text);  // ends in '\0'
+  TermPtr term = DirectReader(copy, stack, functions).read();
   stack.resize(0);
   return term;
 }

@@ -86,6 +86,10 @@ class Term : public RefCounted {
         _errors(source._errors),
         _eqProblem(source._eqProblem),
         _flag(source._flag) {}
+  // A fresh node whose text is `text` (a number's digits, a name), the
+  // string built in place rather than assigned after.
+  struct WithText {};
+  Term(WithText, TermType type, std::string_view text) : _type(type), _variable(text) {}
 #ifndef QUILLO_CHECKED_REFS
   // Terms come and go by the thousand; a free list beats the general heap.
   // Checked builds use the heap so that the sanitizers see every term.
