@@ -104,36 +104,41 @@ bool bracketInPower(bool first, bool textMode) {
 class TextSink {
  public:
   explicit TextSink(std::string& text) : text_(text) {
-    at_ = text_.size();
-    text_.resize(std::max<size_t>(64, 2 * at_));
-    room_ = text_.size();
+    const size_t used = text_.size();
+    text_.resize(std::max<size_t>(256, 2 * used));
+    at_ = text_.data() + used;
+    end_ = text_.data() + text_.size();
   }
-  ~TextSink() { text_.resize(at_); }
+  ~TextSink() { text_.resize(static_cast<size_t>(at_ - text_.data())); }
   TextSink(const TextSink&) = delete;
   TextSink& operator=(const TextSink&) = delete;
 
   [[gnu::always_inline]] TextSink& operator+=(char c) {
-    if (at_ == room_) grow(1);
-    text_[at_++] = c;
+    if (at_ == end_) [[unlikely]]
+      grow(1);
+    *at_++ = c;
     return *this;
   }
   [[gnu::always_inline]] TextSink& operator+=(std::string_view text) {
-    if (room_ - at_ < text.size()) grow(text.size());
-    char* out = text_.data() + at_;
+    if (static_cast<size_t>(end_ - at_) < text.size()) [[unlikely]]
+      grow(text.size());
+    char* out = at_;
     for (const char c : text) *out++ = c;
-    at_ += text.size();
+    at_ = out;
     return *this;
   }
 
  private:
-  void grow(size_t more) {
-    text_.resize(std::max(2 * text_.size(), at_ + more));
-    room_ = text_.size();
+  [[gnu::noinline]] void grow(size_t more) {
+    const size_t used = static_cast<size_t>(at_ - text_.data());
+    text_.resize(std::max(2 * text_.size(), used + more));
+    at_ = text_.data() + used;
+    end_ = text_.data() + text_.size();
   }
 
   std::string& text_;
-  size_t at_ = 0;
-  size_t room_ = 0;
+  char* at_ = nullptr;
+  char* end_ = nullptr;
 };
 
 // Whether the text of a summand begins with "-": a nested sum (as the input line makes it)
@@ -177,6 +182,13 @@ inline Term::Brackets bracketsOf(const Term& n, const Term* parent, bool first, 
   return b;
 }
 
+// The error codes that the description shows before a node; out of the way
+// of the writer's common path.
+template <class Out>
+[[gnu::noinline]] void writeErrorFlags(Out& out, const Term& t) {
+  out += " " + t.errorToDebugString() + " ";
+}
+
 }  // namespace
 
 Term::Brackets Term::genBrackets(const Term* parent, bool first, bool textMode) const {
@@ -185,7 +197,8 @@ Term::Brackets Term::genBrackets(const Term* parent, bool first, bool textMode) 
 
 template <class Out>
 void Term::writeText(Out& out, const Term* parent, bool first, bool showFlags) const {
-  if (showFlags && isError()) out += " " + errorToDebugString() + " ";
+  if (showFlags && isError()) [[unlikely]]
+    writeErrorFlags(out, *this);
   const Brackets brackets = bracketsOf(*this, parent, first, true);
   if (brackets.outer) out += '(';
   if (isMinus()) out += '-';
