@@ -3,6 +3,8 @@
 // the trivial pass leaves it. A text it cannot take for certain goes to the
 // reading by tokens and passes, which also gives every refusal its reason.
 #include <array>
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -84,33 +86,63 @@ utf8::Unit characterAt(std::string_view s, size_t at) {
   return utf8::decodeAt(s, at);
 }
 
+// Moves the terms out of a run of items, for an operand list made in one go.
+struct TakeTerm {
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = TermPtr;
+  using difference_type = std::ptrdiff_t;
+  using pointer = TermPtr*;
+  using reference = TermPtr&&;
+  Built* at;
+  TermPtr&& operator*() const { return std::move(at->term); }
+  TakeTerm& operator++() {
+    ++at;
+    return *this;
+  }
+  TakeTerm operator++(int) { return {at++}; }
+  bool operator==(const TakeTerm&) const = default;
+};
+
 // A stack whose push stays inline; it grows rarely, by doubling.
 class BuiltStack {
  public:
+  BuiltStack() = default;
+  BuiltStack(const BuiltStack&) = delete;
+  BuiltStack& operator=(const BuiltStack&) = delete;
+  ~BuiltStack() { delete[] data_; }
+
   size_t size() const { return size_; }
   Built& operator[](size_t i) { return data_[i]; }
   Built& back() { return data_[size_ - 1]; }
-  Built* begin() { return data_.get(); }
-  Built* end() { return data_.get() + size_; }
+  Built* begin() { return data_; }
+  Built* end() { return data_ + size_; }
   [[gnu::always_inline]] void push_back(Built&& b) {
-    if (size_ == capacity_) grow();
+    if (size_ == capacity_) [[unlikely]]
+      grow();
     data_[size_++] = std::move(b);
   }
-  void pop_back() { data_[--size_].term = nullptr; }
-  // Only ever shrinks, after the items were moved out.
+  // The top item, taken off.
+  [[gnu::always_inline]] Built take() { return std::move(data_[--size_]); }
+  // The terms of the items above `base` as an operand list; the items go.
+  [[gnu::always_inline]] TermList takeFrom(size_t base) {
+    TermList list(TakeTerm{data_ + base}, TakeTerm{data_ + size_});
+    size_ = base;
+    return list;
+  }
   void resize(size_t size) {
-    while (size_ > size) pop_back();
+    while (size_ > size) data_[--size_].term = nullptr;
   }
 
  private:
   [[gnu::noinline]] void grow() {
     capacity_ = capacity_ ? 2 * capacity_ : 64;
-    auto more = std::make_unique<Built[]>(capacity_);
+    auto* more = new Built[capacity_];
     for (size_t i = 0; i < size_; ++i) more[i] = std::move(data_[i]);
-    data_ = std::move(more);
+    delete[] data_;
+    data_ = more;
   }
 
-  std::unique_ptr<Built[]> data_;
+  Built* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
 };
@@ -145,9 +177,8 @@ TermPtr variableNamed(std::string_view name) {
 
 TermPtr node(TermType type, Built& a, Built& b) {
   TermPtr t = fresh(type);
-  t->_operands.reserve(2);
-  t->_operands.push_back(std::move(a.term));
-  t->_operands.push_back(std::move(b.term));
+  Built pair[2] = {std::move(a), std::move(b)};
+  t->_operands = TermList(TakeTerm{pair}, TakeTerm{pair + 2});
   return t;
 }
 
@@ -181,8 +212,7 @@ class DirectReader {
     }
     if (stack_.size() == 1) return std::move(stack_[0].term);
     TermPtr system = fresh(TermType::System);
-    system->_operands.reserve(stack_.size());
-    for (Built& b : stack_) system->_operands.push_back(std::move(b.term));
+    system->_operands = stack_.takeFrom(0);
     return system;
   }
 
@@ -208,11 +238,9 @@ class DirectReader {
     }
     if (isTooDeep(bound, equations)) return {};
     // a=b=c is a=(b=c).
-    Built right = std::move(stack_.back());
-    stack_.pop_back();
+    Built right = stack_.take();
     while (stack_.size() > base) {
-      Built left = std::move(stack_.back());
-      stack_.pop_back();
+      Built left = stack_.take();
       const int height = 1 + std::max(left.height, right.height);
       right.term = node(TermType::Equation, left, right);
       right.height = height;
@@ -248,15 +276,11 @@ class DirectReader {
     result.height = height + 1;
     const size_t count = stack_.size() - base;
     if (count == 1) {
-      result.term = std::move(stack_.back().term);
+      result.term = stack_.take().term;
     } else {
       result.term = fresh(TermType::Sum);
-      result.term->_operands.reserve(count);
-      for (size_t i = base; i < stack_.size(); ++i) {
-        result.term->_operands.push_back(std::move(stack_[i].term));
-      }
+      result.term->_operands = stack_.takeFrom(base);
     }
-    stack_.resize(base);
     return result;
   }
 
@@ -277,11 +301,7 @@ class DirectReader {
       stack_.push_back(std::move(factor));
     }
     Built result{fresh(TermType::Product), height + 1};
-    result.term->_operands.reserve(stack_.size() - base);
-    for (size_t i = base; i < stack_.size(); ++i) {
-      result.term->_operands.push_back(std::move(stack_[i].term));
-    }
-    stack_.resize(base);
+    result.term->_operands = stack_.takeFrom(base);
     return result;
   }
 
@@ -314,11 +334,9 @@ class DirectReader {
       stack_.push_back(std::move(exponent));
     }
     // a^b^c is a^(b^c).
-    Built right = std::move(stack_.back());
-    stack_.pop_back();
+    Built right = stack_.take();
     while (stack_.size() > base) {
-      Built left = std::move(stack_.back());
-      stack_.pop_back();
+      Built left = stack_.take();
       settle(*left.term);
       settle(*right.term);
       const int height = 1 + std::max(left.height, right.height);
