@@ -87,8 +87,10 @@ utf8::Unit characterAt(std::string_view s, size_t at) {
 }
 
 // Moves the terms out of a run of items, for an operand list made in one go.
+// Random access only so far as the list's constructor counts the run in one
+// step rather than by walking it.
 struct TakeTerm {
-  using iterator_category = std::forward_iterator_tag;
+  using iterator_category = std::random_access_iterator_tag;
   using value_type = TermPtr;
   using difference_type = std::ptrdiff_t;
   using pointer = TermPtr*;
@@ -101,6 +103,7 @@ struct TakeTerm {
   }
   TakeTerm operator++(int) { return {at++}; }
   bool operator==(const TakeTerm&) const = default;
+  std::ptrdiff_t operator-(const TakeTerm& other) const { return at - other.at; }
 };
 
 // A stack whose push stays inline; it grows rarely, by doubling.
@@ -154,6 +157,11 @@ class BuiltStack {
   return t;
 }
 
+// A fresh node with its operands.
+[[gnu::always_inline]] inline TermPtr fresh(TermType type, TermList&& operands) {
+  return makeRef<Term>(Term::WithOperands{}, type, std::move(operands));
+}
+
 // A fresh number or variable with its text.
 [[gnu::always_inline]] inline TermPtr fresh(TermType type, std::string_view text) {
   return makeRef<Term>(Term::WithText{}, type, text);
@@ -176,10 +184,8 @@ TermPtr variableNamed(std::string_view name) {
 }
 
 TermPtr node(TermType type, Built& a, Built& b) {
-  TermPtr t = fresh(type);
-  Built pair[2] = {std::move(a), std::move(b)};
-  t->_operands = TermList(TakeTerm{pair}, TakeTerm{pair + 2});
-  return t;
+  TermPtr pair[2] = {std::move(a.term), std::move(b.term)};
+  return fresh(type, TermList(std::make_move_iterator(pair), std::make_move_iterator(pair + 2)));
 }
 
 // The grammar, loosest first: member = level ("=" level)*; level = ["-"]
@@ -211,9 +217,7 @@ class DirectReader {
       ++at_;
     }
     if (stack_.size() == 1) return std::move(stack_[0].term);
-    TermPtr system = fresh(TermType::System);
-    system->_operands = stack_.takeFrom(0);
-    return system;
+    return fresh(TermType::System, stack_.takeFrom(0));
   }
 
  private:
@@ -278,8 +282,7 @@ class DirectReader {
     if (count == 1) {
       result.term = stack_.take().term;
     } else {
-      result.term = fresh(TermType::Sum);
-      result.term->_operands = stack_.takeFrom(base);
+      result.term = fresh(TermType::Sum, stack_.takeFrom(base));
     }
     return result;
   }
@@ -300,9 +303,7 @@ class DirectReader {
       height = std::max(height, factor.height);
       stack_.push_back(std::move(factor));
     }
-    Built result{fresh(TermType::Product), height + 1};
-    result.term->_operands = stack_.takeFrom(base);
-    return result;
+    return {fresh(TermType::Product, stack_.takeFrom(base)), height + 1};
   }
 
   [[gnu::always_inline]] Built fraction(DepthBound& bound) {
@@ -362,11 +363,10 @@ class DirectReader {
     // #sq#lnx is #sq(#ln(x)).
     while (functions_.size() > base) {
       settle(*argument.term);
-      TermPtr f = fresh(functions_.back());
+      TermPtr* const only = &argument.term;
+      TermList operand(std::make_move_iterator(only), std::make_move_iterator(only + 1));
+      argument.term = fresh(functions_.back(), std::move(operand));
       functions_.pop_back();
-      f->_operands.reserve(1);
-      f->_operands.push_back(std::move(argument.term));
-      argument.term = std::move(f);
       ++argument.height;
     }
     return argument;
