@@ -325,8 +325,20 @@ class DirectReader {
   [[gnu::always_inline]] Built power(DepthBound& bound) {
     Built first = unary(bound);
     if (!first.term || peek() != '^') return first;
+    // Most powers have one exponent: built at once, without the stack.
+    ++at_;
+    ++bound.segmentOps;
+    Built second = unary(bound);
+    if (!second.term) return {};
+    if (peek() != '^') {
+      settle(*first.term);
+      settle(*second.term);
+      const int height = 1 + std::max(first.height, second.height);
+      return {node(TermType::Power, first, second), height};
+    }
     const size_t base = stack_.size();
     stack_.push_back(std::move(first));
+    stack_.push_back(std::move(second));
     while (peek() == '^') {
       ++at_;
       ++bound.segmentOps;

@@ -9,7 +9,8 @@ namespace quillo {
 
 namespace {
 
-const char* separator(TermType type) {
+// Inline: the writer asks it for most nodes.
+[[gnu::always_inline]] inline const char* separator(TermType type) {
   switch (type) {
     case TermType::Sum:
       return "+";
