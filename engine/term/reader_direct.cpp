@@ -159,24 +159,25 @@ class BuiltStack {
 
 // A fresh node with its operands.
 [[gnu::always_inline]] inline TermPtr fresh(TermType type, TermList&& operands) {
-  return makeRef<Term>(Term::WithOperands{}, type, std::move(operands));
+  return TermPtr(new Term(Term::WithOperands{}, type, std::move(operands)));
 }
 
 // A fresh number or variable with its text.
 [[gnu::always_inline]] inline TermPtr fresh(TermType type, std::string_view text) {
-  return makeRef<Term>(Term::WithText{}, type, text);
+  return TermPtr(new Term(Term::WithText{}, type, text));
 }
 
 // The number of a one-letter ASCII name, kept by its byte.
-uint32_t asciiSymbol(char c) {
-  static uint32_t symbols[128] = {};
-  uint32_t& s = symbols[static_cast<unsigned char>(c)];
-  if (!s) s = internSymbol(std::string_view(&c, 1));
+uint32_t asciiSymbols[128] = {};
+[[gnu::always_inline]] inline uint32_t asciiSymbol(char c) {
+  uint32_t& s = asciiSymbols[static_cast<unsigned char>(c)];
+  if (!s) [[unlikely]]
+    s = internSymbol(std::string_view(&c, 1));
   return s;
 }
 
 // A variable of the given name, as Term::initVariable makes it.
-TermPtr variableNamed(std::string_view name) {
+[[gnu::always_inline]] inline TermPtr variableNamed(std::string_view name) {
   TermPtr t = fresh(TermType::Variable, name);
   const auto c = static_cast<unsigned char>(name[0]);
   t->_symbol = name.size() == 1 && c < 0x80 ? asciiSymbol(name[0]) : internSymbol(name);
