@@ -42,6 +42,18 @@ Term::~Term() {
   constexpr int kNested = 64;
   if (nesting < kNested) {
     ++nesting;
+#ifndef QUILLO_CHECKED_REFS
+    // Most operands are leaves that hold nothing but their node: its
+    // destructor would only find empty members, so the node goes straight
+    // back to the free list. Checked builds destroy every node.
+    for (TermPtr& o : _operands) {
+      const Term* t = o.get();
+      if (t && t->useCount() == 1 && t->holdsOnlyItself()) {
+        o.detach()->release();
+        Term::operator delete(const_cast<Term*>(t), sizeof(Term));
+      }
+    }
+#endif
     _operands.clear();
     --nesting;
     return;
