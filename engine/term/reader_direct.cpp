@@ -361,6 +361,7 @@ class DirectReader {
   }
 
   [[gnu::always_inline]] Built unary(DepthBound& bound) {
+    if (peek() != '#') return atom(bound);
     const size_t base = functions_.size();
     while (peek() == '#') {
       TermType type;

@@ -123,6 +123,11 @@ class TextSink {
   [[gnu::always_inline]] TextSink& operator+=(std::string_view text) {
     if (static_cast<size_t>(end_ - at_) < text.size()) [[unlikely]]
       grow(text.size());
+    // Most names and numbers are one character.
+    if (text.size() == 1) {
+      *at_++ = text[0];
+      return *this;
+    }
     char* out = at_;
     for (const char c : text) *out++ = c;
     at_ = out;
@@ -144,9 +149,15 @@ class TextSink {
 
 // Whether the text of a summand begins with "-": a nested sum (as the input line makes it)
 // writes no brackets, so its first summand's sign comes first; "a+-b" would not read.
-bool leadsWithMinus(const Term& t) {
+bool nestedSumLeadsWithMinus(const Term& t) {
   if (t.isMinus()) return true;
-  return t.isSum() && !t.isEmpty() && leadsWithMinus(*t.op(0));
+  return t.isSum() && !t.isEmpty() && nestedSumLeadsWithMinus(*t.op(0));
+}
+
+// Asked for every summand: its first level inline.
+[[gnu::always_inline]] inline bool leadsWithMinus(const Term& t) {
+  if (t.isMinus()) return true;
+  return t.isSum() && !t.isEmpty() && nestedSumLeadsWithMinus(*t.op(0));
 }
 
 // Takes what the writer writes and keeps only its FNV-1a hash.
