@@ -184,9 +184,11 @@ uint32_t asciiSymbols[128] = {};
   return t;
 }
 
-TermPtr node(TermType type, Built& a, Built& b) {
-  TermPtr pair[2] = {std::move(a.term), std::move(b.term)};
-  return fresh(type, TermList(std::make_move_iterator(pair), std::make_move_iterator(pair + 2)));
+[[gnu::always_inline]] inline TermPtr node(TermType type, Built& a, Built& b) {
+  TermList pair(2);
+  pair[0].swap(a.term);
+  pair[1].swap(b.term);
+  return fresh(type, std::move(pair));
 }
 
 // The grammar, loosest first: member = level ("=" level)*; level = ["-"]

@@ -50,6 +50,14 @@ namespace {
   return "";
 }
 
+// Integer, Decimal or Variable, in one comparison.
+[[gnu::always_inline]] inline bool isNumberOrVariable(TermType type) {
+  constexpr auto kInteger = static_cast<int32_t>(TermType::Integer);
+  static_assert(static_cast<int32_t>(TermType::Decimal) == kInteger + 1 &&
+                static_cast<int32_t>(TermType::Variable) == kInteger + 2);
+  return static_cast<uint32_t>(static_cast<int32_t>(type) - kInteger) < 3;
+}
+
 // Brackets of a node inside a power: always in text; in the layout only
 // around the basis.
 bool bracketInPower(bool first, bool textMode) {
@@ -233,15 +241,21 @@ void Term::writeText(Out& out, const Term* parent, bool first, bool showFlags) c
     case TermType::System: {
       // One character between the operands.
       const char between = *separator(_type);
-      for (size_t i = 0; i < _operands.size(); ++i) {
-        const Term& o = *_operands[i];
-        if (i > 0 && !(isSum() && leadsWithMinus(o))) out += between;
+      // Held in locals: each character written might otherwise alias them.
+      const TermPtr* const operands = _operands.data();
+      const size_t count = _operands.size();
+      const bool sum = isSum();
+      for (size_t i = 0; i < count; ++i) {
+        const Term& o = *operands[i];
+        if (i > 0 && !(sum && leadsWithMinus(o))) out += between;
         // Most operands are numbers and variables with sign +1: no brackets,
         // no index, nothing but their text.
-        if (o.isPlus() && o.isEmpty() && (o.isInteger() || o.isVariable() || o.isDecimal()) &&
+        if (o.isPlus() && o.isEmpty() && isNumberOrVariable(o._type) &&
             !(showFlags && o.isError())) {
           out += o._variable;
-          for (int32_t d = 0; d < o._derivation; ++d) out += '\'';
+          if (o._derivation > 0) [[unlikely]] {
+            for (int32_t d = 0; d < o._derivation; ++d) out += '\'';
+          }
           continue;
         }
         o.writeText(out, this, i == 0, showFlags);
