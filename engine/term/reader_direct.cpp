@@ -26,6 +26,14 @@ struct Built {
   int height = 0;
 };
 
+// is0 and is1, kept inline in the reader's one large function.
+[[gnu::always_inline]] inline bool isZero(const Term& t) {
+  return t.isInteger() && t._integer == 0;
+}
+[[gnu::always_inline]] inline bool isOne(const Term& t) {
+  return t.isInteger() && t._integer == 1 && t.isPlus();
+}
+
 // Whether a word of the trivial pass holds on the node: their conditions in
 // one look, so that most nodes skip the pass.
 [[gnu::always_inline]] inline bool maySettle(const Term& t) {
@@ -36,13 +44,13 @@ struct Built {
     for (const TermPtr& o : t._operands) {
       if ((o->isSum() || o->isProduct()) && o->isEmpty()) return true;
       if (o->_type == t._type && o->isPlus()) return true;
-      if (t.isSum() ? o->is0() : o->is1()) return true;
+      if (t.isSum() ? isZero(*o) : isOne(*o)) return true;
     }
     return false;
   }
-  if (t.isFraction()) return t.opCount() == 2 && t.nenner()->is1();
-  if (t.isPower()) return t.opCount() == 2 && t.exponent()->is1();
-  if (t.isSqrt()) return t.opCount() >= 1 && (t.first()->is1() || t.first()->is0());
+  if (t.isFraction()) return t.opCount() == 2 && isOne(*t.nenner());
+  if (t.isPower()) return t.opCount() == 2 && isOne(*t.exponent());
+  if (t.isSqrt()) return t.opCount() >= 1 && (isOne(*t.first()) || isZero(*t.first()));
   return t.isSystem() && t.opCount() == 1;
 }
 
@@ -499,8 +507,9 @@ class DirectReader {
     TermPtr t = variableNamed(std::string_view(text.data(), first.size));
     t->_derivation = static_cast<int32_t>(text.size() - end);
     if (index.empty()) return {std::move(t), 1};
-    t->_operands.reserve(1);
-    t->_operands.push_back(variableNamed(index));
+    TermList operands(1);
+    operands[0] = variableNamed(index);
+    t->_operands.swap(operands);
     return {std::move(t), 2};
   }
 

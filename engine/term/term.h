@@ -89,7 +89,8 @@ class Term : public RefCounted {
   // A fresh node whose text is `text` (a number's digits, a name), the
   // string built in place rather than assigned after.
   struct WithText {};
-  Term(WithText, TermType type, std::string_view text) : _type(type), _variable(text) {}
+  [[gnu::always_inline]] Term(WithText, TermType type, std::string_view text)
+      : _type(type), _variable(text) {}
   // A fresh node with the given operands, taken over as they are: the
   // caller keeps them within the depth bound.
   struct WithOperands {};
