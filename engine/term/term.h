@@ -474,15 +474,6 @@ class Term : public RefCounted {
 
  private:
   void boundOperands();
-  // Whether the node's members own nothing (no operand list, no caches, no
-  // errors, a name within the string's own buffer): its destructor would
-  // free nothing.
-  bool holdsOnlyItself() const {
-    return _operands.capacity() == 0 && !_vars && !_sort && !_errors &&
-           _variable.capacity() <= kLocalNameCapacity;
-  }
-  // The room of a string's own buffer: a name within it has no memory of its own.
-  static constexpr size_t kLocalNameCapacity = std::string().capacity();
   // One level of expressionToTerm: resolves this node's own token list.
   void resolveLevel();
   template <class Out>
