@@ -333,29 +333,29 @@ class DirectReader {
     return left;
   }
 
+  // One call of unary for the basis and every exponent: the reader recurses
+  // once per bracket, so each inlined copy would widen every level's frame.
   [[gnu::always_inline]] Built power(DepthBound& bound) {
-    Built first = unary(bound);
-    if (!first.term || peek() != '^') return first;
-    // Most powers have one exponent: built at once, without the stack.
-    ++at_;
-    ++bound.segmentOps;
-    Built second = unary(bound);
-    if (!second.term) return {};
-    if (peek() != '^') {
-      settle(*first.term);
-      settle(*second.term);
-      const int height = 1 + std::max(first.height, second.height);
-      return {node(TermType::Power, first, second), height};
-    }
     const size_t base = stack_.size();
-    stack_.push_back(std::move(first));
-    stack_.push_back(std::move(second));
-    while (peek() == '^') {
+    for (;;) {
+      Built item = unary(bound);
+      if (!item.term) return {};
+      if (peek() != '^') {
+        if (stack_.size() == base) return item;
+        // Most powers have one exponent: built at once.
+        if (stack_.size() == base + 1) {
+          Built basis = stack_.take();
+          settle(*basis.term);
+          settle(*item.term);
+          const int height = 1 + std::max(basis.height, item.height);
+          return {node(TermType::Power, basis, item), height};
+        }
+        stack_.push_back(std::move(item));
+        break;
+      }
+      stack_.push_back(std::move(item));
       ++at_;
       ++bound.segmentOps;
-      Built exponent = unary(bound);
-      if (!exponent.term) return {};
-      stack_.push_back(std::move(exponent));
     }
     // a^b^c is a^(b^c).
     Built right = stack_.take();
@@ -371,19 +371,23 @@ class DirectReader {
   }
 
   [[gnu::always_inline]] Built unary(DepthBound& bound) {
-    if (peek() != '#') return atom(bound);
-    const size_t base = functions_.size();
-    while (peek() == '#') {
-      TermType type;
-      if (at_ + 2 >= text_.size() || !functionName(text_[at_ + 1], text_[at_ + 2], &type)) {
-        return {};
+    // Without functions the stack of them is not touched.
+    const bool functions = peek() == '#';
+    size_t base = 0;
+    if (functions) [[unlikely]] {
+      base = functions_.size();
+      while (peek() == '#') {
+        TermType type;
+        if (at_ + 2 >= text_.size() || !functionName(text_[at_ + 1], text_[at_ + 2], &type)) {
+          return {};
+        }
+        at_ += 3;
+        ++bound.segmentOps;
+        functions_.push_back(type);
       }
-      at_ += 3;
-      ++bound.segmentOps;
-      functions_.push_back(type);
     }
     Built argument = atom(bound);
-    if (!argument.term) return {};
+    if (!argument.term || !functions) return argument;
     // #sq#lnx is #sq(#ln(x)).
     while (functions_.size() > base) {
       settle(*argument.term);
