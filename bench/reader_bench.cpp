@@ -1,5 +1,6 @@
 // Throughput of reading, cleaning and writing back term texts. Targets: at
-// least 5 MB/s of input text on one core, and no accepted input above 10 ms.
+// least 50 MB/s of input text on one core for the 1 000 tokens and the
+// longest accepted input, and no accepted input above 10 ms.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -3,6 +3,8 @@
 // the trivial pass leaves it. A text it cannot take for certain goes to the
 // reading by tokens and passes, which also gives every refusal its reason.
 #include <array>
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -24,6 +26,14 @@ struct Built {
   int height = 0;
 };
 
+// is0 and is1, kept inline in the reader's one large function.
+[[gnu::always_inline]] inline bool isZero(const Term& t) {
+  return t.isInteger() && t._integer == 0;
+}
+[[gnu::always_inline]] inline bool isOne(const Term& t) {
+  return t.isInteger() && t._integer == 1 && t.isPlus();
+}
+
 // Whether a word of the trivial pass holds on the node: their conditions in
 // one look, so that most nodes skip the pass.
 [[gnu::always_inline]] inline bool maySettle(const Term& t) {
@@ -34,13 +44,13 @@ struct Built {
     for (const TermPtr& o : t._operands) {
       if ((o->isSum() || o->isProduct()) && o->isEmpty()) return true;
       if (o->_type == t._type && o->isPlus()) return true;
-      if (t.isSum() ? o->is0() : o->is1()) return true;
+      if (t.isSum() ? isZero(*o) : isOne(*o)) return true;
     }
     return false;
   }
-  if (t.isFraction()) return t.opCount() == 2 && t.nenner()->is1();
-  if (t.isPower()) return t.opCount() == 2 && t.exponent()->is1();
-  if (t.isSqrt()) return t.opCount() >= 1 && (t.first()->is1() || t.first()->is0());
+  if (t.isFraction()) return t.opCount() == 2 && isOne(*t.nenner());
+  if (t.isPower()) return t.opCount() == 2 && isOne(*t.exponent());
+  if (t.isSqrt()) return t.opCount() >= 1 && (isOne(*t.first()) || isZero(*t.first()));
   return t.isSystem() && t.opCount() == 1;
 }
 
@@ -48,16 +58,14 @@ struct Built {
   if (maySettle(t)) settleTrivial(t);
 }
 
-// The characters that end a primitive, looked up by byte.
+// The characters that end a primitive, looked up by byte; NUL too, which
+// ends it only as the terminator past the text.
 constexpr std::array<bool, 256> kEndsPrimitive = [] {
   std::array<bool, 256> ends{};
   for (const char c : std::string_view("=,()#+-*/^_")) ends[static_cast<unsigned char>(c)] = true;
+  ends[0] = true;
   return ends;
 }();
-
-bool endsPrimitive(char c) {
-  return kEndsPrimitive[static_cast<unsigned char>(c)];
-}
 
 bool functionName(char a, char b, TermType* type) {
   const auto is = [a, b](const char* name) { return a == name[0] && b == name[1]; };
@@ -86,33 +94,66 @@ utf8::Unit characterAt(std::string_view s, size_t at) {
   return utf8::decodeAt(s, at);
 }
 
+// Moves the terms out of a run of items, for an operand list made in one go.
+// Random access only so far as the list's constructor counts the run in one
+// step rather than by walking it.
+struct TakeTerm {
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = TermPtr;
+  using difference_type = std::ptrdiff_t;
+  using pointer = TermPtr*;
+  using reference = TermPtr&&;
+  Built* at;
+  TermPtr&& operator*() const { return std::move(at->term); }
+  TakeTerm& operator++() {
+    ++at;
+    return *this;
+  }
+  TakeTerm operator++(int) { return {at++}; }
+  bool operator==(const TakeTerm&) const = default;
+  std::ptrdiff_t operator-(const TakeTerm& other) const { return at - other.at; }
+};
+
 // A stack whose push stays inline; it grows rarely, by doubling.
 class BuiltStack {
  public:
+  BuiltStack() = default;
+  BuiltStack(const BuiltStack&) = delete;
+  BuiltStack& operator=(const BuiltStack&) = delete;
+  ~BuiltStack() { delete[] data_; }
+
   size_t size() const { return size_; }
   Built& operator[](size_t i) { return data_[i]; }
   Built& back() { return data_[size_ - 1]; }
-  Built* begin() { return data_.get(); }
-  Built* end() { return data_.get() + size_; }
+  Built* begin() { return data_; }
+  Built* end() { return data_ + size_; }
   [[gnu::always_inline]] void push_back(Built&& b) {
-    if (size_ == capacity_) grow();
+    if (size_ == capacity_) [[unlikely]]
+      grow();
     data_[size_++] = std::move(b);
   }
-  void pop_back() { data_[--size_].term = nullptr; }
-  // Only ever shrinks, after the items were moved out.
+  // The top item, taken off.
+  [[gnu::always_inline]] Built take() { return std::move(data_[--size_]); }
+  // The terms of the items above `base` as an operand list; the items go.
+  [[gnu::always_inline]] TermList takeFrom(size_t base) {
+    TermList list(TakeTerm{data_ + base}, TakeTerm{data_ + size_});
+    size_ = base;
+    return list;
+  }
   void resize(size_t size) {
-    while (size_ > size) pop_back();
+    while (size_ > size) data_[--size_].term = nullptr;
   }
 
  private:
   [[gnu::noinline]] void grow() {
     capacity_ = capacity_ ? 2 * capacity_ : 64;
-    auto more = std::make_unique<Built[]>(capacity_);
+    auto* more = new Built[capacity_];
     for (size_t i = 0; i < size_; ++i) more[i] = std::move(data_[i]);
-    data_ = std::move(more);
+    delete[] data_;
+    data_ = more;
   }
 
-  std::unique_ptr<Built[]> data_;
+  Built* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
 };
@@ -124,20 +165,38 @@ class BuiltStack {
   return t;
 }
 
+// A fresh node with its operands.
+[[gnu::always_inline]] inline TermPtr fresh(TermType type, TermList&& operands) {
+  return TermPtr(new Term(Term::WithOperands{}, type, std::move(operands)));
+}
+
+// A fresh number or variable with its text.
+[[gnu::always_inline]] inline TermPtr fresh(TermType type, std::string_view text) {
+  return TermPtr(new Term(Term::WithText{}, type, text));
+}
+
 // The number of a one-letter ASCII name, kept by its byte.
-uint32_t asciiSymbol(char c) {
-  static uint32_t symbols[128] = {};
-  uint32_t& s = symbols[static_cast<unsigned char>(c)];
-  if (!s) s = internSymbol(std::string_view(&c, 1));
+uint32_t asciiSymbols[128] = {};
+[[gnu::always_inline]] inline uint32_t asciiSymbol(char c) {
+  uint32_t& s = asciiSymbols[static_cast<unsigned char>(c)];
+  if (!s) [[unlikely]]
+    s = internSymbol(std::string_view(&c, 1));
   return s;
 }
 
-TermPtr node(TermType type, Built& a, Built& b) {
-  TermPtr t = fresh(type);
-  t->_operands.reserve(2);
-  t->_operands.push_back(std::move(a.term));
-  t->_operands.push_back(std::move(b.term));
+// A variable of the given name, as Term::initVariable makes it.
+[[gnu::always_inline]] inline TermPtr variableNamed(std::string_view name) {
+  TermPtr t = fresh(TermType::Variable, name);
+  const auto c = static_cast<unsigned char>(name[0]);
+  t->_symbol = name.size() == 1 && c < 0x80 ? asciiSymbol(name[0]) : internSymbol(name);
   return t;
+}
+
+[[gnu::always_inline]] inline TermPtr node(TermType type, Built& a, Built& b) {
+  TermList pair(2);
+  pair[0].swap(a.term);
+  pair[1].swap(b.term);
+  return fresh(type, std::move(pair));
 }
 
 // The grammar, loosest first: member = level ("=" level)*; level = ["-"]
@@ -169,16 +228,14 @@ class DirectReader {
       ++at_;
     }
     if (stack_.size() == 1) return std::move(stack_[0].term);
-    TermPtr system = fresh(TermType::System);
-    system->_operands.reserve(stack_.size());
-    for (Built& b : stack_) system->_operands.push_back(std::move(b.term));
-    return system;
+    return fresh(TermType::System, stack_.takeFrom(0));
   }
 
  private:
-  // The character at the reading position; '\0' at the end (a NUL of the text
-  // is never read here: primitives take it, and it is refused there).
-  char peek() const { return at_ < text_.size() ? text_[at_] : '\0'; }
+  // The character at the reading position; '\0' at the end, as the text is
+  // read from a copy that ends in one (a NUL of the text is never read here:
+  // primitives take it, and it is refused there).
+  char peek() const { return text_.data()[at_]; }
 
   Built member() {
     DepthBound bound;
@@ -196,11 +253,9 @@ class DirectReader {
     }
     if (isTooDeep(bound, equations)) return {};
     // a=b=c is a=(b=c).
-    Built right = std::move(stack_.back());
-    stack_.pop_back();
+    Built right = stack_.take();
     while (stack_.size() > base) {
-      Built left = std::move(stack_.back());
-      stack_.pop_back();
+      Built left = stack_.take();
       const int height = 1 + std::max(left.height, right.height);
       right.term = node(TermType::Equation, left, right);
       right.height = height;
@@ -236,15 +291,10 @@ class DirectReader {
     result.height = height + 1;
     const size_t count = stack_.size() - base;
     if (count == 1) {
-      result.term = std::move(stack_.back().term);
+      result.term = stack_.take().term;
     } else {
-      result.term = fresh(TermType::Sum);
-      result.term->_operands.reserve(count);
-      for (size_t i = base; i < stack_.size(); ++i) {
-        result.term->_operands.push_back(std::move(stack_[i].term));
-      }
+      result.term = fresh(TermType::Sum, stack_.takeFrom(base));
     }
-    stack_.resize(base);
     return result;
   }
 
@@ -264,13 +314,7 @@ class DirectReader {
       height = std::max(height, factor.height);
       stack_.push_back(std::move(factor));
     }
-    Built result{fresh(TermType::Product), height + 1};
-    result.term->_operands.reserve(stack_.size() - base);
-    for (size_t i = base; i < stack_.size(); ++i) {
-      result.term->_operands.push_back(std::move(stack_[i].term));
-    }
-    stack_.resize(base);
-    return result;
+    return {fresh(TermType::Product, stack_.takeFrom(base)), height + 1};
   }
 
   [[gnu::always_inline]] Built fraction(DepthBound& bound) {
@@ -289,24 +333,34 @@ class DirectReader {
     return left;
   }
 
+  // One call of unary for the basis and every exponent: the reader recurses
+  // once per bracket, so each inlined copy would widen every level's frame.
   [[gnu::always_inline]] Built power(DepthBound& bound) {
-    Built first = unary(bound);
-    if (!first.term || peek() != '^') return first;
     const size_t base = stack_.size();
-    stack_.push_back(std::move(first));
-    while (peek() == '^') {
+    for (;;) {
+      Built item = unary(bound);
+      if (!item.term) return {};
+      if (peek() != '^') {
+        if (stack_.size() == base) return item;
+        // Most powers have one exponent: built at once.
+        if (stack_.size() == base + 1) {
+          Built basis = stack_.take();
+          settle(*basis.term);
+          settle(*item.term);
+          const int height = 1 + std::max(basis.height, item.height);
+          return {node(TermType::Power, basis, item), height};
+        }
+        stack_.push_back(std::move(item));
+        break;
+      }
+      stack_.push_back(std::move(item));
       ++at_;
       ++bound.segmentOps;
-      Built exponent = unary(bound);
-      if (!exponent.term) return {};
-      stack_.push_back(std::move(exponent));
     }
     // a^b^c is a^(b^c).
-    Built right = std::move(stack_.back());
-    stack_.pop_back();
+    Built right = stack_.take();
     while (stack_.size() > base) {
-      Built left = std::move(stack_.back());
-      stack_.pop_back();
+      Built left = stack_.take();
       settle(*left.term);
       settle(*right.term);
       const int height = 1 + std::max(left.height, right.height);
@@ -317,26 +371,30 @@ class DirectReader {
   }
 
   [[gnu::always_inline]] Built unary(DepthBound& bound) {
-    const size_t base = functions_.size();
-    while (peek() == '#') {
-      TermType type;
-      if (at_ + 2 >= text_.size() || !functionName(text_[at_ + 1], text_[at_ + 2], &type)) {
-        return {};
+    // Without functions the stack of them is not touched.
+    const bool functions = peek() == '#';
+    size_t base = 0;
+    if (functions) [[unlikely]] {
+      base = functions_.size();
+      while (peek() == '#') {
+        TermType type;
+        if (at_ + 2 >= text_.size() || !functionName(text_[at_ + 1], text_[at_ + 2], &type)) {
+          return {};
+        }
+        at_ += 3;
+        ++bound.segmentOps;
+        functions_.push_back(type);
       }
-      at_ += 3;
-      ++bound.segmentOps;
-      functions_.push_back(type);
     }
     Built argument = atom(bound);
-    if (!argument.term) return {};
+    if (!argument.term || !functions) return argument;
     // #sq#lnx is #sq(#ln(x)).
     while (functions_.size() > base) {
       settle(*argument.term);
-      TermPtr f = fresh(functions_.back());
+      TermPtr* const only = &argument.term;
+      TermList operand(std::make_move_iterator(only), std::make_move_iterator(only + 1));
+      argument.term = fresh(functions_.back(), std::move(operand));
       functions_.pop_back();
-      f->_operands.reserve(1);
-      f->_operands.push_back(std::move(argument.term));
-      argument.term = std::move(f);
       ++argument.height;
     }
     return argument;
@@ -358,9 +416,13 @@ class DirectReader {
 
   [[gnu::always_inline]] Built primitive() {
     const size_t start = at_;
-    while (at_ < text_.size() && !endsPrimitive(text_[at_])) ++at_;
+    const char* const chars = text_.data();
+    for (;; ++at_) {
+      const auto c = static_cast<unsigned char>(chars[at_]);
+      if (kEndsPrimitive[c] && (c != 0 || at_ == text_.size())) break;
+    }
     if (at_ == start) return {};
-    const std::string_view text = text_.substr(start, at_ - start);
+    const std::string_view text(chars + start, at_ - start);
     const auto c0 = static_cast<unsigned char>(text[0]);
     if (isDigit(c0) || c0 == '.') return {number(text), 1};
     return variable(text);
@@ -400,25 +462,33 @@ class DirectReader {
         ++i;
       }
       if (i == text.size()) {
-        TermPtr t = fresh(TermType::Integer);
+        TermPtr t = fresh(TermType::Integer, text);
         t->_integer = value;
-        if (text.size() == 1) {
-          t->_variable.push_back(text[0]);
-        } else {
-          t->_variable.assign(text);
-        }
         return t;
       }
     }
-    if (const double value = plainDecimal(text); value >= 0) {
+    if (const double value = plainDecimal(text); value >= 0) return decimal(value, text);
+    const Numeral n = numeralValue(text);
+    if (n.length != text.size() || !(n.value < 1e18)) return nullptr;
+    return Term::initDecimalByText(text);
+  }
+
+  // The number of a plain decimal numeral, as setNumber leaves a fresh node.
+  static TermPtr decimal(double value, std::string_view text) {
+    const auto integer = static_cast<int64_t>(value);
+    const double fraction = value - static_cast<double>(integer);
+    const double tolerance = std::max(1e-15, 1e-11 * std::min(1.0, value));
+    if (fraction <= tolerance || 1 - fraction <= tolerance) {
+      // Integral after all: setNumber gives it its integer's text.
       TermPtr t = fresh(TermType::Decimal);
       const std::string kept(text);
       t->setNumber(value, &kept, true);
       return t;
     }
-    const Numeral n = numeralValue(text);
-    if (n.length != text.size() || !(n.value < 1e18)) return nullptr;
-    return Term::initDecimalByText(text);
+    TermPtr t = fresh(TermType::Decimal, text);
+    t->_integer = integer;
+    t->_fraction = fraction;
+    return t;
   }
 
   // A letter, an optional letter or digit as index, then only primes; the
@@ -438,16 +508,12 @@ class DirectReader {
     for (size_t i = end; i < text.size(); ++i) {
       if (text[i] != '\'') return {};
     }
-    TermPtr t = fresh(TermType::Variable);
+    TermPtr t = variableNamed(std::string_view(text.data(), first.size));
     t->_derivation = static_cast<int32_t>(text.size() - end);
-    if (first.size == 1) {
-      t->_variable.push_back(text[0]);
-      t->_symbol = asciiSymbol(text[0]);
-    } else {
-      t->setVariableName(std::string(text.substr(0, first.size)));
-    }
     if (index.empty()) return {std::move(t), 1};
-    t->_operands.push_back(Term::initVariable(std::string(index), 1));
+    TermList operands(1);
+    operands[0] = variableNamed(index);
+    t->_operands.swap(operands);
     return {std::move(t), 2};
   }
 
@@ -464,9 +530,11 @@ TermPtr readDirect(std::string_view text) {
   // Kept from text to text, so that they need not grow again.
   thread_local BuiltStack stack;
   thread_local std::vector<TermType> functions;
+  thread_local std::string copy;
   stack.resize(0);
   functions.clear();
-  TermPtr term = DirectReader(text, stack, functions).read();
+  copy.assign(text);  // ends in '\0'
+  TermPtr term = DirectReader(copy, stack, functions).read();
   stack.resize(0);
   return term;
 }

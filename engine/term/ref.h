@@ -82,6 +82,9 @@ class Ref {
     p_ = nullptr;
   }
   void swap(Ref& o) noexcept { std::swap(p_, o.p_); }
+  // Gives up the pointer without releasing it: the caller takes over the
+  // reference.
+  T* detach() noexcept { return std::exchange(p_, nullptr); }
 
   T* get() const { return p_; }
   T& operator*() const { return *checked(); }

@@ -35,6 +35,24 @@ bool termTypeFromCode(int32_t code, TermType* type) {
   }
 }
 
+#ifndef QUILLO_CHECKED_REFS
+namespace {
+
+// The room of a string's own buffer: a name within it has no memory of its
+// own. Zero until set, which only makes the check below say no.
+const size_t kLocalNameCapacity = std::string().capacity();
+
+// Whether the node's members own nothing (no operand list, no caches, no
+// errors, a name within the string's own buffer): its destructor would free
+// nothing.
+bool ownsNothing(const Term& t) {
+  return t._operands.capacity() == 0 && !t._vars && !t._sort && !t._errors &&
+         t._variable.capacity() <= kLocalNameCapacity;
+}
+
+}  // namespace
+#endif
+
 Term::~Term() {
   if (_operands.empty()) return;
   // A few levels go the plain way, each node releasing its operands.
@@ -42,6 +60,18 @@ Term::~Term() {
   constexpr int kNested = 64;
   if (nesting < kNested) {
     ++nesting;
+#ifndef QUILLO_CHECKED_REFS
+    // Most operands are leaves that hold nothing but their node: its
+    // destructor would only find empty members, so the node goes straight
+    // back to the free list. Checked builds destroy every node.
+    for (TermPtr& o : _operands) {
+      const Term* t = o.get();
+      if (t && t->useCount() == 1 && ownsNothing(*t)) {
+        o.detach()->release();
+        Term::operator delete(const_cast<Term*>(t), sizeof(Term));
+      }
+    }
+#endif
     _operands.clear();
     --nesting;
     return;

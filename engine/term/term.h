@@ -86,6 +86,16 @@ class Term : public RefCounted {
         _errors(source._errors),
         _eqProblem(source._eqProblem),
         _flag(source._flag) {}
+  // A fresh node whose text is `text` (a number's digits, a name), the
+  // string built in place rather than assigned after.
+  struct WithText {};
+  [[gnu::always_inline]] Term(WithText, TermType type, std::string_view text)
+      : _type(type), _variable(text) {}
+  // A fresh node with the given operands, taken over as they are: the
+  // caller keeps them within the depth bound.
+  struct WithOperands {};
+  Term(WithOperands, TermType type, TermList&& operands)
+      : _type(type), _operands(std::move(operands)) {}
 #ifndef QUILLO_CHECKED_REFS
   // Terms come and go by the thousand; a free list beats the general heap.
   // Checked builds use the heap so that the sanitizers see every term.

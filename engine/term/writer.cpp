@@ -9,7 +9,8 @@ namespace quillo {
 
 namespace {
 
-const char* separator(TermType type) {
+// Inline: the writer asks it for most nodes.
+[[gnu::always_inline]] inline const char* separator(TermType type) {
   switch (type) {
     case TermType::Sum:
       return "+";
@@ -47,6 +48,14 @@ const char* separator(TermType type) {
       return "";
   }
   return "";
+}
+
+// Integer, Decimal or Variable, in one comparison.
+[[gnu::always_inline]] inline bool isNumberOrVariable(TermType type) {
+  constexpr auto kInteger = static_cast<int32_t>(TermType::Integer);
+  static_assert(static_cast<int32_t>(TermType::Decimal) == kInteger + 1 &&
+                static_cast<int32_t>(TermType::Variable) == kInteger + 2);
+  return static_cast<uint32_t>(static_cast<int32_t>(type) - kInteger) < 3;
 }
 
 // Brackets of a node inside a power: always in text; in the layout only
@@ -104,43 +113,59 @@ bool bracketInPower(bool first, bool textMode) {
 class TextSink {
  public:
   explicit TextSink(std::string& text) : text_(text) {
-    at_ = text_.size();
-    text_.resize(std::max<size_t>(64, 2 * at_));
-    room_ = text_.size();
+    const size_t used = text_.size();
+    text_.resize(std::max<size_t>(256, 2 * used));
+    at_ = text_.data() + used;
+    end_ = text_.data() + text_.size();
   }
-  ~TextSink() { text_.resize(at_); }
+  ~TextSink() { text_.resize(static_cast<size_t>(at_ - text_.data())); }
   TextSink(const TextSink&) = delete;
   TextSink& operator=(const TextSink&) = delete;
 
   [[gnu::always_inline]] TextSink& operator+=(char c) {
-    if (at_ == room_) grow(1);
-    text_[at_++] = c;
+    if (at_ == end_) [[unlikely]]
+      grow(1);
+    *at_++ = c;
     return *this;
   }
   [[gnu::always_inline]] TextSink& operator+=(std::string_view text) {
-    if (room_ - at_ < text.size()) grow(text.size());
-    char* out = text_.data() + at_;
+    if (static_cast<size_t>(end_ - at_) < text.size()) [[unlikely]]
+      grow(text.size());
+    // Most names and numbers are one character.
+    if (text.size() == 1) {
+      *at_++ = text[0];
+      return *this;
+    }
+    char* out = at_;
     for (const char c : text) *out++ = c;
-    at_ += text.size();
+    at_ = out;
     return *this;
   }
 
  private:
-  void grow(size_t more) {
-    text_.resize(std::max(2 * text_.size(), at_ + more));
-    room_ = text_.size();
+  [[gnu::noinline]] void grow(size_t more) {
+    const size_t used = static_cast<size_t>(at_ - text_.data());
+    text_.resize(std::max(2 * text_.size(), used + more));
+    at_ = text_.data() + used;
+    end_ = text_.data() + text_.size();
   }
 
   std::string& text_;
-  size_t at_ = 0;
-  size_t room_ = 0;
+  char* at_ = nullptr;
+  char* end_ = nullptr;
 };
 
 // Whether the text of a summand begins with "-": a nested sum (as the input line makes it)
 // writes no brackets, so its first summand's sign comes first; "a+-b" would not read.
-bool leadsWithMinus(const Term& t) {
+bool nestedSumLeadsWithMinus(const Term& t) {
   if (t.isMinus()) return true;
-  return t.isSum() && !t.isEmpty() && leadsWithMinus(*t.op(0));
+  return t.isSum() && !t.isEmpty() && nestedSumLeadsWithMinus(*t.op(0));
+}
+
+// Asked for every summand: its first level inline.
+[[gnu::always_inline]] inline bool leadsWithMinus(const Term& t) {
+  if (t.isMinus()) return true;
+  return t.isSum() && !t.isEmpty() && nestedSumLeadsWithMinus(*t.op(0));
 }
 
 // Takes what the writer writes and keeps only its FNV-1a hash.
@@ -177,6 +202,13 @@ inline Term::Brackets bracketsOf(const Term& n, const Term* parent, bool first, 
   return b;
 }
 
+// The error codes that the description shows before a node; out of the way
+// of the writer's common path.
+template <class Out>
+[[gnu::noinline]] void writeErrorFlags(Out& out, const Term& t) {
+  out += " " + t.errorToDebugString() + " ";
+}
+
 }  // namespace
 
 Term::Brackets Term::genBrackets(const Term* parent, bool first, bool textMode) const {
@@ -185,7 +217,8 @@ Term::Brackets Term::genBrackets(const Term* parent, bool first, bool textMode) 
 
 template <class Out>
 void Term::writeText(Out& out, const Term* parent, bool first, bool showFlags) const {
-  if (showFlags && isError()) out += " " + errorToDebugString() + " ";
+  if (showFlags && isError()) [[unlikely]]
+    writeErrorFlags(out, *this);
   const Brackets brackets = bracketsOf(*this, parent, first, true);
   if (brackets.outer) out += '(';
   if (isMinus()) out += '-';
@@ -208,15 +241,21 @@ void Term::writeText(Out& out, const Term* parent, bool first, bool showFlags) c
     case TermType::System: {
       // One character between the operands.
       const char between = *separator(_type);
-      for (size_t i = 0; i < _operands.size(); ++i) {
-        const Term& o = *_operands[i];
-        if (i > 0 && !(isSum() && leadsWithMinus(o))) out += between;
+      // Held in locals: each character written might otherwise alias them.
+      const TermPtr* const operands = _operands.data();
+      const size_t count = _operands.size();
+      const bool sum = isSum();
+      for (size_t i = 0; i < count; ++i) {
+        const Term& o = *operands[i];
+        if (i > 0 && !(sum && leadsWithMinus(o))) out += between;
         // Most operands are numbers and variables with sign +1: no brackets,
         // no index, nothing but their text.
-        if (o.isPlus() && o.isEmpty() && (o.isInteger() || o.isVariable() || o.isDecimal()) &&
+        if (o.isPlus() && o.isEmpty() && isNumberOrVariable(o._type) &&
             !(showFlags && o.isError())) {
           out += o._variable;
-          for (int32_t d = 0; d < o._derivation; ++d) out += '\'';
+          if (o._derivation > 0) [[unlikely]] {
+            for (int32_t d = 0; d < o._derivation; ++d) out += '\'';
+          }
           continue;
         }
         o.writeText(out, this, i == 0, showFlags);
