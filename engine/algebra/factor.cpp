@@ -284,13 +284,15 @@ TermPtr actionFactorize(Term& t, Step* step, EngineContext& cx) {
   if (!g) return t.copyTerm();
   TermPtr quotients = Term::initEmpty(TermType::Sum, 1);
   TermPtr d = Term::initOp2(TermType::Product, t._sign, g->copyTerm(), quotients);
-  TermPtr shown = Term::initEmpty(TermType::Sum, t._sign);
+  // G*q per summand, shown only where the steps are recorded.
+  TermPtr shown = sub ? Term::initEmpty(TermType::Sum, t._sign) : nullptr;
   for (const TermPtr& s : t._operands) {
     // The summand keeps its sign: 6x^2-9x -> 3x*(2x-3).
     TermPtr q = Term::initOp2(TermType::Fraction, 1, s->copyTerm(), g->copyTerm());
     runNestedRule(*q, "NORMALIZE", nullptr, true, cx);
-    shown->insert(Term::initOp2(TermType::Product, 1, g->copyTermHigh(), q->copyTerm()));
-    quotients->insert(q->copyTerm());
+    if (shown) shown->insert(Term::initOp2(TermType::Product, 1, g->copyTermHigh(), q->copyTerm()));
+    // Nothing else holds the fresh quotient.
+    quotients->insert(std::move(q));
   }
   d->transformTermTrivial();
   if (sub) sub->addTerm(*shown);

@@ -28,13 +28,8 @@ TermPtr productOf(TermList factors) {
 }
 
 // Numerator and denominator as the two summands the common factor is
-// searched in.
-TermPtr asSum(const Term& fraction) {
-  return Term::initOp2(TermType::Sum, 1, fraction.copyZaehler(), fraction.copyNenner());
-}
-
-// The same over the fraction's own nodes, for a question that only reads
-// them (its search copies what it takes apart).
+// searched in, over the fraction's own nodes: the searches only read them
+// (and copy what they take apart).
 TermPtr asSumView(const Term& fraction) {
   return Term::initOp2(TermType::Sum, 1, fraction.zaehler(), fraction.nenner());
 }
@@ -217,7 +212,9 @@ TermPtr actionFracReduce(Term& t, Step* step, EngineContext& cx) {
   Step* sub = openSubStep(t, step, cx);
   const Term& num = *t.zaehler();
   const Term& den = *t.nenner();
-  TermPtr g = num.isTermEqual(den, false) ? num.copyTerm(1) : computeGGT(*asSum(t), sub, true, cx);
+  // The search only reads the fraction's nodes: no copies of them.
+  TermPtr g =
+      num.isTermEqual(den, false) ? num.copyTerm(1) : computeGGT(*asSumView(t), sub, true, cx);
   if (!g) return t.copyTerm();
   TermPtr a = computeRes(num, *g, cx);
   TermPtr b = computeRes(den, *g, cx);
