@@ -116,12 +116,15 @@ bool isUnique(const Term& list, const Term& term, int index) {
   return true;
 }
 
-TermPtr computeRes(const Term& t, const Term& divisor, EngineContext& cx) {
+namespace {
+
+// computeRes with the divisor's sign and factor list already taken apart:
+// one divisor serves numerator and denominator. The list's nodes are only
+// read.
+TermPtr quotientBy(const Term& t, int32_t divisorSign, TermList gf, EngineContext& cx) {
   // The signs of both products are kept apart from their factor lists.
-  int32_t sign = t.isProduct() ? t._sign : 1;
-  if (divisor.isProduct()) sign *= divisor._sign;
+  int32_t sign = (t.isProduct() ? t._sign : 1) * divisorSign;
   TermPtr r = Term::initOp1(TermType::Product, 1, Term::init1());
-  TermList gf = genProdForm(divisor, cx);
   TermList tf = genProdForm(t, cx);
 
   const int64_t g = mergedIntegerOf(gf);
@@ -167,6 +170,16 @@ TermPtr computeRes(const Term& t, const Term& divisor, EngineContext& cx) {
   r->_sign = sign;
   r->transformTermTrivial();
   return r;
+}
+
+int32_t productSign(const Term& t) {
+  return t.isProduct() ? t._sign : 1;
+}
+
+}  // namespace
+
+TermPtr computeRes(const Term& t, const Term& divisor, EngineContext& cx) {
+  return quotientBy(t, productSign(divisor), genProdForm(divisor, cx), cx);
 }
 
 TermPtr computeKGV(const Term& denominators, Step* step, EngineContext& cx) {
@@ -216,8 +229,9 @@ TermPtr actionFracReduce(Term& t, Step* step, EngineContext& cx) {
   TermPtr g =
       num.isTermEqual(den, false) ? num.copyTerm(1) : computeGGT(*asSumView(t), sub, true, cx);
   if (!g) return t.copyTerm();
-  TermPtr a = computeRes(num, *g, cx);
-  TermPtr b = computeRes(den, *g, cx);
+  const TermList gf = genProdForm(*g, cx);
+  TermPtr a = quotientBy(num, productSign(*g), gf, cx);
+  TermPtr b = quotientBy(den, productSign(*g), gf, cx);
   if (sub) {
     TermPtr shown =
         Term::initOp2(TermType::Fraction, t._sign, showFactor(*g, *a), showFactor(*g, *b));
