@@ -325,11 +325,19 @@ bool readRoots(const Term& t, Roots& roots) {
   return true;
 }
 
-// Which summand is the middle term 2ab: 2, 1 or 0; -1 when none is.
+// Which summand is the middle term 2ab: 2, 1 or 0; -1 when none is. Each
+// answer is remembered: the action asks again what its condition found, and
+// every answer costs a nested merge.
 int middleTerm(const Term& t, const Roots& roots, EngineContext& cx) {
-  if (binomialHit(t, roots.r[0], roots.r[1], 2, cx)) return 2;
-  if (binomialHit(t, roots.r[0], roots.r[2], 1, cx)) return 1;
-  if (binomialHit(t, roots.r[1], roots.r[2], 0, cx)) return 0;
+  static constexpr const char* kMiddleWords[3] = {"BinomialMiddle0", "BinomialMiddle1",
+                                                  "BinomialMiddle2"};
+  auto hit = [&](int a, int b, int index) {
+    return cx.remember(kMiddleWords[index], t,
+                       [&] { return binomialHit(t, roots.r[a], roots.r[b], index, cx); });
+  };
+  if (hit(0, 1, 2)) return 2;
+  if (hit(0, 2, 1)) return 1;
+  if (hit(1, 2, 0)) return 0;
   return -1;
 }
 
