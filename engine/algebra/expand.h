@@ -70,6 +70,9 @@ TermPtr ggtExponent(const std::vector<TermList>& forms, std::vector<std::vector<
 // The common factor of the summands, or none when it is 1; stops at the
 // first factor found unless `complete`. Records an "ALG_GGT" step.
 TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx);
+// The same, complete, keeping the product forms of the summands it made (in
+// the summands' order) in `forms`; `forms` stays empty where it made none.
+TermPtr computeGGT(const Term& sum, Step* step, EngineContext& cx, std::vector<TermList>& forms);
 // Whether the summands have a common factor: computeGGT(sum, nullptr, false,
 // cx) is not none, found without building it.
 bool hasCommonFactor(const Term& sum, EngineContext& cx);

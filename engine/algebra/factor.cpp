@@ -180,7 +180,10 @@ TermPtr ggtExponent(const std::vector<TermList>& forms, std::vector<std::vector<
   return e;
 }
 
-TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx) {
+namespace {
+
+TermPtr ggtOf(const Term& sum, Step* step, bool complete, EngineContext& cx,
+              std::vector<TermList>* kept) {
   TermPtr g = Term::initOp1(TermType::Product, 1, Term::init1());
   // 6x^2+9x -> 3: the integer part, unless some summand has none.
   bool marker = false;
@@ -204,7 +207,8 @@ TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx
     std::vector<TermList> forms;
     for (int i = 1; i < sum.opCount(); ++i) forms.push_back(genProdForm(*sum.op(i), cx));
     std::vector<std::vector<bool>> used(forms.size());
-    for (const TermPtr& c : genProdForm(*sum.first(), cx)) {
+    const TermList first = genProdForm(*sum.first(), cx);
+    for (const TermPtr& c : first) {
       if (!marker && c->isDeepInteger()) continue;
       // 2^(1/6)*9 and 3*2: the 2 would count twice, in the integer part and
       // as a basis, and computeRes divides it out as an integer.
@@ -214,6 +218,12 @@ TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx
       g->insert(powerOf(*c->getBasis(), std::move(e)));
       if (!complete) return g;
     }
+    // The search only read the forms: a caller may take them apart again.
+    if (kept) {
+      kept->clear();
+      kept->push_back(first);
+      for (TermList& f : forms) kept->push_back(std::move(f));
+    }
   }
   g->transformTermTrivial();
   if (step) {
@@ -222,6 +232,16 @@ TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx
   }
   if (g->is1()) return nullptr;
   return g;
+}
+
+}  // namespace
+
+TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx) {
+  return ggtOf(sum, step, complete, cx, nullptr);
+}
+
+TermPtr computeGGT(const Term& sum, Step* step, EngineContext& cx, std::vector<TermList>& forms) {
+  return ggtOf(sum, step, true, cx, &forms);
 }
 
 namespace {

@@ -118,14 +118,15 @@ bool isUnique(const Term& list, const Term& term, int index) {
 
 namespace {
 
-// computeRes with the divisor's sign and factor list already taken apart:
-// one divisor serves numerator and denominator. The list's nodes are only
-// read.
-TermPtr quotientBy(const Term& t, int32_t divisorSign, TermList gf, EngineContext& cx) {
+// computeRes with both product forms and the divisor's sign already taken
+// apart: one divisor serves numerator and denominator, and the common
+// factor's search has made the forms of both. The lists' nodes are only read.
+// `tf` is the product form of t.
+TermPtr quotientBy(const Term& t, TermList tf, int32_t divisorSign, TermList gf,
+                   EngineContext& cx) {
   // The signs of both products are kept apart from their factor lists.
   int32_t sign = (t.isProduct() ? t._sign : 1) * divisorSign;
   TermPtr r = Term::initOp1(TermType::Product, 1, Term::init1());
-  TermList tf = genProdForm(t, cx);
 
   const int64_t g = mergedIntegerOf(gf);
   const int64_t n = mergedIntegerOf(tf);
@@ -179,7 +180,8 @@ int32_t productSign(const Term& t) {
 }  // namespace
 
 TermPtr computeRes(const Term& t, const Term& divisor, EngineContext& cx) {
-  return quotientBy(t, productSign(divisor), genProdForm(divisor, cx), cx);
+  TermList gf = genProdForm(divisor, cx);
+  return quotientBy(t, genProdForm(t, cx), productSign(divisor), std::move(gf), cx);
 }
 
 TermPtr computeKGV(const Term& denominators, Step* step, EngineContext& cx) {
@@ -225,13 +227,16 @@ TermPtr actionFracReduce(Term& t, Step* step, EngineContext& cx) {
   Step* sub = openSubStep(t, step, cx);
   const Term& num = *t.zaehler();
   const Term& den = *t.nenner();
-  // The search only reads the fraction's nodes: no copies of them.
+  // The search reads the fraction's own nodes, and the product forms it makes
+  // of them are taken apart again below.
+  std::vector<TermList> forms;
   TermPtr g =
-      num.isTermEqual(den, false) ? num.copyTerm(1) : computeGGT(*asSumView(t), sub, true, cx);
+      num.isTermEqual(den, false) ? num.copyTerm(1) : computeGGT(*asSumView(t), sub, cx, forms);
   if (!g) return t.copyTerm();
   const TermList gf = genProdForm(*g, cx);
-  TermPtr a = quotientBy(num, productSign(*g), gf, cx);
-  TermPtr b = quotientBy(den, productSign(*g), gf, cx);
+  if (forms.size() != 2) forms = {genProdForm(num, cx), genProdForm(den, cx)};
+  TermPtr a = quotientBy(num, std::move(forms[0]), productSign(*g), gf, cx);
+  TermPtr b = quotientBy(den, std::move(forms[1]), productSign(*g), gf, cx);
   if (sub) {
     TermPtr shown =
         Term::initOp2(TermType::Fraction, t._sign, showFactor(*g, *a), showFactor(*g, *b));
