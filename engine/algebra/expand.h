@@ -50,7 +50,8 @@ TermPtr expandFraction(const Term& t, Step* step, EngineContext& cx);
 
 // --- Factoring (factor.cpp) -----------------------------------------------------
 // The factors of a summand in product form, powers of one basis merged:
-// x*y*x -> [x^2, y]; a/b -> [a, b^(-1)].
+// x*y*x -> [x^2, y]; a/b -> [a, b^(-1)]. The list may hold nodes of the term
+// itself: it is for reading only.
 TermList genProdForm(const Term& t, EngineContext& cx);
 // The product of the integer factors as getMergedInteger gives it (2147483647
 // when it cannot tell), without evaluating copies of plain integers.

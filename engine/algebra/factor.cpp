@@ -102,11 +102,18 @@ void addIfNotDuplicate(const Term& factor, TermList& list, EngineContext& cx) {
 }
 
 TermList genProdForm(const Term& t, EngineContext& cx) {
-  TermPtr c = t.copyTerm();
-  c->transformTermTrivial();
+  // The searches ask for the forms of the same clean summands again and
+  // again: a term the trivial pass would leave as it is is read in place.
+  TermPtr c;
+  // (A node nothing holds is copied all the same: the list must not free it.)
+  if (t.useCount() > 0 && t.isTrivialClean()) {
+    c = TermPtr(const_cast<Term*>(&t));
+  } else {
+    c = t.copyTerm();
+    c->transformTermTrivial();
+  }
   TermList list;
-  // The nodes of the fresh copy go into the list as they are; nothing else
-  // holds them.
+  // The nodes go into the list as they are; the callers only read them.
   if (c->isProduct()) {
     for (const TermPtr& f : c->_operands) addOwnFactor(f, list, cx);
   } else if (c->isFraction()) {
