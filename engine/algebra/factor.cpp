@@ -353,14 +353,18 @@ bool readRoots(const Term& t, Roots& roots) {
 }
 
 // Which summand is the middle term 2ab: 2, 1 or 0; -1 when none is. Each
-// answer is remembered: the action asks again what its condition found, and
-// every answer costs a nested merge.
-int middleTerm(const Term& t, const Roots& roots, EngineContext& cx) {
+// answer that costs a nested merge is remembered, by the sum's textHash(true):
+// the action asks again what its condition found.
+int middleTerm(const Term& t, const Roots& roots, uint64_t textHash, EngineContext& cx) {
   static constexpr const char* kMiddleWords[3] = {"BinomialMiddle0", "BinomialMiddle1",
                                                   "BinomialMiddle2"};
   auto hit = [&](int a, int b, int index) {
-    return cx.remember(kMiddleWords[index], t,
-                       [&] { return binomialHit(t, roots.r[a], roots.r[b], index, cx); });
+    const TermPtr& ra = roots.r[a];
+    const TermPtr& rb = roots.r[b];
+    // binomialHit's own answer without a merge.
+    if (!ra || !rb || ra->_sign != rb->_sign) return false;
+    return cx.remember(kMiddleWords[index], textHash,
+                       [&] { return binomialHit(t, ra, rb, index, cx); });
   };
   if (hit(0, 1, 2)) return 2;
   if (hit(0, 2, 1)) return 1;
@@ -372,14 +376,15 @@ int middleTerm(const Term& t, const Roots& roots, EngineContext& cx) {
 
 bool conditionBinomialDecomposition(const Term& t, int, EngineContext& cx) {
   if (!t.isSum() || t.opCount() < 2 || t.opCount() > 3) return false;
-  return cx.remember("BinomialDecomposition", t, [&] {
+  const uint64_t textHash = t.textHash(true);
+  return cx.remember("BinomialDecomposition", textHash, [&] {
     Roots roots;
     if (!readRoots(t, roots)) return false;
     // The roots carry the sign of the summand's value: (-4)*x^2 has root -2x.
     if (t.opCount() == 2) {
       return roots.r[0] && roots.r[1] && roots.r[0]->_sign != roots.r[1]->_sign;
     }
-    return middleTerm(t, roots, cx) >= 0;
+    return middleTerm(t, roots, textHash, cx) >= 0;
   });
 }
 
@@ -395,7 +400,7 @@ TermPtr actionBinomialDecomposition(Term& t, Step* step, EngineContext& cx) {
                            Term::initOp2(TermType::Sum, 1, a->copyTerm(1), b->copyTerm(1)),
                            Term::initOp2(TermType::Sum, 1, a->copyTerm(1), b->copyTerm(-1)));
   } else if (t.opCount() == 3) {
-    const int middle = middleTerm(t, roots, cx);
+    const int middle = middleTerm(t, roots, t.textHash(true), cx);
     if (middle < 0) return t.copyTerm();
     const TermPtr& a = roots.r[middle == 0 ? 1 : 0];
     const TermPtr& b = roots.r[middle == 2 ? 1 : 2];
