@@ -50,7 +50,8 @@ TermPtr expandFraction(const Term& t, Step* step, EngineContext& cx);
 
 // --- Factoring (factor.cpp) -----------------------------------------------------
 // The factors of a summand in product form, powers of one basis merged:
-// x*y*x -> [x^2, y]; a/b -> [a, b^(-1)].
+// x*y*x -> [x^2, y]; a/b -> [a, b^(-1)]. The list may hold nodes of the term
+// itself: it is for reading only.
 TermList genProdForm(const Term& t, EngineContext& cx);
 // The product of the integer factors as getMergedInteger gives it (2147483647
 // when it cannot tell), without evaluating copies of plain integers.
@@ -70,6 +71,9 @@ TermPtr ggtExponent(const std::vector<TermList>& forms, std::vector<std::vector<
 // The common factor of the summands, or none when it is 1; stops at the
 // first factor found unless `complete`. Records an "ALG_GGT" step.
 TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx);
+// The same, complete, keeping the product forms of the summands it made (in
+// the summands' order) in `forms`; `forms` stays empty where it made none.
+TermPtr computeGGT(const Term& sum, Step* step, EngineContext& cx, std::vector<TermList>& forms);
 // Whether the summands have a common factor: computeGGT(sum, nullptr, false,
 // cx) is not none, found without building it.
 bool hasCommonFactor(const Term& sum, EngineContext& cx);

@@ -102,11 +102,18 @@ void addIfNotDuplicate(const Term& factor, TermList& list, EngineContext& cx) {
 }
 
 TermList genProdForm(const Term& t, EngineContext& cx) {
-  TermPtr c = t.copyTerm();
-  c->transformTermTrivial();
+  // The searches ask for the forms of the same clean summands again and
+  // again: a term the trivial pass would leave as it is is read in place.
+  TermPtr c;
+  // (A node nothing holds is copied all the same: the list must not free it.)
+  if (t.useCount() > 0 && t.isTrivialClean()) {
+    c = TermPtr(const_cast<Term*>(&t));
+  } else {
+    c = t.copyTerm();
+    c->transformTermTrivial();
+  }
   TermList list;
-  // The nodes of the fresh copy go into the list as they are; nothing else
-  // holds them.
+  // The nodes go into the list as they are; the callers only read them.
   if (c->isProduct()) {
     for (const TermPtr& f : c->_operands) addOwnFactor(f, list, cx);
   } else if (c->isFraction()) {
@@ -180,7 +187,10 @@ TermPtr ggtExponent(const std::vector<TermList>& forms, std::vector<std::vector<
   return e;
 }
 
-TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx) {
+namespace {
+
+TermPtr ggtOf(const Term& sum, Step* step, bool complete, EngineContext& cx,
+              std::vector<TermList>* kept) {
   TermPtr g = Term::initOp1(TermType::Product, 1, Term::init1());
   // 6x^2+9x -> 3: the integer part, unless some summand has none.
   bool marker = false;
@@ -204,7 +214,8 @@ TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx
     std::vector<TermList> forms;
     for (int i = 1; i < sum.opCount(); ++i) forms.push_back(genProdForm(*sum.op(i), cx));
     std::vector<std::vector<bool>> used(forms.size());
-    for (const TermPtr& c : genProdForm(*sum.first(), cx)) {
+    const TermList first = genProdForm(*sum.first(), cx);
+    for (const TermPtr& c : first) {
       if (!marker && c->isDeepInteger()) continue;
       // 2^(1/6)*9 and 3*2: the 2 would count twice, in the integer part and
       // as a basis, and computeRes divides it out as an integer.
@@ -214,6 +225,12 @@ TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx
       g->insert(powerOf(*c->getBasis(), std::move(e)));
       if (!complete) return g;
     }
+    // The search only read the forms: a caller may take them apart again.
+    if (kept) {
+      kept->clear();
+      kept->push_back(first);
+      for (TermList& f : forms) kept->push_back(std::move(f));
+    }
   }
   g->transformTermTrivial();
   if (step) {
@@ -222,6 +239,16 @@ TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx
   }
   if (g->is1()) return nullptr;
   return g;
+}
+
+}  // namespace
+
+TermPtr computeGGT(const Term& sum, Step* step, bool complete, EngineContext& cx) {
+  return ggtOf(sum, step, complete, cx, nullptr);
+}
+
+TermPtr computeGGT(const Term& sum, Step* step, EngineContext& cx, std::vector<TermList>& forms) {
+  return ggtOf(sum, step, true, cx, &forms);
 }
 
 namespace {
@@ -284,13 +311,15 @@ TermPtr actionFactorize(Term& t, Step* step, EngineContext& cx) {
   if (!g) return t.copyTerm();
   TermPtr quotients = Term::initEmpty(TermType::Sum, 1);
   TermPtr d = Term::initOp2(TermType::Product, t._sign, g->copyTerm(), quotients);
-  TermPtr shown = Term::initEmpty(TermType::Sum, t._sign);
+  // G*q per summand, shown only where the steps are recorded.
+  TermPtr shown = sub ? Term::initEmpty(TermType::Sum, t._sign) : nullptr;
   for (const TermPtr& s : t._operands) {
     // The summand keeps its sign: 6x^2-9x -> 3x*(2x-3).
     TermPtr q = Term::initOp2(TermType::Fraction, 1, s->copyTerm(), g->copyTerm());
     runNestedRule(*q, "NORMALIZE", nullptr, true, cx);
-    shown->insert(Term::initOp2(TermType::Product, 1, g->copyTermHigh(), q->copyTerm()));
-    quotients->insert(q->copyTerm());
+    if (shown) shown->insert(Term::initOp2(TermType::Product, 1, g->copyTermHigh(), q->copyTerm()));
+    // Nothing else holds the fresh quotient.
+    quotients->insert(std::move(q));
   }
   d->transformTermTrivial();
   if (sub) sub->addTerm(*shown);
@@ -323,11 +352,23 @@ bool readRoots(const Term& t, Roots& roots) {
   return true;
 }
 
-// Which summand is the middle term 2ab: 2, 1 or 0; -1 when none is.
-int middleTerm(const Term& t, const Roots& roots, EngineContext& cx) {
-  if (binomialHit(t, roots.r[0], roots.r[1], 2, cx)) return 2;
-  if (binomialHit(t, roots.r[0], roots.r[2], 1, cx)) return 1;
-  if (binomialHit(t, roots.r[1], roots.r[2], 0, cx)) return 0;
+// Which summand is the middle term 2ab: 2, 1 or 0; -1 when none is. Each
+// answer that costs a nested merge is remembered, by the sum's textHash(true):
+// the action asks again what its condition found.
+int middleTerm(const Term& t, const Roots& roots, uint64_t textHash, EngineContext& cx) {
+  static constexpr const char* kMiddleWords[3] = {"BinomialMiddle0", "BinomialMiddle1",
+                                                  "BinomialMiddle2"};
+  auto hit = [&](int a, int b, int index) {
+    const TermPtr& ra = roots.r[a];
+    const TermPtr& rb = roots.r[b];
+    // binomialHit's own answer without a merge.
+    if (!ra || !rb || ra->_sign != rb->_sign) return false;
+    return cx.remember(kMiddleWords[index], textHash,
+                       [&] { return binomialHit(t, ra, rb, index, cx); });
+  };
+  if (hit(0, 1, 2)) return 2;
+  if (hit(0, 2, 1)) return 1;
+  if (hit(1, 2, 0)) return 0;
   return -1;
 }
 
@@ -335,14 +376,15 @@ int middleTerm(const Term& t, const Roots& roots, EngineContext& cx) {
 
 bool conditionBinomialDecomposition(const Term& t, int, EngineContext& cx) {
   if (!t.isSum() || t.opCount() < 2 || t.opCount() > 3) return false;
-  return cx.remember("BinomialDecomposition", t, [&] {
+  const uint64_t textHash = t.textHash(true);
+  return cx.remember("BinomialDecomposition", textHash, [&] {
     Roots roots;
     if (!readRoots(t, roots)) return false;
     // The roots carry the sign of the summand's value: (-4)*x^2 has root -2x.
     if (t.opCount() == 2) {
       return roots.r[0] && roots.r[1] && roots.r[0]->_sign != roots.r[1]->_sign;
     }
-    return middleTerm(t, roots, cx) >= 0;
+    return middleTerm(t, roots, textHash, cx) >= 0;
   });
 }
 
@@ -358,7 +400,7 @@ TermPtr actionBinomialDecomposition(Term& t, Step* step, EngineContext& cx) {
                            Term::initOp2(TermType::Sum, 1, a->copyTerm(1), b->copyTerm(1)),
                            Term::initOp2(TermType::Sum, 1, a->copyTerm(1), b->copyTerm(-1)));
   } else if (t.opCount() == 3) {
-    const int middle = middleTerm(t, roots, cx);
+    const int middle = middleTerm(t, roots, t.textHash(true), cx);
     if (middle < 0) return t.copyTerm();
     const TermPtr& a = roots.r[middle == 0 ? 1 : 0];
     const TermPtr& b = roots.r[middle == 2 ? 1 : 2];

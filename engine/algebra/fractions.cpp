@@ -28,13 +28,8 @@ TermPtr productOf(TermList factors) {
 }
 
 // Numerator and denominator as the two summands the common factor is
-// searched in.
-TermPtr asSum(const Term& fraction) {
-  return Term::initOp2(TermType::Sum, 1, fraction.copyZaehler(), fraction.copyNenner());
-}
-
-// The same over the fraction's own nodes, for a question that only reads
-// them (its search copies what it takes apart).
+// searched in, over the fraction's own nodes: the searches only read them
+// (and copy what they take apart).
 TermPtr asSumView(const Term& fraction) {
   return Term::initOp2(TermType::Sum, 1, fraction.zaehler(), fraction.nenner());
 }
@@ -121,6 +116,8 @@ bool isUnique(const Term& list, const Term& term, int index) {
   return true;
 }
 
+namespace {
+
 // 5^16/15625 -> 5^10: the common factor 5^6 of 5^6/5^16 comes as its value, since 5^16 is
 // too large to merge; an integer that is a power of an integer basis divides that power.
 // Replaces the power in `factors` by the rest, into `rest`; false when there is none.
@@ -148,13 +145,15 @@ bool dividePowerByInteger(TermList& factors, const Term& divisor, Term& rest) {
   return false;
 }
 
-TermPtr computeRes(const Term& t, const Term& divisor, EngineContext& cx) {
+// computeRes with both product forms and the divisor's sign already taken
+// apart: one divisor serves numerator and denominator, and the common
+// factor's search has made the forms of both. The lists' nodes are only read.
+// `tf` is the product form of t.
+TermPtr quotientBy(const Term& t, TermList tf, int32_t divisorSign, TermList gf,
+                   EngineContext& cx) {
   // The signs of both products are kept apart from their factor lists.
-  int32_t sign = t.isProduct() ? t._sign : 1;
-  if (divisor.isProduct()) sign *= divisor._sign;
+  int32_t sign = (t.isProduct() ? t._sign : 1) * divisorSign;
   TermPtr r = Term::initOp1(TermType::Product, 1, Term::init1());
-  TermList gf = genProdForm(divisor, cx);
-  TermList tf = genProdForm(t, cx);
 
   const int64_t g = mergedIntegerOf(gf);
   const int64_t n = mergedIntegerOf(tf);
@@ -202,6 +201,17 @@ TermPtr computeRes(const Term& t, const Term& divisor, EngineContext& cx) {
   return r;
 }
 
+int32_t productSign(const Term& t) {
+  return t.isProduct() ? t._sign : 1;
+}
+
+}  // namespace
+
+TermPtr computeRes(const Term& t, const Term& divisor, EngineContext& cx) {
+  TermList gf = genProdForm(divisor, cx);
+  return quotientBy(t, genProdForm(t, cx), productSign(divisor), std::move(gf), cx);
+}
+
 TermPtr computeKGV(const Term& denominators, Step* step, EngineContext& cx) {
   TermList unique;
   for (int i = 0; i < denominators.opCount(); ++i) {
@@ -245,10 +255,16 @@ TermPtr actionFracReduce(Term& t, Step* step, EngineContext& cx) {
   Step* sub = openSubStep(t, step, cx);
   const Term& num = *t.zaehler();
   const Term& den = *t.nenner();
-  TermPtr g = num.isTermEqual(den, false) ? num.copyTerm(1) : computeGGT(*asSum(t), sub, true, cx);
+  // The search reads the fraction's own nodes, and the product forms it makes
+  // of them are taken apart again below.
+  std::vector<TermList> forms;
+  TermPtr g =
+      num.isTermEqual(den, false) ? num.copyTerm(1) : computeGGT(*asSumView(t), sub, cx, forms);
   if (!g) return t.copyTerm();
-  TermPtr a = computeRes(num, *g, cx);
-  TermPtr b = computeRes(den, *g, cx);
+  const TermList gf = genProdForm(*g, cx);
+  if (forms.size() != 2) forms = {genProdForm(num, cx), genProdForm(den, cx)};
+  TermPtr a = quotientBy(num, std::move(forms[0]), productSign(*g), gf, cx);
+  TermPtr b = quotientBy(den, std::move(forms[1]), productSign(*g), gf, cx);
   if (sub) {
     TermPtr shown =
         Term::initOp2(TermType::Fraction, t._sign, showFactor(*g, *a), showFactor(*g, *b));

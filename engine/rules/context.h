@@ -125,7 +125,13 @@ class ConditionMemo {
   template <class Answer>
   bool remember(const char* word, const Term& t, std::string_view unknown, const void* book,
                 Answer answer) {
-    const uint64_t key = (t.textHash(true) * 0x9E3779B97F4A7C15ull) ^
+    return remember(word, t.textHash(true), unknown, book, answer);
+  }
+  // The same for a node whose textHash(true) the caller has made already.
+  template <class Answer>
+  bool remember(const char* word, uint64_t textHash, std::string_view unknown, const void* book,
+                Answer answer) {
+    const uint64_t key = (textHash * 0x9E3779B97F4A7C15ull) ^
                          std::hash<std::string_view>{}(unknown) ^
                          (reinterpret_cast<uintptr_t>(word) * 0xC2B2AE3D27D4EB4Full) ^
                          (reinterpret_cast<uintptr_t>(book) * 0x165667B19E3779F9ull);
@@ -185,6 +191,11 @@ class EngineContext {
   template <class Answer>
   bool remember(const char* word, const Term& t, Answer answer) {
     return engine.memo.remember(word, t, getUnknown(), engine.rules, answer);
+  }
+  // The same by the node's textHash(true), for several answers about one node.
+  template <class Answer>
+  bool remember(const char* word, uint64_t textHash, Answer answer) {
+    return engine.memo.remember(word, textHash, getUnknown(), engine.rules, answer);
   }
 };
 

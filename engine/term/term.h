@@ -447,6 +447,8 @@ class Term : public RefCounted {
   // --- Trivial normalisation (trivial.cpp, the words in trivial.h) -----------
   // Cleans this term and its whole subtree in place; returns the term itself.
   Term& transformTermTrivial();
+  // Whether transformTermTrivial would leave the term as it is.
+  bool isTrivialClean() const;
 
   // --- Reading text ---------------------------------------------------------
   static TermPtr textToTerm(std::string_view text);

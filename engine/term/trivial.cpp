@@ -255,6 +255,17 @@ Term& Term::transformTermTrivial() {
   return *this;
 }
 
+bool Term::isTrivialClean() const {
+  if (!isVariable()) {
+    for (const TermPtr& t : _operands)
+      if (!t->isTrivialClean()) return false;
+  }
+  const Trials& trials = kTrials[static_cast<size_t>(typeCode(_type) % 64)];
+  for (uint8_t k = 0; k < trials.count; ++k)
+    if (kTrivialWords[trials.words[k]].condition(*this)) return false;
+  return true;
+}
+
 void settleTrivial(Term& t) {
   // The first word of the type's list that holds, again and again: the type
   // may have changed.

@@ -306,6 +306,25 @@ TEST_F(Expand, TheFactorsOfASummand) {
   }
 }
 
+TEST_F(Expand, TheFactorsOfASummandLeaveItAsItIs) {
+  // A clean summand is read in place; one with building artefacts (a nested
+  // product, a factor 1) through a cleaned copy. Neither is changed.
+  using T = TermType;
+  const TermPtr clean = read("x*y*x");
+  const TermPtr built = Term::initOp2(
+      T::Product, 1, read("x"), Term::initOp3(T::Product, 1, Term::init1(), read("y"), read("x")));
+  ASSERT_TRUE(clean->isTrivialClean());
+  ASSERT_FALSE(built->isTrivialClean());
+  for (const TermPtr& t : {clean, built}) {
+    const std::string before = t->termToText();
+    std::string texts;
+    for (const TermPtr& f : genProdForm(*t, te.cx))
+      texts += (texts.empty() ? "" : " ") + f->termToText();
+    EXPECT_EQ(texts, "x^2 y") << before;
+    EXPECT_EQ(t->termToText(), before);
+  }
+}
+
 TEST_F(Expand, MergedIntegerOfFactorsAsTheEvaluation) {
   // Plain integers are read without evaluating: signs, powers and products of
   // integers among them, the bound past which nothing is told, and factors

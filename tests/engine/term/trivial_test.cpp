@@ -50,8 +50,12 @@ TEST(Trivial, CleansOnlyTheArtefacts) {
        op(T::Sum, {op(T::Sum, {op(T::Sum, {op(T::Product, {op(T::Product, {v("a")})})})})}), "v:a"},
   };
   for (const TrivialCase& c : cases) {
+    // The question whether the pass would change anything answers as the pass does.
+    const bool unchanged = dump(*c.term) == c.cleaned;
+    EXPECT_EQ(c.term->isTrivialClean(), unchanged) << c.what;
     c.term->transformTermTrivial();
     EXPECT_EQ(dump(*c.term), c.cleaned) << c.what;
+    EXPECT_TRUE(c.term->isTrivialClean()) << c.what;
   }
   EXPECT_TRUE(x1->op(0)->isMinus()) << "the index keeps its -0";
 }
