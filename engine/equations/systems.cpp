@@ -98,6 +98,36 @@ class FromWalk {
   }
 };
 
+// The maps where a member has them already, the walk where its maps would be
+// built only to be dropped: the moves reset the maps of the whole system right
+// after their check. Decided per member, for the member and its sides alike,
+// since building a member's maps builds those of its sides afresh.
+class FromMapsOrWalk {
+ public:
+  explicit FromMapsOrWalk(const Term& system) {
+    for (const TermPtr& m : system._operands)
+      if (!m->_vars) walked_.push_back(m.get());
+  }
+  int count(const Term& m) { return walks(m) ? walk_.count(m) : maps_.count(m); }
+  bool contains(const Term& m, std::string_view v) {
+    return walks(m) ? walk_.contains(m, v) : maps_.contains(m, v);
+  }
+  std::vector<std::string> all(const Term& m) { return walks(m) ? walk_.all(m) : maps_.all(m); }
+
+ private:
+  bool walks(const Term& t) const {
+    for (const Term* m : walked_) {
+      if (&t == m) return true;
+      if (m->isEquation() && m->opCount() == 2 && &t == m->right().get()) return true;
+    }
+    return false;
+  }
+
+  std::vector<const Term*> walked_;
+  FromMaps maps_;
+  FromWalk walk_;
+};
+
 // isSolved, asking the variables as `vars` does.
 template <class Vars>
 bool isSolvedBy(const Term& equation, Vars& vars) {
@@ -248,8 +278,8 @@ std::optional<std::string> findCommonVar(const Term& system) {
 bool actionSLESCheck(Term& system) {
   for (const TermPtr& m : system._operands)
     if (m->isError()) return true;
-  if (solveSingleOf(system, FromMaps()) || findEquationWhichCanReplace(system) ||
-      findCommonVar(system))
+  FromMapsOrWalk vars(system);
+  if (solveSingleOf(system, vars) || replacingMemberOf(system, vars) || commonVarOf(system, vars))
     return false;
   bool added = false;
   for (const TermPtr& m : system._operands) {

@@ -752,13 +752,14 @@ bool judgeValues(Term& pre, Term& post, EngineContext& cx) {
       return false;
     }
   }
-  // Large summands that cancel leave their rounding: 1.16e14-1.16e14 is 0.03 in doubles.
-  const double noise =
-      1e-14 * std::max(summandSize(pre, cx.getUnknown()), summandSize(post, cx.getUnknown()));
-  if (std::isfinite(noise) && std::fabs(a - b) <= noise) return true;
   double scale = 1;
   if (a != 0) scale = std::max(1.0, std::pow(10.0, std::floor(std::log10(std::fabs(a)))));
   if (std::fabs(a - b) / scale < 1e-4) return true;
+  // Large summands that cancel leave their rounding: 1.16e14-1.16e14 is 0.03 in doubles.
+  // Their sizes cost a copy and an evaluation each, so they are asked only here.
+  const double noise =
+      1e-14 * std::max(summandSize(pre, cx.getUnknown()), summandSize(post, cx.getUnknown()));
+  if (std::isfinite(noise) && std::fabs(a - b) <= noise) return true;
   return (hasAmbiguousPower(pre) || hasAmbiguousPower(post)) && std::fabs(a + b) / scale < 1e-4;
 }
 

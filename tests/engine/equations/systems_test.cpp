@@ -245,6 +245,19 @@ TEST(Systems, TheCheckCodesOnlyWhenNoMoveIsLeft) {
   }
 }
 
+// The check walks members whose maps are not built yet and reads the maps of the others.
+TEST(Systems, TheCheckCodesAlikeWithAndWithoutBuiltMaps) {
+  for (const char* text :
+       {"x+y=3_x-y=1", "x=-y+2_2=2", "x=1_0=2", "x=1_y=2", "x=1_2=#sq(4)", "x+y=1_z+w=2",
+        "x*y=2_x+y=3", "x=1_▯=2", "x=▯+1_y=2", "#ln(x)=y_y=0", "x=y+1_y=x-1", "x+y+z=6_x-y=0"}) {
+    const TermPtr walked = read(text);
+    const TermPtr mapped = read(text);
+    for (const TermPtr& m : mapped->_operands) m->variableCount();
+    EXPECT_EQ(actionSLESCheck(*walked), actionSLESCheck(*mapped)) << text;
+    EXPECT_EQ(membersOf(*walked), membersOf(*mapped)) << text;
+  }
+}
+
 TEST(Systems, SolvingAMemberUsesItsVariableAndChecksAgainstIt) {
   TestEngine te;
   TermPtr s = read("x+y=3_2*y+1=3");
