@@ -140,6 +140,9 @@ function hideSpinner() { $('spinner').hidden = true; }
 let pendingScroll = null;
 
 let pageVersion = 0;
+// While the frame loads a page, a newer one loads the frame too: content put into the old
+// document would be thrown away when the loading one arrives.
+let frameLoading = false;
 
 function loadPage(version, scrollTo) {
   // Answers may cross on their way; an older page never replaces a newer one.
@@ -150,10 +153,12 @@ function loadPage(version, scrollTo) {
   frame.dataset.asked = String(version);
   replacePage(version).then((replaced) => {
     if (!replaced && String(pageVersion) === String(version)) {
+      frameLoading = true;
       frame.src = `/page?v=${encodeURIComponent(version)}`;
     }
   });
 }
+
 
 // A page shown already takes the next version's content in place: loading the frame anew
 // would unload the old document and parse a new one, which costs more than the page itself.
@@ -161,7 +166,7 @@ function loadPage(version, scrollTo) {
 async function replacePage(version) {
   const frame = $('page');
   const doc = frame.contentDocument;
-  if (!doc || !frame.dataset.shown || doc.readyState !== 'complete') return false;
+  if (frameLoading || !doc || !frame.dataset.shown || doc.readyState !== 'complete') return false;
   let text;
   try {
     const response = await fetch(`/page?v=${encodeURIComponent(version)}`, { credentials: 'same-origin' });
@@ -171,7 +176,7 @@ async function replacePage(version) {
     return false;
   }
   if (String(pageVersion) !== String(version)) return true;  // a newer one is on its way
-  if (frame.contentDocument !== doc) return false;
+  if (frameLoading || frame.contentDocument !== doc) return false;
   const fresh = new DOMParser().parseFromString(text, 'application/xhtml+xml');
   if (!fresh.documentElement || fresh.querySelector('parsererror')) return false;
   const root = doc.documentElement;
@@ -219,6 +224,7 @@ function onPageClick(event) {
 }
 
 $('page').addEventListener('load', () => {
+  frameLoading = false;
   const doc = $('page').contentDocument;
   if (!doc) return;
   doc.addEventListener('click', onPageClick, true);

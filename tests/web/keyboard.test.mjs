@@ -94,6 +94,43 @@ async function session(t, size) {
             `${where}: the page loaded anew reads ${await app.pageText()}, in place ${byKeys.page}`);
     t.check(shown.history <= 2, `${where}: the pages typed left ${shown.history} history entries`);
 
+    // A page that has to load the frame (its in-place fetch failed) is slow to come, and a newer
+    // page is asked for meanwhile: the newer one is what the frame shows in the end.
+    await clearLine(app);
+    let stage = 'first fetch';
+    let onHeld;
+    const held = new Promise((resolve) => { onHeld = resolve; });
+    await app.page.route('**/page?v=*', async (route) => {
+      const kind = route.request().resourceType();
+      if (stage === 'first fetch' && kind === 'fetch') {
+        stage = 'loading';
+        await route.abort();
+        return;
+      }
+      if (stage === 'loading' && kind === 'document') {
+        stage = 'held';
+        onHeld();
+        await new Promise((resolve) => setTimeout(resolve, 800));
+      }
+      await route.continue();
+    });
+    await app.page.keyboard.press('7');
+    await app.page.keyboard.press('Enter');
+    await held;
+    await app.page.keyboard.press('8');
+    await app.page.keyboard.press('Enter');
+    await keyboardSettled(app);
+    await app.page.waitForTimeout(1500);
+    const raced = await app.page.evaluate(() => {
+      const frame = document.getElementById('page');
+      return {asked: frame.dataset.asked, shown: frame.dataset.shown,
+              url: frame.contentDocument.URL};
+    });
+    await app.page.unrouteAll({behavior: 'wait'});
+    t.check(raced.shown === raced.asked && raced.url.endsWith(`/page?v=${raced.asked}`),
+            `${where}: after a slow page the frame shows ${JSON.stringify(raced)}`);
+    t.check((await lineState(app)).term === '78', `${where}: the line after the slow page`);
+
     // A key disabled at the cursor does nothing from the computer's keyboard either: ")" on an
     // empty line.
     await clearLine(app);
