@@ -189,20 +189,35 @@ TermPtr ggtExponent(const std::vector<TermList>& forms, std::vector<std::vector<
 
 namespace {
 
+// The integer part every summand shares, and whether some summand has no integer at all
+// (then integers count as factors of their own).
+struct IntegerPart {
+  int64_t ggt = 0;
+  bool marker = false;
+  bool shared = false;
+};
+
+IntegerPart integerPartOf(const Term& sum) {
+  IntegerPart part;
+  bool skipIntegers = false;
+  for (const TermPtr& s : sum._operands) {
+    const int64_t k = std::llabs(mergedIntegerOf(*s));
+    if (k == kNoInteger) part.marker = true;
+    if (k == 0 || k == 1) skipIntegers = true;
+    part.ggt = MathSupport::getGGT(part.ggt, k);
+  }
+  part.shared = !part.marker && !skipIntegers && part.ggt >= 2;
+  return part;
+}
+
 TermPtr ggtOf(const Term& sum, Step* step, bool complete, EngineContext& cx,
               std::vector<TermList>* kept) {
   TermPtr g = Term::initOp1(TermType::Product, 1, Term::init1());
   // 6x^2+9x -> 3: the integer part, unless some summand has none.
-  bool marker = false;
-  bool skipIntegers = false;
-  int64_t ggt = 0;
-  for (const TermPtr& s : sum._operands) {
-    const int64_t k = std::llabs(mergedIntegerOf(*s));
-    if (k == kNoInteger) marker = true;
-    if (k == 0 || k == 1) skipIntegers = true;
-    ggt = MathSupport::getGGT(ggt, k);
-  }
-  const bool integerPart = !marker && !skipIntegers && ggt >= 2;
+  const IntegerPart part = integerPartOf(sum);
+  const bool marker = part.marker;
+  const bool integerPart = part.shared;
+  const int64_t ggt = part.ggt;
   if (integerPart) {
     g->insert(Term::initInteger(ggt));
     if (!complete) return g;
@@ -277,16 +292,9 @@ bool hasCommonExponent(const std::vector<TermList>& forms, const Term& candidate
 }  // namespace
 
 bool hasCommonFactor(const Term& sum, EngineContext& cx) {
-  bool marker = false;
-  bool skipIntegers = false;
-  int64_t ggt = 0;
-  for (const TermPtr& s : sum._operands) {
-    const int64_t k = std::llabs(mergedIntegerOf(*s));
-    if (k == kNoInteger) marker = true;
-    if (k == 0 || k == 1) skipIntegers = true;
-    ggt = MathSupport::getGGT(ggt, k);
-  }
-  const bool integerPart = !marker && !skipIntegers && ggt >= 2;
+  const IntegerPart part = integerPartOf(sum);
+  const bool marker = part.marker;
+  const bool integerPart = part.shared;
   if (integerPart) return true;
   if (sum.isEmpty()) return false;
   // computeGGT's search up to its first factor, with nothing built: a failed
