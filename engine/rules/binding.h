@@ -6,7 +6,11 @@
 
 #include <string_view>
 
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/term/ref.h"
+#include "engine/term/term_types.h"
 
 namespace quillo {
 
@@ -33,6 +37,15 @@ struct RuleWord {
   // asks every other condition once for a node whatever the level.
   bool readsLevel = false;
 };
+
+// A set of node kinds as bits: the type codes differ modulo 64.
+inline size_t kindIndex(TermType type) {
+  return static_cast<size_t>(typeCode(type) % 64);
+}
+inline uint64_t kindBit(TermType type) {
+  return uint64_t{1} << kindIndex(type);
+}
+inline constexpr uint64_t kAnyKind = ~uint64_t{0};
 
 // The rules and words a computation can use.
 class RuleBook {

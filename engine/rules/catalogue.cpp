@@ -24,6 +24,7 @@
 #include "engine/equations/probe.h"
 #include "engine/equations/solve.h"
 #include "engine/equations/systems.h"
+#include "engine/rules/word_kinds.h"
 #include "engine/term/trivial.h"
 #include "storage/io.h"
 
@@ -183,6 +184,7 @@ class Catalogue final : public RuleBook {
       if (r->condition) {
         r->conditionFn = findCondition(*r->condition);
         r->conditionReadsLevel = readingLevel_.count(*r->condition) > 0;
+        r->conditionKinds = conditionKinds(*r->condition);
       }
       if (r->action) r->actionFn = findAction(*r->action);
       rules_.push_back(r);

@@ -1,6 +1,7 @@
 // The transformation driver (driver.h).
 #include "engine/rules/driver.h"
 
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -20,6 +21,11 @@ ConditionFn conditionOf(const Rule& rule, EngineContext& cx) {
   const RuleBook* book = cx.rules();
   IO::assertTrue(book != nullptr, "transformTerm: no rule book");
   return book ? book->findCondition(*rule.condition) : nullptr;
+}
+
+// The kinds of node at which the rule's condition may hold.
+uint64_t kindsOf(const Rule& rule) {
+  return rule.wordsBound ? rule.conditionKinds : kAnyKind;
 }
 
 ActionFn actionOf(const Rule& rule, EngineContext& cx) {
@@ -191,10 +197,15 @@ struct GroupPlan {
     bool deep;
     bool readsLevel;
     uint32_t sub;  // the group's sub-rule the leaf belongs to
+    uint64_t kinds;
   };
   std::vector<Leaf> leaves;
   std::vector<uint32_t> others;
   size_t firstDeep = 0;  // the first leaf that looks below a node; the count when none
+  // Per kind of node (kindIndex), the leaves whose condition may hold there,
+  // and those of them that look below a node, in the plan's order.
+  std::array<std::vector<uint32_t>, 64> atKind;
+  std::array<std::vector<uint32_t>, 64> deepAtKind;
 };
 
 namespace {
@@ -202,8 +213,8 @@ namespace {
 bool addLeaves(const Rule& rule, uint32_t sub, std::vector<GroupPlan::Leaf>& leaves) {
   if (rule.condition && rule.action) {
     if (!rule.wordsBound || !rule.conditionFn) return false;
-    leaves.push_back(
-        {rule.conditionFn, rule.hasFlag(kRuleCheckSubterms), rule.conditionReadsLevel, sub});
+    leaves.push_back({rule.conditionFn, rule.hasFlag(kRuleCheckSubterms), rule.conditionReadsLevel,
+                      sub, rule.conditionKinds});
     return true;
   }
   if (rule.condition || rule.action || rule.subRules.empty()) return false;
@@ -225,6 +236,14 @@ const GroupPlan& planOf(const Rule& rule) {
     plan->firstDeep = plan->leaves.size();
     for (size_t k = 0; k < plan->leaves.size() && plan->firstDeep == plan->leaves.size(); ++k)
       if (plan->leaves[k].deep) plan->firstDeep = k;
+    for (size_t kind = 0; kind < 64; ++kind) {
+      for (size_t k = 0; k < plan->leaves.size(); ++k) {
+        const GroupPlan::Leaf& leaf = plan->leaves[k];
+        if (!(leaf.kinds & (uint64_t{1} << kind))) continue;
+        plan->atKind[kind].push_back(static_cast<uint32_t>(k));
+        if (leaf.deep) plan->deepAtKind[kind].push_back(static_cast<uint32_t>(k));
+      }
+    }
     rule.plan = std::move(plan);
   }
   return *rule.plan;
@@ -235,7 +254,8 @@ const GroupPlan& planOf(const Rule& rule) {
 class LeafSearch {
  public:
   LeafSearch(const GroupPlan& plan, EngineContext& cx)
-      : leaves_(plan.leaves),
+      : plan_(plan),
+        leaves_(plan.leaves),
         firstDeep_(plan.firstDeep),
         cx_(cx),
         atLevel_(leaves_.size()),
@@ -243,7 +263,7 @@ class LeafSearch {
 
   void run(const Term& t, int level) {
     if (!t.isOK()) return;
-    for (size_t k = 0; k < leaves_.size(); ++k) {
+    for (const size_t k : plan_.atKind[kindIndex(t._type)]) {
       const GroupPlan::Leaf& leaf = leaves_[k];
       const bool askLevel = k < atLevel_;
       const bool askOne = k < atOne_;
@@ -274,9 +294,9 @@ class LeafSearch {
   void below(const Term& t) {
     if (!t.isOK()) return;
     const size_t limit = std::max(atLevel_, atOne_);
-    for (size_t k = firstDeep_; k < limit; ++k) {
-      const GroupPlan::Leaf& leaf = leaves_[k];
-      if (leaf.deep && leaf.condition(t, 2, cx_)) {
+    for (const size_t k : plan_.deepAtKind[kindIndex(t._type)]) {
+      if (k >= limit) break;
+      if (leaves_[k].condition(t, 2, cx_)) {
         atLevel_ = std::min(atLevel_, k);
         atOne_ = std::min(atOne_, k);
         break;
@@ -289,6 +309,7 @@ class LeafSearch {
     }
   }
 
+  const GroupPlan& plan_;
   const std::vector<GroupPlan::Leaf>& leaves_;
   size_t firstDeep_;
   EngineContext& cx_;
@@ -521,6 +542,7 @@ struct DeepWalk {
   Step* step;
   Term& rootTerm;
   ConditionFn condition;
+  uint64_t kinds;
   ActionFn action;
   bool deep;
   bool compare;  // the numerical check of each result
@@ -543,7 +565,9 @@ bool deepAt(Term& t, const DeepWalk& w, int level, EngineContext& cx) {
       if (t.isError()) return true;
     }
   }
-  if (!w.condition || !w.condition(t, level, cx) || !w.action) return changed;
+  if (!w.condition || !(w.kinds & kindBit(t._type)) || !w.condition(t, level, cx) || !w.action) {
+    return changed;
+  }
   TermPtr result = w.action(t, recording(w.step), cx);
   if (!result) return changed;
   // Past the bound the node keeps its content and carries the error.
@@ -582,7 +606,8 @@ bool transformDeep(Term& t, const Rule& rule, Step* step, int level, Term& rootT
                    EngineContext& cx) {
   // Without an action nothing changes, and nothing is asked.
   const DeepWalk walk{rule, step, rootTerm, rule.action ? conditionOf(rule, cx) : nullptr,
-                      rule.action ? actionOf(rule, cx) : nullptr, rule.hasFlag(kRuleCheckSubterms),
+                      kindsOf(rule), rule.action ? actionOf(rule, cx) : nullptr,
+                      rule.hasFlag(kRuleCheckSubterms),
                       // A derivative is not equal to its function.
                       rule.name != "CS_DERIVATION", rule.name == "CALCULATE"};
   return deepAt(t, walk, level, cx);
@@ -591,13 +616,13 @@ bool transformDeep(Term& t, const Rule& rule, Step* step, int level, Term& rootT
 namespace {
 
 // The walk below a node; the rule's flag is read once, not at every node.
-bool appliesBelow(const Term& t, const Rule& rule, ConditionFn condition, bool deep, int level,
+bool appliesBelow(const Term& t, ConditionFn condition, uint64_t kinds, bool deep, int level,
                   EngineContext& cx) {
   if (!t.isOK()) return false;
-  if (condition && condition(t, level, cx)) return true;
+  if ((kinds & kindBit(t._type)) && condition(t, level, cx)) return true;
   if (deep && !t.isVariable()) {
     for (const TermPtr& o : t._operands)
-      if (appliesBelow(*o, rule, condition, deep, 2, cx)) return true;
+      if (appliesBelow(*o, condition, kinds, deep, 2, cx)) return true;
   }
   return false;
 }
@@ -605,14 +630,16 @@ bool appliesBelow(const Term& t, const Rule& rule, ConditionFn condition, bool d
 Applies isApplyDeepTermTwice(const Term& t, const Rule& rule, int level, EngineContext& cx) {
   const ConditionFn condition = conditionOf(rule, cx);
   if (!condition || !t.isOK()) return {};
-  const bool atLevel = condition(t, level, cx);
+  const uint64_t kinds = kindsOf(rule);
+  const bool here = (kinds & kindBit(t._type)) != 0;
+  const bool atLevel = here && condition(t, level, cx);
   // A word not bound by the book may read the level.
   const bool readsLevel = !rule.wordsBound || rule.conditionReadsLevel;
-  const bool atOne = level == 1 || !readsLevel ? atLevel : condition(t, 1, cx);
+  const bool atOne = level == 1 || !readsLevel ? atLevel : here && condition(t, 1, cx);
   if (atLevel && atOne) return {true, true};
   if (rule.hasFlag(kRuleCheckSubterms) && !t.isVariable()) {
     for (const TermPtr& o : t._operands)
-      if (appliesBelow(*o, rule, condition, true, 2, cx)) return {true, true};
+      if (appliesBelow(*o, condition, kinds, true, 2, cx)) return {true, true};
   }
   return {atLevel, atOne};
 }
@@ -624,7 +651,7 @@ bool isApplyDeepTerm(const Term& t, const Rule& rule, int level, EngineContext& 
   const bool deep = rule.hasFlag(kRuleCheckSubterms);
   // Without a condition nothing below can hold either.
   if (!condition) return false;
-  return appliesBelow(t, rule, condition, deep, level, cx);
+  return appliesBelow(t, condition, kindsOf(rule), deep, level, cx);
 }
 
 bool isApplyDeepRuleDeepTerm(const Term& t, const Rule& rule, int level, EngineContext& cx) {
@@ -646,7 +673,7 @@ namespace {
 class AllLeaves {
  public:
   AllLeaves(const GroupPlan& plan, size_t subs, EngineContext& cx)
-      : leaves_(plan.leaves), cx_(cx), found_(subs, 1), deep_(subs, 0) {
+      : plan_(plan), leaves_(plan.leaves), cx_(cx), found_(subs, 1), deep_(subs, 0) {
     for (const GroupPlan::Leaf& leaf : leaves_) {
       found_[leaf.sub] = 0;
       if (leaf.deep && !deep_[leaf.sub]) {
@@ -658,7 +685,8 @@ class AllLeaves {
 
   void visit(const Term& t, int level) {
     if (!t.isOK()) return;
-    for (const GroupPlan::Leaf& leaf : leaves_) {
+    for (const size_t k : plan_.atKind[kindIndex(t._type)]) {
+      const GroupPlan::Leaf& leaf = leaves_[k];
       if (found_[leaf.sub] || (level == 2 && !leaf.deep)) continue;
       if (!leaf.condition(t, level, cx_)) continue;
       found_[leaf.sub] = 1;
@@ -675,6 +703,7 @@ class AllLeaves {
   std::vector<char> found() const { return found_; }
 
  private:
+  const GroupPlan& plan_;
   const std::vector<GroupPlan::Leaf>& leaves_;
   EngineContext& cx_;
   std::vector<char> found_;
