@@ -33,6 +33,13 @@ ActionFn actionOf(const Rule& rule, EngineContext& cx) {
   return cx.rules() ? cx.rules()->findAction(*rule.action) : nullptr;
 }
 
+// Every kind of node there is.
+constexpr TermType kTermTypes[] = {
+#define QUILLO_TERM_TYPE(name, code, predicate, word) TermType::name,
+    QUILLO_TERM_TYPES(QUILLO_TERM_TYPE)
+#undef QUILLO_TERM_TYPE
+};
+
 // The step to record into, or none once the computation's budget is spent.
 Step* recording(Step* step) {
   return step && step->canRecord() ? step : nullptr;
@@ -236,10 +243,11 @@ const GroupPlan& planOf(const Rule& rule) {
     plan->firstDeep = plan->leaves.size();
     for (size_t k = 0; k < plan->leaves.size() && plan->firstDeep == plan->leaves.size(); ++k)
       if (plan->leaves[k].deep) plan->firstDeep = k;
-    for (size_t kind = 0; kind < 64; ++kind) {
+    for (const TermType type : kTermTypes) {
+      const size_t kind = kindIndex(type);
       for (size_t k = 0; k < plan->leaves.size(); ++k) {
         const GroupPlan::Leaf& leaf = plan->leaves[k];
-        if (!(leaf.kinds & (uint64_t{1} << kind))) continue;
+        if (!(leaf.kinds & kindBit(type))) continue;
         plan->atKind[kind].push_back(static_cast<uint32_t>(k));
         if (leaf.deep) plan->deepAtKind[kind].push_back(static_cast<uint32_t>(k));
       }
