@@ -134,7 +134,10 @@ bool hasZeroToNearZeroPower(const Term& evaluated) {
 
 // The values a check starts from: the constants; the variables are drawn.
 std::map<std::string, double> checkValues() {
-  return {{"π", 3.141592653589793}, {"e", 2.718281828459045}};
+  // Copied rather than built: a check runs for every change a rule makes.
+  static const std::map<std::string, double> kConstants{{"π", 3.141592653589793},
+                                                        {"e", 2.718281828459045}};
+  return kConstants;
 }
 
 // Whether both sides, their variables put in, have values that agree.
