@@ -55,11 +55,29 @@ std::optional<double> summandSize(const Term& side, std::string_view x) {
   return size;
 }
 
+// Integers joined by sums, products and whole powers: doubles compute such a term without
+// rounding while its numbers stay as small as exactValue allows (far below 2^53).
+bool isWholeNumbers(const Term& t) {
+  if (t.isInteger()) return true;
+  if (t.isSum() || t.isProduct()) {
+    for (const TermPtr& o : t._operands)
+      if (!isWholeNumbers(*o)) return false;
+    return !t.isEmpty();
+  }
+  return t.isPower() && t.opCount() == 2 && t.exponent()->isPosInteger() &&
+         isWholeNumbers(*t.basis());
+}
+
 // The rules merge numbers into integers when they come close (setNumber), so
 // 1 - 3*0.333333333333 normalises to 0. The difference of the two sides,
 // evaluated without rounding, must vanish against the size of their
 // summands. Where it cannot be evaluated the symbolic 0 stands.
 bool isZeroUnrounded(const Term& equation, std::string_view x) {
+  // Sides of whole numbers that are exactly equal evaluate to the same double.
+  if (isWholeNumbers(*equation.left()) && isWholeNumbers(*equation.right()) &&
+      sidesExactlyEqual(equation).value_or(false)) {
+    return true;
+  }
   const std::optional<double> l = valueOf(*equation.left(), x);
   const std::optional<double> r = valueOf(*equation.right(), x);
   if (!l || !r) return true;
