@@ -308,6 +308,17 @@ bool hasCommonFactor(const Term& sum, EngineContext& cx) {
   return false;
 }
 
+TermPtr integerQuotient(const Term& summand, const Term& factor) {
+  if (!summand.isInteger() || !factor.isInteger() || !summand.isOK() || !factor.isOK() ||
+      summand._highlight || factor._highlight) {
+    return nullptr;
+  }
+  const int64_t a = summand._sign * summand._integer;
+  const int64_t b = factor._sign * factor._integer;
+  if (b == 0 || a % b != 0) return nullptr;
+  return Term::initInteger(a / b);
+}
+
 bool conditionFactorize(const Term& t, int, EngineContext& cx) {
   if (!t.isSum() || t.opCount() < 2) return false;
   return cx.remember("Factorize", t, [&] { return hasCommonFactor(t, cx); });
@@ -323,8 +334,11 @@ TermPtr actionFactorize(Term& t, Step* step, EngineContext& cx) {
   TermPtr shown = sub ? Term::initEmpty(TermType::Sum, t._sign) : nullptr;
   for (const TermPtr& s : t._operands) {
     // The summand keeps its sign: 6x^2-9x -> 3x*(2x-3).
-    TermPtr q = Term::initOp2(TermType::Fraction, 1, s->copyTerm(), g->copyTerm());
-    runNestedRule(*q, "NORMALIZE", nullptr, true, cx);
+    TermPtr q = integerQuotient(*s, *g);
+    if (!q) {
+      q = Term::initOp2(TermType::Fraction, 1, s->copyTerm(), g->copyTerm());
+      runNestedRule(*q, "NORMALIZE", nullptr, true, cx);
+    }
     if (shown) shown->insert(Term::initOp2(TermType::Product, 1, g->copyTermHigh(), q->copyTerm()));
     // Nothing else holds the fresh quotient.
     quotients->insert(std::move(q));

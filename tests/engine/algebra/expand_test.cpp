@@ -270,6 +270,35 @@ TEST_F(Expand, CommonFactorQuestionAnswersAsTheSearch) {
   }
 }
 
+// Taking out a factor divides an integer summand without the rules; the quotient must be the
+// very term NORMALIZE makes of the fraction, sign and all.
+TEST_F(Expand, AnIntegerQuotientIsTheOneNormalizeMakes) {
+  const struct {
+    const char* summand;
+    const char* factor;
+    bool divides;
+  } cases[] = {
+      {"10", "2", true},  {"-10", "2", true}, {"6", "-3", true},   {"-6", "-3", true},
+      {"12", "12", true}, {"0", "5", true},   {"7", "2", false},   {"-9", "6", false},
+      {"4", "0", false},  {"x", "2", false},  {"2.5", "5", false}, {"6", "2*x", false},
+  };
+  for (const auto& c : cases) {
+    const TermPtr s = read(c.summand);
+    const TermPtr g = read(c.factor);
+    const TermPtr q = integerQuotient(*s, *g);
+    ASSERT_EQ(q != nullptr, c.divides) << c.summand << " / " << c.factor;
+    if (!q) continue;
+    TermPtr normalized = Term::initOp2(TermType::Fraction, 1, s->copyTerm(), g->copyTerm());
+    runNestedRule(*normalized, "NORMALIZE", nullptr, true, te.cx);
+    EXPECT_EQ(dump(*q), dump(*normalized)) << c.summand << " / " << c.factor;
+    EXPECT_TRUE(q->isOK());
+  }
+  // A marked summand keeps its way through the rules.
+  TermPtr marked = read("10");
+  marked->_highlight = true;
+  EXPECT_FALSE(integerQuotient(*marked, *read("2")));
+}
+
 TEST_F(Expand, CoefficientsTooLargeToMultiplyAreMatchedAsFactors) {
   TermPtr t = read("123456789012*x+2*123456789012");
   TermPtr g = computeGGT(*t, nullptr, true, te.cx);
