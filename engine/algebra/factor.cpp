@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/algebra/expand.h"
+#include "engine/algebra/merge.h"
 #include "engine/rules/context.h"
 #include "engine/rules/driver.h"
 #include "engine/rules/rule.h"
@@ -64,7 +65,8 @@ void addOwnFactor(TermPtr factor, TermList& list, EngineContext& cx) {
     if (!e->getBasis()->isTermEqual(*basis, true)) continue;
     if (hasIntegerExponent(*e) != integerExp) continue;
     TermPtr exponents = Term::initOp2(TermType::Sum, 1, exponentCopy(*e), exponentCopy(*factor));
-    runNestedRule(*exponents, "SIMPLIFY", nullptr, true, cx);
+    if (exponents->isDeepHighlight() || !addIntegers(*exponents))
+      runNestedRule(*exponents, "SIMPLIFY", nullptr, true, cx);
     e = powerOf(*basis, std::move(exponents));
     return;
   }
