@@ -290,6 +290,14 @@ TEST(Probe, TheValuesOfASystemAgainstItsStart) {
       {"3*x=1_y=x", "x=0.333333333333_y=0.333333333333", false},
       // not solved down to numbers: nothing to decide
       {"x+y=3_x-y=1", "x=-y+3_y=1", true},
+      {"x+y=3_x-y=1", "x=#sq(y)_y=1", true},
+      {"x+y=3_x-y=1", "x=2_y=#si(x)", true},
+      // π is a number, and so are values that hold it
+      {"x+y=3_x-y=1", "x=π_y=1", false},
+      {"x+y=3_x-y=1", "x=2_y=#ln(e)", true},
+      // the placeholder of unfinished input is no variable of a value
+      {"x+y=3_x-y=1", "x=▯_y=1", false},
+      {"x+y=3_x-y=1", "x=2*▯_y=1", false},
   };
   for (const auto& c : cases) {
     testing::TestEngine e;
