@@ -295,7 +295,9 @@ bool actionSLESCheck(Term& system) {
       continue;
     }
     if (!m->isEquation() || m->opCount() != 2) continue;
-    const size_t n = m->getAllVars().size();
+    std::vector<std::string> names;
+    vars.addAll(*m, names);
+    const size_t n = names.size();
     if (n > 1) {
       m->addError(errors::kLgsUnderDetermined);
       added = true;
