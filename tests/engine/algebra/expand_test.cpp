@@ -299,6 +299,30 @@ TEST_F(Expand, AnIntegerQuotientIsTheOneNormalizeMakes) {
   EXPECT_FALSE(integerQuotient(*marked, *read("2")));
 }
 
+// Each summand over the common factor, by whichever way is cheapest, is the very term
+// NORMALIZE makes of the fraction.
+TEST_F(Expand, EveryQuotientIsTheOneNormalizeMakes) {
+  const struct {
+    const char* summand;
+    const char* factor;
+  } cases[] = {
+      {"6*x^2", "3*x"},   {"x*x*2*x", "x"}, {"y*2*x", "2*x"},  {"X*x^2", "x"},
+      {"-x", "x"},        {"-x^2", "x"},    {"-4*a*b", "2*a"}, {"a*b^3*a", "a*b"},
+      {"1*x", "x"},       {"x^5", "x^2"},   {"12", "4"},       {"-9", "3"},
+      {"x^2*y", "x^2*y"}, {"0.5*x", "0.5"}, {"x/2", "x"},      {"#sq(x)*x", "x"},
+      {"(x+1)*x", "x"},   {"x^a*y", "x^a"}, {"2*π*x", "2*x"},  {"x^(1/2)*x", "x^(1/2)"},
+  };
+  for (const auto& c : cases) {
+    const TermPtr s = read(c.summand);
+    const TermPtr g = read(c.factor);
+    const TermPtr q = quotientOfSummand(*s, *g, te.cx);
+    TermPtr normalized = Term::initOp2(TermType::Fraction, 1, s->copyTerm(), g->copyTerm());
+    runNestedRule(*normalized, "NORMALIZE", nullptr, true, te.cx);
+    EXPECT_EQ(dump(*q), dump(*normalized)) << c.summand << " / " << c.factor;
+    EXPECT_EQ(dump(*s), dump(*read(c.summand))) << c.summand << ": the summand changed";
+  }
+}
+
 TEST_F(Expand, CoefficientsTooLargeToMultiplyAreMatchedAsFactors) {
   TermPtr t = read("123456789012*x+2*123456789012");
   TermPtr g = computeGGT(*t, nullptr, true, te.cx);
