@@ -313,8 +313,8 @@ TermPtr actionFracAdd(Term& t, Step* step, EngineContext& cx) {
       extended = true;
       continue;
     }
-    TermPtr e = Term::initOp2(TermType::Fraction, 1, k->copyTerm(), s->copyNenner());
-    runNestedRule(*e, "NORMALIZE", nullptr, true, cx);
+    // The factor that extends the fraction to the common denominator.
+    TermPtr e = quotientOfSummand(*k, *s->nenner(), cx);
     const Term& num = *s->zaehler();
     if (e->is1()) {
       numerator->insert(num.copyTerm(num._sign * s->_sign));

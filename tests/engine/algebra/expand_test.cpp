@@ -299,18 +299,39 @@ TEST_F(Expand, AnIntegerQuotientIsTheOneNormalizeMakes) {
   EXPECT_FALSE(integerQuotient(*marked, *read("2")));
 }
 
-// Each summand over the common factor, by whichever way is cheapest, is the very term
-// NORMALIZE makes of the fraction.
+// Each summand over the common factor (and a common denominator over one of the
+// denominators), by whichever way is cheapest, is the very term NORMALIZE makes of the
+// fraction.
 TEST_F(Expand, EveryQuotientIsTheOneNormalizeMakes) {
   const struct {
     const char* summand;
     const char* factor;
   } cases[] = {
-      {"6*x^2", "3*x"},   {"x*x*2*x", "x"}, {"y*2*x", "2*x"},  {"X*x^2", "x"},
-      {"-x", "x"},        {"-x^2", "x"},    {"-4*a*b", "2*a"}, {"a*b^3*a", "a*b"},
-      {"1*x", "x"},       {"x^5", "x^2"},   {"12", "4"},       {"-9", "3"},
-      {"x^2*y", "x^2*y"}, {"0.5*x", "0.5"}, {"x/2", "x"},      {"#sq(x)*x", "x"},
-      {"(x+1)*x", "x"},   {"x^a*y", "x^a"}, {"2*π*x", "2*x"},  {"x^(1/2)*x", "x^(1/2)"},
+      {"6*x^2", "3*x"},
+      {"x*x*2*x", "x"},
+      {"y*2*x", "2*x"},
+      {"X*x^2", "x"},
+      {"-x", "x"},
+      {"-x^2", "x"},
+      {"-4*a*b", "2*a"},
+      {"a*b^3*a", "a*b"},
+      {"1*x", "x"},
+      {"x^5", "x^2"},
+      {"12", "4"},
+      {"-9", "3"},
+      {"x^2*y", "x^2*y"},
+      {"0.5*x", "0.5"},
+      {"x/2", "x"},
+      {"#sq(x)*x", "x"},
+      {"(x+1)*x", "x"},
+      {"x^a*y", "x^a"},
+      {"2*π*x", "2*x"},
+      {"x^(1/2)*x", "x^(1/2)"},
+      // a common denominator over one of the denominators
+      {"12*a*b^2", "4*b"},
+      {"6*x^2*y", "3*x^2"},
+      {"x*y", "y"},
+      {"30", "6"},
   };
   for (const auto& c : cases) {
     const TermPtr s = read(c.summand);
