@@ -343,10 +343,22 @@ bool isMonomial(const Term& t) {
   return true;
 }
 
+// 0.5, 1.2^2: a number other than 0, or its whole positive power, unmarked.
+bool isNonZeroNumber(const Term& t) {
+  if (!t.isOK() || t._highlight || !t.isPlus()) return false;
+  if (t.isInteger()) return t._integer != 0;
+  if (t.isDecimal()) return t.getDecimal() != 0;
+  return t.isPower() && t.opCount() == 2 && t.exponent()->isPosInteger() &&
+         !t.exponent()->_highlight && !t.exponent()->is0() &&
+         (t.basis()->isInteger() || t.basis()->isDecimal()) && isNonZeroNumber(*t.basis());
+}
+
 }  // namespace
 
 TermPtr quotientOfSummand(const Term& summand, const Term& factor, EngineContext& cx) {
   if (TermPtr q = integerQuotient(summand, factor)) return q;
+  // 0.5 over 0.5
+  if (isNonZeroNumber(summand) && summand.isIdentical(factor)) return Term::init1();
   // Of monomials, the factors left over are brought to the same form as the fraction
   // would be, with less to reduce.
   if (isMonomial(summand) && isMonomial(factor)) {

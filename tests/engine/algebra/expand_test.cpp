@@ -327,6 +327,10 @@ TEST_F(Expand, EveryQuotientIsTheOneNormalizeMakes) {
       {"x^a*y", "x^a"},
       {"2*π*x", "2*x"},
       {"x^(1/2)*x", "x^(1/2)"},
+      {"0.5", "0.5"},
+      {"0.5^2", "0.5^2"},
+      {"1.2", "1.2"},
+      {"0.5", "0.25"},
       // a common denominator over one of the denominators
       {"12*a*b^2", "4*b"},
       {"6*x^2*y", "3*x^2"},
