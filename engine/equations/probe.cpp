@@ -70,29 +70,15 @@ std::optional<double> summandSize(const Term& side, std::string_view x) {
   return size;
 }
 
-// Integers joined by sums, products and whole powers: doubles compute such a term without
-// rounding while its numbers stay as small as exactValue allows (far below 2^53).
-bool isWholeNumbers(const Term& t) {
-  if (t.isInteger()) return true;
-  if (t.isSum() || t.isProduct()) {
-    for (const TermPtr& o : t._operands)
-      if (!isWholeNumbers(*o)) return false;
-    return !t.isEmpty();
-  }
-  return t.isPower() && t.opCount() == 2 && t.exponent()->isPosInteger() &&
-         isWholeNumbers(*t.basis());
-}
-
 // The rules merge numbers into integers when they come close (setNumber), so
 // 1 - 3*0.333333333333 normalises to 0. The difference of the two sides,
 // evaluated without rounding, must vanish against the size of their
 // summands. Where it cannot be evaluated the symbolic 0 stands.
 bool isZeroUnrounded(const Term& equation, std::string_view x) {
-  // Sides of whole numbers that are exactly equal evaluate to the same double.
-  if (isWholeNumbers(*equation.left()) && isWholeNumbers(*equation.right()) &&
-      sidesExactlyEqual(equation).value_or(false)) {
-    return true;
-  }
+  // Sides exactly equal as fractions are equal, whatever their doubles make of them:
+  // 1000000*(1/3-1/5-2/15) is 0, but its doubles leave 3e-11, more than the sizes of the
+  // summands account for.
+  if (sidesExactlyEqual(equation).value_or(false)) return true;
   const std::optional<double> l = valueOf(*equation.left(), x);
   const std::optional<double> r = valueOf(*equation.right(), x);
   if (!l || !r) return true;
@@ -226,8 +212,7 @@ bool systemValuesFit(const Term& start, const Term& system, EngineContext& cx) {
     if (!isDefined(*member, cx)) return false;
     // Sides of integers that are equal as fractions normalise to 0 = 0: the rules need
     // not be run to say so. Unequal ones may still agree up to rounding.
-    if (sidesExactlyEqual(*member).value_or(false) && isZeroUnrounded(*member, cx.getUnknown()))
-      continue;
+    if (sidesExactlyEqual(*member).value_or(false)) continue;
     if (!sidesAgree(*member, nullptr, cx)) return false;
   }
   return true;
