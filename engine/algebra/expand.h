@@ -77,6 +77,12 @@ TermPtr computeGGT(const Term& sum, Step* step, EngineContext& cx, std::vector<T
 // Whether the summands have a common factor: computeGGT(sum, nullptr, false,
 // cx) is not none, found without building it.
 bool hasCommonFactor(const Term& sum, EngineContext& cx);
+// -10 and 2 -> -5: the quotient of an integer summand by an integer factor that divides it,
+// the term NORMALIZE makes of the fraction; none for anything else.
+TermPtr integerQuotient(const Term& summand, const Term& factor);
+// The summand divided by a factor of it as NORMALIZE brings the fraction into form (6*x^2
+// and 3*x -> 2*x), made more cheaply where both are integers or monomials.
+TermPtr quotientOfSummand(const Term& summand, const Term& factor, EngineContext& cx);
 // Whether 2*a*b equals summand `index` of the sum, signs aside.
 bool binomialHit(const Term& sum, const TermPtr& a, const TermPtr& b, int index, EngineContext& cx);
 

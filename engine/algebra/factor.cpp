@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/algebra/expand.h"
+#include "engine/algebra/fractions.h"
+#include "engine/algebra/merge.h"
 #include "engine/rules/context.h"
 #include "engine/rules/driver.h"
 #include "engine/rules/rule.h"
@@ -64,7 +66,8 @@ void addOwnFactor(TermPtr factor, TermList& list, EngineContext& cx) {
     if (!e->getBasis()->isTermEqual(*basis, true)) continue;
     if (hasIntegerExponent(*e) != integerExp) continue;
     TermPtr exponents = Term::initOp2(TermType::Sum, 1, exponentCopy(*e), exponentCopy(*factor));
-    runNestedRule(*exponents, "SIMPLIFY", nullptr, true, cx);
+    if (exponents->isDeepHighlight() || !addIntegers(*exponents))
+      runNestedRule(*exponents, "SIMPLIFY", nullptr, true, cx);
     e = powerOf(*basis, std::move(exponents));
     return;
   }
@@ -308,6 +311,66 @@ bool hasCommonFactor(const Term& sum, EngineContext& cx) {
   return false;
 }
 
+TermPtr integerQuotient(const Term& summand, const Term& factor) {
+  if (!summand.isInteger() || !factor.isInteger() || !summand.isOK() || !factor.isOK() ||
+      summand._highlight || factor._highlight) {
+    return nullptr;
+  }
+  const int64_t a = summand._sign * summand._integer;
+  const int64_t b = factor._sign * factor._integer;
+  if (b == 0 || a % b != 0) return nullptr;
+  return Term::initInteger(a / b);
+}
+
+namespace {
+
+// A positive integer, a variable or its whole positive power; with `anySign`, of either sign.
+bool isMonomialFactor(const Term& f, bool anySign) {
+  if (!f.isOK() || f._highlight || (!anySign && !f.isPlus())) return false;
+  if (f.isInteger()) return true;
+  if (f.isVariable()) return f.isRealVariable() && f.isEmpty() && f._derivation == 0;
+  return f.isPower() && f.opCount() == 2 && f.exponent()->isPosInteger() &&
+         !f.exponent()->_highlight && f.basis()->isVariable() &&
+         isMonomialFactor(*f.basis(), false);
+}
+
+// 2*x^2*y, -x: a product of such factors, or one of them.
+bool isMonomial(const Term& t) {
+  if (!t.isProduct()) return isMonomialFactor(t, true);
+  if (t.isEmpty() || !t.isOK() || t._highlight) return false;
+  for (const TermPtr& f : t._operands)
+    if (!isMonomialFactor(*f, false)) return false;
+  return true;
+}
+
+// 0.5, 1.2^2: a number other than 0, or its whole positive power, unmarked.
+bool isNonZeroNumber(const Term& t) {
+  if (!t.isOK() || t._highlight || !t.isPlus()) return false;
+  if (t.isInteger()) return t._integer != 0;
+  if (t.isDecimal()) return t.getDecimal() != 0;
+  return t.isPower() && t.opCount() == 2 && t.exponent()->isPosInteger() &&
+         !t.exponent()->_highlight && !t.exponent()->is0() &&
+         (t.basis()->isInteger() || t.basis()->isDecimal()) && isNonZeroNumber(*t.basis());
+}
+
+}  // namespace
+
+TermPtr quotientOfSummand(const Term& summand, const Term& factor, EngineContext& cx) {
+  if (TermPtr q = integerQuotient(summand, factor)) return q;
+  // 0.5 over 0.5
+  if (isNonZeroNumber(summand) && summand.isIdentical(factor)) return Term::init1();
+  // Of monomials, the factors left over are brought to the same form as the fraction
+  // would be, with less to reduce.
+  if (isMonomial(summand) && isMonomial(factor)) {
+    TermPtr q = computeRes(summand, factor, cx);
+    runNestedRule(*q, "NORMALIZE", nullptr, true, cx);
+    return q;
+  }
+  TermPtr q = Term::initOp2(TermType::Fraction, 1, summand.copyTerm(), factor.copyTerm());
+  runNestedRule(*q, "NORMALIZE", nullptr, true, cx);
+  return q;
+}
+
 bool conditionFactorize(const Term& t, int, EngineContext& cx) {
   if (!t.isSum() || t.opCount() < 2) return false;
   return cx.remember("Factorize", t, [&] { return hasCommonFactor(t, cx); });
@@ -323,8 +386,7 @@ TermPtr actionFactorize(Term& t, Step* step, EngineContext& cx) {
   TermPtr shown = sub ? Term::initEmpty(TermType::Sum, t._sign) : nullptr;
   for (const TermPtr& s : t._operands) {
     // The summand keeps its sign: 6x^2-9x -> 3x*(2x-3).
-    TermPtr q = Term::initOp2(TermType::Fraction, 1, s->copyTerm(), g->copyTerm());
-    runNestedRule(*q, "NORMALIZE", nullptr, true, cx);
+    TermPtr q = quotientOfSummand(*s, *g, cx);
     if (shown) shown->insert(Term::initOp2(TermType::Product, 1, g->copyTermHigh(), q->copyTerm()));
     // Nothing else holds the fresh quotient.
     quotients->insert(std::move(q));

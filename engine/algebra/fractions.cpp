@@ -7,6 +7,7 @@
 
 #include "base/random.h"
 #include "engine/algebra/expand.h"
+#include "engine/algebra/merge.h"
 #include "engine/rules/context.h"
 #include "engine/rules/driver.h"
 #include "engine/rules/rule.h"
@@ -184,7 +185,8 @@ TermPtr quotientBy(const Term& t, TermList tf, int32_t divisorSign, TermList gf,
       sign *= powerSign(**u) * powerSign(*f) * (flip ? -1 : 1);
       if (!e->isTermEqual(*k, true)) {
         TermPtr exponent = Term::initOp2(TermType::Sum, 1, e->copyTerm(), k->copyTerm(-k->_sign));
-        runNestedRule(*exponent, "SIMPLIFY", nullptr, true, cx);
+        if (exponent->isDeepHighlight() || !addIntegers(*exponent))
+          runNestedRule(*exponent, "SIMPLIFY", nullptr, true, cx);
         r->insert(Term::initOp2(TermType::Power, 1, ub->copyTerm(), exponent));
       }
       tf.erase(u);
@@ -311,8 +313,8 @@ TermPtr actionFracAdd(Term& t, Step* step, EngineContext& cx) {
       extended = true;
       continue;
     }
-    TermPtr e = Term::initOp2(TermType::Fraction, 1, k->copyTerm(), s->copyNenner());
-    runNestedRule(*e, "NORMALIZE", nullptr, true, cx);
+    // The factor that extends the fraction to the common denominator.
+    TermPtr e = quotientOfSummand(*k, *s->nenner(), cx);
     const Term& num = *s->zaehler();
     if (e->is1()) {
       numerator->insert(num.copyTerm(num._sign * s->_sign));

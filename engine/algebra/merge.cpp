@@ -12,16 +12,6 @@
 
 namespace quillo {
 
-namespace {
-
-void mark(Term& t) {
-  t._flag = true;
-  t._highlight = true;
-}
-
-// Whole coefficients add up directly, as the rules would add them: merging
-// is the commonest step and a nested run is costly. False when some summand
-// is no integer or the sum would overflow.
 bool addIntegers(Term& t) {
   if (!t.isSum() || t.isEmpty() || !t.isOK()) return false;
   int64_t total = 0;
@@ -33,6 +23,13 @@ bool addIntegers(Term& t) {
   total *= t._sign;
   t.replaceByTerm(*Term::initInteger(total < 0 ? -total : total, total < 0 ? -1 : 1));
   return true;
+}
+
+namespace {
+
+void mark(Term& t) {
+  t._flag = true;
+  t._highlight = true;
 }
 
 // 3+5 -> 8, 1+2 -> 3: the new coefficient or exponent, in place.

@@ -32,4 +32,9 @@ void flagSumMergeTerms(Term& t, const TermList& splits);
 void flagProdMergeTerms(Term& t);
 void flagFracMergeTerms(Term& t);
 
+// 3+5 -> 8 in place, as SIMPLIFY adds whole numbers: merging is the commonest step and a
+// nested run is costly. False, the sum untouched, when some summand is no integer or the
+// sum would overflow.
+bool addIntegers(Term& t);
+
 }  // namespace quillo

@@ -29,6 +29,21 @@ bool hasRealVariable(const Term& t) {
   return !t.getAllVars().empty();
 }
 
+// The placeholder of unfinished input.
+constexpr std::string_view kWildcardName = "▯";
+
+// Whether the term holds a real variable not named `allowed`, as its dependency map holds
+// them, found without building the map: a function passes on only what its argument holds,
+// and the index of a variable is none.
+bool holdsVariableOtherThan(const Term& t, std::string_view allowed) {
+  if (t.isVariable()) return t.isRealVariable() && t._variable != allowed;
+  if (t.isSqrt() || t.isLog() || t.isTrig())
+    return !t.isEmpty() && holdsVariableOtherThan(*t.first(), allowed);
+  for (const TermPtr& o : t._operands)
+    if (holdsVariableOtherThan(*o, allowed)) return true;
+  return false;
+}
+
 // The value without rounding, or none where the term does not evaluate. Numbers past the
 // engine's bound that doubles still hold count: they are no reason to doubt a solution.
 std::optional<double> valueOf(const Term& t, std::string_view x) {
@@ -60,6 +75,10 @@ std::optional<double> summandSize(const Term& side, std::string_view x) {
 // evaluated without rounding, must vanish against the size of their
 // summands. Where it cannot be evaluated the symbolic 0 stands.
 bool isZeroUnrounded(const Term& equation, std::string_view x) {
+  // Sides exactly equal as fractions are equal, whatever their doubles make of them:
+  // 1000000*(1/3-1/5-2/15) is 0, but its doubles leave 3e-11, more than the sizes of the
+  // summands account for.
+  if (sidesExactlyEqual(equation).value_or(false)) return true;
   const std::optional<double> l = valueOf(*equation.left(), x);
   const std::optional<double> r = valueOf(*equation.right(), x);
   if (!l || !r) return true;
@@ -171,9 +190,14 @@ bool systemValuesFit(const Term& start, const Term& system, EngineContext& cx) {
   if (!start.isSystem() || !system.isSystem()) return true;
   std::vector<std::pair<std::string, TermPtr>> values;
   for (const TermPtr& m : system._operands) {
-    if (!isSolved(*m) || !m->isOK() || !m->left()->isEmpty() || hasRealVariable(*m->right()))
-      return true;
-    const std::string& name = m->left()->_variable;
+    // Solved for a plain variable, with a value that holds no variable (isSolved and
+    // hasRealVariable, asked of the member's maps, which it may not have yet).
+    if (!m->isEquation() || m->opCount() != 2 || !m->isOK()) return true;
+    const Term& left = *m->left();
+    if (!left.isVariable() || !left.isPlus() || !left.isEmpty()) return true;
+    // The placeholder is a variable to the maps, but no variable of a value.
+    if (holdsVariableOtherThan(*m->right(), left.isWildcard() ? "" : kWildcardName)) return true;
+    const std::string& name = left._variable;
     for (const auto& [known, value] : values)
       if (known == name) return true;
     values.emplace_back(name, m->right());
@@ -188,8 +212,7 @@ bool systemValuesFit(const Term& start, const Term& system, EngineContext& cx) {
     if (!isDefined(*member, cx)) return false;
     // Sides of integers that are equal as fractions normalise to 0 = 0: the rules need
     // not be run to say so. Unequal ones may still agree up to rounding.
-    if (sidesExactlyEqual(*member).value_or(false) && isZeroUnrounded(*member, cx.getUnknown()))
-      continue;
+    if (sidesExactlyEqual(*member).value_or(false)) continue;
     if (!sidesAgree(*member, nullptr, cx)) return false;
   }
   return true;

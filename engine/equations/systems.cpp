@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <vector>
 
 #include "engine/equations/probe.h"
@@ -24,21 +23,6 @@ bool isMemberSystem(const Term& m) {
 // The placeholder of unfinished input: a variable to the maps, none to getAllVars.
 constexpr std::string_view kWildcardName = "▯";
 
-// The names a member's dependency map holds at its top: the real variables, where a
-// function passes on only what its argument holds and the index of a variable is none.
-void addVariables(const Term& t, std::vector<std::string_view>& names) {
-  if (t.isVariable()) {
-    if (t.isRealVariable() && std::find(names.begin(), names.end(), t._variable) == names.end())
-      names.push_back(t._variable);
-    return;
-  }
-  if (t.isSqrt() || t.isLog() || t.isTrig()) {
-    if (!t.isEmpty()) addVariables(*t.first(), names);
-    return;
-  }
-  for (const TermPtr& o : t._operands) addVariables(*o, names);
-}
-
 // How the queries learn the variables of a member. Where a member's maps would be
 // built afresh only to be asked a few times (the conditions of the moves, a copy just
 // made), a walk gives the same answers without building them. After a nested rule
@@ -47,7 +31,11 @@ class FromMaps {
  public:
   int count(const Term& m) { return m.variableCount(); }
   bool contains(const Term& m, std::string_view v) { return m.containsVariable(v); }
-  std::vector<std::string> all(const Term& m) { return m.getAllVars(); }
+  // Adds the member's variables that `names` lacks.
+  void addAll(const Term& m, std::vector<std::string>& names) {
+    for (std::string& v : m.getAllVars())
+      if (std::find(names.begin(), names.end(), v) == names.end()) names.push_back(std::move(v));
+  }
 };
 
 // Walks the term for each question: a member has a handful of nodes, and the walk
@@ -66,14 +54,22 @@ class FromWalk {
       if (contains(*o, v)) return true;
     return false;
   }
-  // As getAllVars, without the placeholder; in the order found, which the caller sorts.
-  std::vector<std::string> all(const Term& m) {
-    std::vector<std::string_view> found;
-    addVariables(m, found);
-    std::vector<std::string> names;
-    for (const std::string_view n : found)
-      if (n != kWildcardName) names.emplace_back(n);
-    return names;
+  // The names the member's dependency map holds at its top, as getAllVars gives them: the
+  // real variables, where a function passes on only what its argument holds and the index
+  // of a variable is none; not the placeholder. In the order found, which the caller sorts.
+  void addAll(const Term& m, std::vector<std::string>& names) {
+    if (m.isVariable()) {
+      if (m.isRealVariable() && m._variable != kWildcardName &&
+          std::find(names.begin(), names.end(), m._variable) == names.end()) {
+        names.push_back(m._variable);
+      }
+      return;
+    }
+    if (passesFirstOnly(m)) {
+      if (!m.isEmpty()) addAll(*m.first(), names);
+      return;
+    }
+    for (const TermPtr& o : m._operands) addAll(*o, names);
   }
 
  private:
@@ -112,7 +108,9 @@ class FromMapsOrWalk {
   bool contains(const Term& m, std::string_view v) {
     return walks(m) ? walk_.contains(m, v) : maps_.contains(m, v);
   }
-  std::vector<std::string> all(const Term& m) { return walks(m) ? walk_.all(m) : maps_.all(m); }
+  void addAll(const Term& m, std::vector<std::string>& names) {
+    walks(m) ? walk_.addAll(m, names) : maps_.addAll(m, names);
+  }
 
  private:
   bool walks(const Term& t) const {
@@ -177,15 +175,23 @@ template <class Vars>
 std::optional<std::string> commonVarOf(const Term& system, Vars&& vars) {
   // The variables of the system are those of its members, whose entries the
   // other questions have built already; the system's own would be built anew.
-  std::set<std::string> all;
-  for (const TermPtr& m : system._operands)
-    for (std::string& v : vars.all(*m)) all.insert(std::move(v));
-  std::vector<std::string> sorted(all.begin(), all.end());
-  sortVariableNames(sorted);
+  // A system has a handful of names: a sorted vector holds them as a set would.
+  std::vector<std::string> sorted;
+  for (const TermPtr& m : system._operands) vars.addAll(*m, sorted);
+  if (sorted.size() > 1) {
+    std::sort(sorted.begin(), sorted.end());
+    sortVariableNames(sorted);
+  }
+  // Whether a member is open does not depend on the variable: asked once, when first needed.
+  std::vector<signed char> open(system._operands.size(), -1);
   for (const std::string& v : sorted) {
     int count = 0;
-    for (const TermPtr& m : system._operands)
-      if (vars.contains(*m, v) && isOpen(system, *m, vars)) ++count;
+    for (size_t i = 0; i < system._operands.size(); ++i) {
+      const Term& m = *system._operands[i];
+      if (!vars.contains(m, v)) continue;
+      if (open[i] < 0) open[i] = isOpen(system, m, vars) ? 1 : 0;
+      if (open[i] == 1) ++count;
+    }
     if (count >= 2) return v;
   }
   return std::nullopt;
@@ -289,7 +295,9 @@ bool actionSLESCheck(Term& system) {
       continue;
     }
     if (!m->isEquation() || m->opCount() != 2) continue;
-    const size_t n = m->getAllVars().size();
+    std::vector<std::string> names;
+    vars.addAll(*m, names);
+    const size_t n = names.size();
     if (n > 1) {
       m->addError(errors::kLgsUnderDetermined);
       added = true;

@@ -270,6 +270,84 @@ TEST_F(Expand, CommonFactorQuestionAnswersAsTheSearch) {
   }
 }
 
+// Taking out a factor divides an integer summand without the rules; the quotient must be the
+// very term NORMALIZE makes of the fraction, sign and all.
+TEST_F(Expand, AnIntegerQuotientIsTheOneNormalizeMakes) {
+  const struct {
+    const char* summand;
+    const char* factor;
+    bool divides;
+  } cases[] = {
+      {"10", "2", true},  {"-10", "2", true}, {"6", "-3", true},   {"-6", "-3", true},
+      {"12", "12", true}, {"0", "5", true},   {"7", "2", false},   {"-9", "6", false},
+      {"4", "0", false},  {"x", "2", false},  {"2.5", "5", false}, {"6", "2*x", false},
+  };
+  for (const auto& c : cases) {
+    const TermPtr s = read(c.summand);
+    const TermPtr g = read(c.factor);
+    const TermPtr q = integerQuotient(*s, *g);
+    ASSERT_EQ(q != nullptr, c.divides) << c.summand << " / " << c.factor;
+    if (!q) continue;
+    TermPtr normalized = Term::initOp2(TermType::Fraction, 1, s->copyTerm(), g->copyTerm());
+    runNestedRule(*normalized, "NORMALIZE", nullptr, true, te.cx);
+    EXPECT_EQ(dump(*q), dump(*normalized)) << c.summand << " / " << c.factor;
+    EXPECT_TRUE(q->isOK());
+  }
+  // A marked summand keeps its way through the rules.
+  TermPtr marked = read("10");
+  marked->_highlight = true;
+  EXPECT_FALSE(integerQuotient(*marked, *read("2")));
+}
+
+// Each summand over the common factor (and a common denominator over one of the
+// denominators), by whichever way is cheapest, is the very term NORMALIZE makes of the
+// fraction.
+TEST_F(Expand, EveryQuotientIsTheOneNormalizeMakes) {
+  const struct {
+    const char* summand;
+    const char* factor;
+  } cases[] = {
+      {"6*x^2", "3*x"},
+      {"x*x*2*x", "x"},
+      {"y*2*x", "2*x"},
+      {"X*x^2", "x"},
+      {"-x", "x"},
+      {"-x^2", "x"},
+      {"-4*a*b", "2*a"},
+      {"a*b^3*a", "a*b"},
+      {"1*x", "x"},
+      {"x^5", "x^2"},
+      {"12", "4"},
+      {"-9", "3"},
+      {"x^2*y", "x^2*y"},
+      {"0.5*x", "0.5"},
+      {"x/2", "x"},
+      {"#sq(x)*x", "x"},
+      {"(x+1)*x", "x"},
+      {"x^a*y", "x^a"},
+      {"2*π*x", "2*x"},
+      {"x^(1/2)*x", "x^(1/2)"},
+      {"0.5", "0.5"},
+      {"0.5^2", "0.5^2"},
+      {"1.2", "1.2"},
+      {"0.5", "0.25"},
+      // a common denominator over one of the denominators
+      {"12*a*b^2", "4*b"},
+      {"6*x^2*y", "3*x^2"},
+      {"x*y", "y"},
+      {"30", "6"},
+  };
+  for (const auto& c : cases) {
+    const TermPtr s = read(c.summand);
+    const TermPtr g = read(c.factor);
+    const TermPtr q = quotientOfSummand(*s, *g, te.cx);
+    TermPtr normalized = Term::initOp2(TermType::Fraction, 1, s->copyTerm(), g->copyTerm());
+    runNestedRule(*normalized, "NORMALIZE", nullptr, true, te.cx);
+    EXPECT_EQ(dump(*q), dump(*normalized)) << c.summand << " / " << c.factor;
+    EXPECT_EQ(dump(*s), dump(*read(c.summand))) << c.summand << ": the summand changed";
+  }
+}
+
 TEST_F(Expand, CoefficientsTooLargeToMultiplyAreMatchedAsFactors) {
   TermPtr t = read("123456789012*x+2*123456789012");
   TermPtr g = computeGGT(*t, nullptr, true, te.cx);

@@ -116,6 +116,27 @@ TEST_F(Merge, SelfCheckTellsIndexedAndPrimedVariablesApart) {
   }
 }
 
+// Whole coefficients and exponents are added without the rules; the sum must become the very
+// term SIMPLIFY makes of it, and anything else is left to SIMPLIFY untouched.
+TEST_F(Merge, WholeNumbersAddAsSimplifyAddsThem) {
+  const struct {
+    const char* text;
+    bool added;
+  } cases[] = {
+      {"3+5", true},    {"1+1", true},    {"1-1", true},    {"-2-3", true},
+      {"-(2+3)", true}, {"2-7+1", true},  {"4-4+0", true},  {"x+1", false},
+      {"0.5+1", false}, {"1/2+1", false}, {"2*3+1", false}, {"2147483647+1", false},
+  };
+  for (const auto& c : cases) {
+    TermPtr sum = read(c.text);
+    const std::string before = dump(*sum);
+    TermPtr simplified = sum->copyTerm();
+    runNestedRule(*simplified, "SIMPLIFY", nullptr, true, te.cx);
+    ASSERT_EQ(addIntegers(*sum), c.added) << c.text;
+    EXPECT_EQ(dump(*sum), c.added ? dump(*simplified) : before) << c.text;
+  }
+}
+
 TEST_F(Merge, LikeSummandsWithASideStep) {
   TermPtr t = read("3*x+y+5*x");
   StepPtr step = Step::initStep(*t, "N_MERGE", false, true, te.engine.random);

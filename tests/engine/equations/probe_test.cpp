@@ -74,6 +74,9 @@ TEST(Probe, TheValueIsCheckedInTheStartEquation) {
       // the numbers pass 1e11 on the way (5^13*108), the values hold them
       {"5^13*x=108*5^3", "x=108/9765625", kOneSolution},
       {"5^13*x=108*5^3", "x=109/9765625", kNoLegalSolution},
+      // exactly 2 = 2, though the doubles of the first summand leave 6e-11 over
+      {"1000000*(1/3-1/5-2/15)*x+x=2", "x=2", kOneSolution},
+      {"1000000*(1/3-1/5-2/15)*x+x=2", "x=3", kNoLegalSolution},
   };
   for (const auto& c : cases) {
     testing::TestEngine e;
@@ -288,8 +291,17 @@ TEST(Probe, TheValuesOfASystemAgainstItsStart) {
       {"99991*x=1_99989*y=1", "x=1/99991_y=1/99989", true},
       {"99991*x=1_99989*y=1", "x=1/99991_y=1/99991", false},
       {"3*x=1_y=x", "x=0.333333333333_y=0.333333333333", false},
+      {"1000000*(1/3-1/5-2/15)*x+x+y=3_x-y=1", "x=2_y=1", true},
       // not solved down to numbers: nothing to decide
       {"x+y=3_x-y=1", "x=-y+3_y=1", true},
+      {"x+y=3_x-y=1", "x=#sq(y)_y=1", true},
+      {"x+y=3_x-y=1", "x=2_y=#si(x)", true},
+      // π is a number, and so are values that hold it
+      {"x+y=3_x-y=1", "x=π_y=1", false},
+      {"x+y=3_x-y=1", "x=2_y=#ln(e)", true},
+      // the placeholder of unfinished input is no variable of a value
+      {"x+y=3_x-y=1", "x=▯_y=1", false},
+      {"x+y=3_x-y=1", "x=2*▯_y=1", false},
   };
   for (const auto& c : cases) {
     testing::TestEngine e;
