@@ -243,11 +243,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       rule = "CURVE_SKETCHING";
       break;
     case 2:
-      text = fuzz::generateTerm(bytes, 4) + "=" + fuzz::generateTerm(bytes, 3);
+      text = fuzz::generateTerm(bytes, 4) + "=";
+      text += fuzz::generateTerm(bytes, 3);
       rule = "SOLVE_EQ";
       break;
     case 3:
-      text = fuzz::generateTermInX(bytes, 4) + "=" + fuzz::generateTermInX(bytes, 3);
+      text = fuzz::generateTermInX(bytes, 4) + "=";
+      text += fuzz::generateTermInX(bytes, 3);
       rule = "SOLVE_EQ";
       break;
     default:

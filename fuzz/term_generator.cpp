@@ -35,6 +35,16 @@ std::string leaf(Bytes& bytes, bool onlyX) {
   }
 }
 
+std::string term(Bytes& bytes, int depth, bool onlyX);
+
+// The left operand reads its bytes first, whichever compiler built the entry: the operands
+// of + are evaluated in no fixed order, and a corpus file must give the same term in the
+// replay as in the fuzzer.
+std::string joined(Bytes& bytes, int depth, bool onlyX, const char* op) {
+  const std::string left = bracketed(term(bytes, depth, onlyX));
+  return left + op + bracketed(term(bytes, depth, onlyX));
+}
+
 std::string term(Bytes& bytes, int depth, bool onlyX) {
   if (depth <= 0 || bytes.empty()) return leaf(bytes, onlyX);
   const uint8_t b = bytes.next() % 20;
@@ -43,20 +53,16 @@ std::string term(Bytes& bytes, int depth, bool onlyX) {
   switch (b) {
     case 4:
     case 5:
-      return bracketed(term(bytes, depth - 1, onlyX)) + "+" +
-             bracketed(term(bytes, depth - 1, onlyX));
+      return joined(bytes, depth - 1, onlyX, "+");
     case 6:
     case 7:
-      return bracketed(term(bytes, depth - 1, onlyX)) + "-" +
-             bracketed(term(bytes, depth - 1, onlyX));
+      return joined(bytes, depth - 1, onlyX, "-");
     case 8:
     case 9:
-      return bracketed(term(bytes, depth - 1, onlyX)) + "*" +
-             bracketed(term(bytes, depth - 1, onlyX));
+      return joined(bytes, depth - 1, onlyX, "*");
     case 10:
     case 11:
-      return bracketed(term(bytes, depth - 1, onlyX)) + "/" +
-             bracketed(term(bytes, depth - 1, onlyX));
+      return joined(bytes, depth - 1, onlyX, "/");
     case 12:
     case 13: {
       // Mostly small whole or half powers: large ones only make numbers huge.
@@ -69,9 +75,10 @@ std::string term(Bytes& bytes, int depth, bool onlyX) {
     }
     case 14:
       return "-" + bracketed(term(bytes, depth - 1, onlyX));
-    default:
-      return std::string(kFunctions[(b + bytes.next()) % 6]) +
-             bracketed(term(bytes, depth - 1, onlyX));
+    default: {
+      const std::string function = kFunctions[(b + bytes.next()) % 6];
+      return function + bracketed(term(bytes, depth - 1, onlyX));
+    }
   }
 }
 
@@ -106,8 +113,8 @@ std::string generateSystem(Bytes& bytes) {
   std::string system;
   for (int i = 0; i < unknowns; ++i) {
     if (i > 0) system += "_";
-    system +=
-        linearSide(bytes, unknowns) + "=" + linearSide(bytes, bytes.next() % 2 ? unknowns : 0);
+    system += linearSide(bytes, unknowns) + "=";
+    system += linearSide(bytes, bytes.next() % 2 ? unknowns : 0);
   }
   return system;
 }

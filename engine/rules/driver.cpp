@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/rules/rounding.h"
 #include "engine/rules/timeout.h"
 #include "engine/term/depth.h"
 #include "engine/term/errors.h"
@@ -782,6 +783,12 @@ bool judgeValues(Term& pre, Term& post, EngineContext& cx) {
   if (hasZeroToNearZeroPower(pre) || hasZeroToNearZeroPower(post)) return true;
   const double a = pre._value;
   const double b = post._value;
+  // Both values may lie as far from the exact ones as their rounding carried them: a root
+  // that cancels against a tangent, raised to powers, leaves 1e-4 where the exact value is 0.
+  // Twice the bound, for what the bound's own doubles round away.
+  const auto withinRounding = [&] {
+    return std::fabs(a - b) <= 2 * (roundingBound(pre) + roundingBound(post));
+  };
   // A small non-zero value that becomes 0 (or the reverse) is no rounding
   // noise unless it is tiny against its summands.
   if ((a == 0) != (b == 0)) {
@@ -789,7 +796,7 @@ bool judgeValues(Term& pre, Term& post, EngineContext& cx) {
     // Below 1e-15 a number is 0 (setNumber): 5^(-114) calculates to 0.
     if (std::fabs(nonZero._value) > 1e-15 &&
         std::fabs(nonZero._value) > 1e-9 * summandSize(nonZero, cx.getUnknown())) {
-      return false;
+      return withinRounding();
     }
   }
   double scale = 1;
@@ -800,6 +807,7 @@ bool judgeValues(Term& pre, Term& post, EngineContext& cx) {
   const double noise =
       1e-14 * std::max(summandSize(pre, cx.getUnknown()), summandSize(post, cx.getUnknown()));
   if (std::isfinite(noise) && std::fabs(a - b) <= noise) return true;
+  if (withinRounding()) return true;
   return (hasAmbiguousPower(pre) || hasAmbiguousPower(post)) && std::fabs(a + b) / scale < 1e-4;
 }
 

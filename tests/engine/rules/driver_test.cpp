@@ -378,6 +378,16 @@ TEST_F(Driver, Recommendations) {
       << "no equation, no solving";
 }
 
+// A factorisation the fuzzer found: a root cancelling against a tangent, about 0.04, is the
+// common factor.
+#define CANCELLING_ROOT "(-#sq(#ta(5)*(625*#ta(5)+2))-25*#ta(5))"
+#define FACTORED_BEFORE                                                                          \
+  "2441406250*" CANCELLING_ROOT "^3+976562500*#ta(5)*" CANCELLING_ROOT "*5*(25*" CANCELLING_ROOT \
+  "-1)"
+#define FACTORED_AFTER          \
+  "2441406250*" CANCELLING_ROOT \
+  "*(2*#ta(5)*(-25*#sq(#ta(5)*(625*#ta(5)+2))-625*#ta(5)-1)+" CANCELLING_ROOT "^2)"
+
 TEST_F(Driver, NumericalCheck) {
   const struct {
     const char* before;
@@ -419,6 +429,15 @@ TEST_F(Driver, NumericalCheck) {
       // 0 to a power that is 0 up to 1e-11 is 0^0 = 1 by the rules, not 0 as in doubles
       {"0^(9341^(-8))", "1", true},
       {"0^(1/2)", "1", false},
+      // a root that cancels against a tangent to 0.04, under coefficients of 2.4e9: both
+      // sides are 0, the doubles give 7e-5 and -8e-5
+      {FACTORED_BEFORE, FACTORED_AFTER, true},
+      // still a value of 0.01 lost beside that rounding is a fault, and a wrong coefficient
+      {FACTORED_BEFORE "+1/100", FACTORED_AFTER, false},
+      {FACTORED_BEFORE,
+       "2441406250*" CANCELLING_ROOT
+       "*(2*#ta(5)*(-25*#sq(#ta(5)*(625*#ta(5)+2))-624*#ta(5)-1)+" CANCELLING_ROOT "^2)",
+       false},
   };
   for (const auto& c : cases) {
     TermPtr a = read(c.before);
