@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -212,7 +215,36 @@ std::string TextUtils::removeLast(std::string_view text) {
   return std::string(text.substr(0, utf8::lastStart(text)));
 }
 
+namespace {
+
+// Below 1000 the double nearest to a whole count of millionths is written with 12 places
+// as that count: its rounding error stays far under the 12th place. The numerical checks
+// put such values in for every variable of every change, so they skip the conversion.
+bool writeMillionths(double value, std::string& out) {
+  if (std::signbit(value) || !(value < 1000)) return false;
+  const double scaled = value * 1e6;
+  if (!(scaled < 9e15)) return false;
+  const auto count = static_cast<int64_t>(std::llround(scaled));
+  if (static_cast<double>(count) / 1e6 != value) return false;
+  out = std::to_string(count / 1000000);
+  out += '.';
+  int64_t fraction = count % 1000000;
+  if (fraction == 0) return true;
+  char digits[6];
+  for (int i = 5; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  int length = 6;
+  while (digits[length - 1] == '0') --length;
+  out.append(digits, static_cast<size_t>(length));
+  return true;
+}
+
+}  // namespace
+
 std::string TextUtils::getDecimalString(double value) {
+  if (std::string text; writeMillionths(value, text)) return text;
   // Fixed notation of the largest double with 12 decimals, sign included,
   // needs 309 + 1 + 12 + 1 characters.
   char buffer[340];

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <clocale>
+#include <cstdint>
 #include <string>
 
 #include "base/utf8.h"
@@ -317,6 +319,29 @@ TEST(TextUtilsTest, GetDecimalString) {
   for (const auto& [value, expected] : cases) {
     EXPECT_EQ(TextUtils::getDecimalString(value), expected) << value;
   }
+}
+
+TEST(TextUtilsTest, GetDecimalStringOfMillionthsAsTwelvePlaces) {
+  // Counts of millionths are written without the conversion; every value the numerical
+  // check draws (multiples of 1/500000 below 2) and the edges of that path are compared
+  // with fixed notation to 12 places.
+  const auto fixed = [](double value) {
+    char buffer[340];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 12);
+    std::string text(buffer, written.ptr);
+    text.erase(text.find_last_not_of('0') + 1);
+    return text;
+  };
+  for (int64_t k = 0; k <= 2000000; ++k) {
+    const double value = static_cast<double>(k) / 1e6;
+    ASSERT_EQ(TextUtils::getDecimalString(value), fixed(value)) << k;
+  }
+  const double edges[] = {999.999999, 999.9999995, 1000, 1000.5,    123.000001,
+                          -0.0,       -1.5,        1e-7, 0.0000005, 3.141592653589793,
+                          0.1 + 0.2,  2.0000000001};
+  for (const double value : edges)
+    EXPECT_EQ(TextUtils::getDecimalString(value), fixed(value)) << value;
 }
 
 TEST(TextUtilsTest, GetDecimalStringIgnoresTheLocale) {

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "tests/engine/term/term_dump.h"
 
 namespace quillo {
@@ -53,6 +58,71 @@ TEST(Step, DecidesTheContextChange) {
   // A system of one member is its member.
   EXPECT_TRUE(Step::isSame(*Term::initOp1(TermType::System, 1, read("x")), read("x").get()));
   EXPECT_FALSE(Step::isSame(*read("x"), nullptr));
+}
+
+// Every node's mark, in the order of a walk; the index of a variable included.
+void collectMarks(const Term& t, std::vector<bool>& marks) {
+  marks.push_back(t._flag);
+  for (const TermPtr& o : t._operands) collectMarks(*o, marks);
+}
+
+// Marks left by earlier matching, so that what a comparison leaves alone shows too.
+void scatterMarks(const Term& t, bool& next) {
+  t._flag = next;
+  next = !next;
+  for (const TermPtr& o : t._operands) scatterMarks(*o, next);
+}
+
+TEST(Step, ComparesAFormWithItselfAsTheMatchingDoes) {
+  // A form compared with itself (a step started from the shared last form) must give
+  // the matching's answer and leave its marks.
+  const std::vector<std::pair<const char*, std::function<TermPtr()>>> cases = {
+      {"sum", [] { return read("a+b+a"); }},
+      {"nested", [] { return read("2*(x+1)^2/(x-1)+#sq(x*y+1)"); }},
+      {"equation", [] { return read("x*(a+b)=(a+b)*x"); }},
+      {"system", [] { return read("x+y=10_x-y=2"); }},
+      {"indexed", [] { return read("x1+x2*x1"); }},
+      {"sequence inside",
+       [] {
+         return Term::initOp2(TermType::Sum, 1, read("x+1"),
+                              Term::initOp2(TermType::Sequence, 1, read("a*b"), read("c")));
+       }},
+      {"NaN",
+       [] {
+         TermPtr t = read("x+0.5");
+         t->op(1)->_fraction = std::nan("");
+         return t;
+       }},
+      {"node held twice",
+       [] {
+         TermPtr shared = read("a*b");
+         TermPtr t = Term::initOp2(TermType::Sum, 1, shared, read("c"));
+         t->insert(shared);
+         return t;
+       }},
+      {"held twice deeper",
+       [] {
+         TermPtr shared = read("y");
+         TermPtr t = Term::initOp2(TermType::Sum, 1,
+                                   Term::initOp2(TermType::Product, 1, read("x"), shared), shared);
+         return t;
+       }},
+  };
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    TermPtr shortcut = make();
+    TermPtr matched = make();
+    bool next = true;
+    scatterMarks(*shortcut, next);
+    next = true;
+    scatterMarks(*matched, next);
+    EXPECT_EQ(Step::isSame(*shortcut, shortcut.get()), matched->isTermEqual(*matched, true));
+    std::vector<bool> a;
+    std::vector<bool> b;
+    collectMarks(*shortcut, a);
+    collectMarks(*matched, b);
+    EXPECT_EQ(a, b);
+  }
 }
 
 TEST(Step, DeletesFromAStepOn) {
