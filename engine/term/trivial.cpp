@@ -249,7 +249,14 @@ void applyMinus0(Term& t) {
 Term& Term::transformTermTrivial() {
   // The index operand of a variable is never visited.
   if (!isVariable()) {
-    for (const TermPtr& t : _operands) t->transformTermTrivial();
+    for (const TermPtr& t : _operands) {
+      // A leaf has nothing below to visit.
+      if (t->_operands.empty()) {
+        settleTrivial(*t);
+      } else {
+        t->transformTermTrivial();
+      }
+    }
   }
   settleTrivial(*this);
   return *this;
@@ -260,13 +267,57 @@ bool Term::isTrivialClean() const {
     for (const TermPtr& t : _operands)
       if (!t->isTrivialClean()) return false;
   }
-  const Trials& trials = kTrials[static_cast<size_t>(typeCode(_type) % 64)];
-  for (uint8_t k = 0; k < trials.count; ++k)
-    if (kTrivialWords[trials.words[k]].condition(*this)) return false;
-  return true;
+  return isTrivialNodeClean(*this);
+}
+
+bool isTrivialNodeClean(const Term& t) {
+  // The conditions of the type's words in one look at the operands: nearly
+  // every node the pass visits is clean.
+  switch (t._type) {
+    case TermType::Sum:
+    case TermType::Product: {
+      if (t.opCount() == 1) return false;
+      const bool sum = t.isSum();
+      for (const TermPtr& o : t._operands) {
+        if (isEmptySumOrProduct(*o) || (o->_type == t._type && o->isPlus())) return false;
+        if (sum ? o->is0() : isPlusOne(*o)) return false;
+      }
+      return true;
+    }
+    case TermType::System:
+      return t.opCount() != 1;
+    case TermType::Fraction:
+      return !shortConditionNeutralFrac1(t);
+    case TermType::Power:
+      return !shortConditionNeutralPowE1(t);
+    case TermType::Sqrt:
+      return !shortConditionNeutralSqrt1(t) && !shortConditionNeutralSqrt0(t);
+    case TermType::Integer:
+      return !shortConditionMinus0(t);
+    case TermType::BracketOpen:
+    case TermType::BracketClose:
+    case TermType::Sequence:
+    case TermType::Listing:
+    case TermType::CalcSequence:
+    case TermType::Equation:
+    case TermType::Function:
+    case TermType::Expression:
+    case TermType::Variable:
+    case TermType::Decimal:
+    case TermType::Subtraction:
+    case TermType::Sin:
+    case TermType::Cos:
+    case TermType::Tan:
+    case TermType::Ln:
+    case TermType::Lg:
+    case TermType::Derivation:
+      break;
+  }
+  return kTrials[static_cast<size_t>(typeCode(t._type) % 64)].count == 0;
 }
 
 void settleTrivial(Term& t) {
+  if (isTrivialNodeClean(t)) return;
   // The first word of the type's list that holds, again and again: the type
   // may have changed.
   for (;;) {
