@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/term/term.h"
+#include "engine/term/trivial.h"
 #include "storage/texts.h"
 
 namespace quillo {
@@ -94,10 +95,28 @@ void Term::checkMath(std::string_view unknown) {
   }
 }
 
+namespace {
+
+// The types at which checkMath can find an error; the check of a leaf needs
+// no walk.
+constexpr uint64_t kLookedAt =
+    triedOn({TermType::Integer, TermType::Decimal, TermType::Fraction, TermType::Power,
+             TermType::Sqrt, TermType::Ln, TermType::Lg, TermType::Tan});
+
+bool isLookedAt(TermType type) {
+  return (kLookedAt & typeBit(type)) != 0;
+}
+
+}  // namespace
+
 Term& Term::checkMathDeep(std::string_view unknown) {
   if (isError()) return *this;
   for (const TermPtr& o : _operands) {
-    o->checkMathDeep(unknown);
+    if (!o->_operands.empty()) {
+      o->checkMathDeep(unknown);
+    } else if (o->isOK() && isLookedAt(o->_type)) {
+      o->checkMath(unknown);
+    }
     if (!o->isError()) continue;
     // A dependent term collects its operands' codes; a container is only
     // marked erroneous, its set staying empty.
@@ -107,7 +126,7 @@ Term& Term::checkMathDeep(std::string_view unknown) {
       intersectErrors(*o);
     }
   }
-  if (isOK()) checkMath(unknown);
+  if (isOK() && isLookedAt(_type)) checkMath(unknown);
   return *this;
 }
 
