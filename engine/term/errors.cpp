@@ -32,12 +32,20 @@ void Term::intersectErrors(const Term& other) {
   std::erase_if(_errors->codes, [&other](const std::string& code) { return !other.isError(code); });
 }
 
+namespace {
+
+void checkNumber(Term& t) {
+  // 123456789012 is too large; 100000000000 is not
+  if (static_cast<double>(t._integer) > 1e11) t.addError(errors::kOverflow);
+}
+
+}  // namespace
+
 void Term::checkMath(std::string_view unknown) {
   switch (_type) {
     case TermType::Integer:
     case TermType::Decimal:
-      // 123456789012 is too large; 100000000000 is not
-      if (static_cast<double>(_integer) > 1e11) addError(errors::kOverflow);
+      checkNumber(*this);
       break;
     case TermType::Fraction:
       // 5/0
@@ -115,7 +123,12 @@ Term& Term::checkMathDeep(std::string_view unknown) {
     if (!o->_operands.empty()) {
       o->checkMathDeep(unknown);
     } else if (o->isOK() && isLookedAt(o->_type)) {
-      o->checkMath(unknown);
+      // Numbers are most of the leaves.
+      if (o->isInteger() || o->isDecimal()) {
+        checkNumber(*o);
+      } else {
+        o->checkMath(unknown);
+      }
     }
     if (!o->isError()) continue;
     // A dependent term collects its operands' codes; a container is only

@@ -43,6 +43,15 @@ constexpr std::array<Trials, 64> trialsByType() {
 
 constexpr std::array<Trials, 64> kTrials = trialsByType();
 
+constexpr uint64_t triedOnSome() {
+  uint64_t types = 0;
+  for (const TrivialWord& w : kTrivialWords) types |= w.types;
+  return types;
+}
+
+constexpr uint64_t kTriedOnSome = triedOnSome();
+constexpr uint64_t kSumOrProduct = triedOn({TermType::Sum, TermType::Product});
+
 }  // namespace
 
 // --- Short conditions ------------------------------------------------------
@@ -273,47 +282,24 @@ bool Term::isTrivialClean() const {
 bool isTrivialNodeClean(const Term& t) {
   // The conditions of the type's words in one look at the operands: nearly
   // every node the pass visits is clean.
-  switch (t._type) {
-    case TermType::Sum:
-    case TermType::Product: {
-      if (t.opCount() == 1) return false;
-      const bool sum = t.isSum();
-      for (const TermPtr& o : t._operands) {
-        if (isEmptySumOrProduct(*o) || (o->_type == t._type && o->isPlus())) return false;
-        if (sum ? o->is0() : isPlusOne(*o)) return false;
-      }
-      return true;
+  const uint64_t bit = typeBit(t._type);
+  if ((bit & kTriedOnSome) == 0) return true;
+  if ((bit & kSumOrProduct) != 0) {
+    if (t.opCount() == 1) return false;
+    const bool sum = t.isSum();
+    for (const TermPtr& o : t._operands) {
+      if (isEmptySumOrProduct(*o) || (o->_type == t._type && o->isPlus())) return false;
+      if (sum ? o->is0() : isPlusOne(*o)) return false;
     }
-    case TermType::System:
-      return t.opCount() != 1;
-    case TermType::Fraction:
-      return !shortConditionNeutralFrac1(t);
-    case TermType::Power:
-      return !shortConditionNeutralPowE1(t);
-    case TermType::Sqrt:
-      return !shortConditionNeutralSqrt1(t) && !shortConditionNeutralSqrt0(t);
-    case TermType::Integer:
-      return !shortConditionMinus0(t);
-    case TermType::BracketOpen:
-    case TermType::BracketClose:
-    case TermType::Sequence:
-    case TermType::Listing:
-    case TermType::CalcSequence:
-    case TermType::Equation:
-    case TermType::Function:
-    case TermType::Expression:
-    case TermType::Variable:
-    case TermType::Decimal:
-    case TermType::Subtraction:
-    case TermType::Sin:
-    case TermType::Cos:
-    case TermType::Tan:
-    case TermType::Ln:
-    case TermType::Lg:
-    case TermType::Derivation:
-      break;
+    return true;
   }
-  return kTrials[static_cast<size_t>(typeCode(t._type) % 64)].count == 0;
+  if (t.isInteger()) return !shortConditionMinus0(t);
+  if (t.isSystem()) return t.opCount() != 1;
+  if (t.isFraction()) return !shortConditionNeutralFrac1(t);
+  if (t.isPower()) return !shortConditionNeutralPowE1(t);
+  if (t.isSqrt()) return !shortConditionNeutralSqrt1(t) && !shortConditionNeutralSqrt0(t);
+  // A type this look does not know: the table answers.
+  return false;
 }
 
 void settleTrivial(Term& t) {
