@@ -50,6 +50,12 @@ constexpr uint64_t triedOnSome() {
 }
 
 constexpr uint64_t kTriedOnSome = triedOnSome();
+
+// isTrivialNodeClean asks the words of exactly these types: a new word must
+// be added there too.
+static_assert(kTriedOnSome ==
+              triedOn({TermType::Sum, TermType::Product, TermType::Integer, TermType::System,
+                       TermType::Fraction, TermType::Power, TermType::Sqrt}));
 constexpr uint64_t kSumOrProduct = triedOn({TermType::Sum, TermType::Product});
 
 }  // namespace
@@ -298,8 +304,7 @@ bool isTrivialNodeClean(const Term& t) {
   if (t.isFraction()) return !shortConditionNeutralFrac1(t);
   if (t.isPower()) return !shortConditionNeutralPowE1(t);
   if (t.isSqrt()) return !shortConditionNeutralSqrt1(t) && !shortConditionNeutralSqrt0(t);
-  // A type this look does not know: the table answers.
-  return false;
+  return true;
 }
 
 void settleTrivial(Term& t) {
