@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/term/term.h"
+#include "engine/term/trivial.h"
 #include "storage/texts.h"
 
 namespace quillo {
@@ -31,12 +32,20 @@ void Term::intersectErrors(const Term& other) {
   std::erase_if(_errors->codes, [&other](const std::string& code) { return !other.isError(code); });
 }
 
+namespace {
+
+void checkNumber(Term& t) {
+  // 123456789012 is too large; 100000000000 is not
+  if (static_cast<double>(t._integer) > 1e11) t.addError(errors::kOverflow);
+}
+
+}  // namespace
+
 void Term::checkMath(std::string_view unknown) {
   switch (_type) {
     case TermType::Integer:
     case TermType::Decimal:
-      // 123456789012 is too large; 100000000000 is not
-      if (static_cast<double>(_integer) > 1e11) addError(errors::kOverflow);
+      checkNumber(*this);
       break;
     case TermType::Fraction:
       // 5/0
@@ -94,10 +103,33 @@ void Term::checkMath(std::string_view unknown) {
   }
 }
 
+namespace {
+
+// The types at which checkMath can find an error; the check of a leaf needs
+// no walk.
+constexpr uint64_t kLookedAt =
+    triedOn({TermType::Integer, TermType::Decimal, TermType::Fraction, TermType::Power,
+             TermType::Sqrt, TermType::Ln, TermType::Lg, TermType::Tan});
+
+bool isLookedAt(TermType type) {
+  return (kLookedAt & typeBit(type)) != 0;
+}
+
+}  // namespace
+
 Term& Term::checkMathDeep(std::string_view unknown) {
   if (isError()) return *this;
   for (const TermPtr& o : _operands) {
-    o->checkMathDeep(unknown);
+    if (!o->_operands.empty()) {
+      o->checkMathDeep(unknown);
+    } else if (o->isOK() && isLookedAt(o->_type)) {
+      // Numbers are most of the leaves.
+      if (o->isInteger() || o->isDecimal()) {
+        checkNumber(*o);
+      } else {
+        o->checkMath(unknown);
+      }
+    }
     if (!o->isError()) continue;
     // A dependent term collects its operands' codes; a container is only
     // marked erroneous, its set staying empty.
@@ -107,7 +139,7 @@ Term& Term::checkMathDeep(std::string_view unknown) {
       intersectErrors(*o);
     }
   }
-  if (isOK()) checkMath(unknown);
+  if (isOK() && isLookedAt(_type)) checkMath(unknown);
   return *this;
 }
 

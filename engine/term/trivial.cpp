@@ -43,6 +43,21 @@ constexpr std::array<Trials, 64> trialsByType() {
 
 constexpr std::array<Trials, 64> kTrials = trialsByType();
 
+constexpr uint64_t triedOnSome() {
+  uint64_t types = 0;
+  for (const TrivialWord& w : kTrivialWords) types |= w.types;
+  return types;
+}
+
+constexpr uint64_t kTriedOnSome = triedOnSome();
+
+// isTrivialNodeClean asks the words of exactly these types: a new word must
+// be added there too.
+static_assert(kTriedOnSome ==
+              triedOn({TermType::Sum, TermType::Product, TermType::Integer, TermType::System,
+                       TermType::Fraction, TermType::Power, TermType::Sqrt}));
+constexpr uint64_t kSumOrProduct = triedOn({TermType::Sum, TermType::Product});
+
 }  // namespace
 
 // --- Short conditions ------------------------------------------------------
@@ -249,7 +264,14 @@ void applyMinus0(Term& t) {
 Term& Term::transformTermTrivial() {
   // The index operand of a variable is never visited.
   if (!isVariable()) {
-    for (const TermPtr& t : _operands) t->transformTermTrivial();
+    for (const TermPtr& t : _operands) {
+      // A leaf has nothing below to visit.
+      if (t->_operands.empty()) {
+        settleTrivial(*t);
+      } else {
+        t->transformTermTrivial();
+      }
+    }
   }
   settleTrivial(*this);
   return *this;
@@ -260,13 +282,33 @@ bool Term::isTrivialClean() const {
     for (const TermPtr& t : _operands)
       if (!t->isTrivialClean()) return false;
   }
-  const Trials& trials = kTrials[static_cast<size_t>(typeCode(_type) % 64)];
-  for (uint8_t k = 0; k < trials.count; ++k)
-    if (kTrivialWords[trials.words[k]].condition(*this)) return false;
+  return isTrivialNodeClean(*this);
+}
+
+bool isTrivialNodeClean(const Term& t) {
+  // The conditions of the type's words in one look at the operands: nearly
+  // every node the pass visits is clean.
+  const uint64_t bit = typeBit(t._type);
+  if ((bit & kTriedOnSome) == 0) return true;
+  if ((bit & kSumOrProduct) != 0) {
+    if (t.opCount() == 1) return false;
+    const bool sum = t.isSum();
+    for (const TermPtr& o : t._operands) {
+      if (isEmptySumOrProduct(*o) || (o->_type == t._type && o->isPlus())) return false;
+      if (sum ? o->is0() : isPlusOne(*o)) return false;
+    }
+    return true;
+  }
+  if (t.isInteger()) return !shortConditionMinus0(t);
+  if (t.isSystem()) return t.opCount() != 1;
+  if (t.isFraction()) return !shortConditionNeutralFrac1(t);
+  if (t.isPower()) return !shortConditionNeutralPowE1(t);
+  if (t.isSqrt()) return !shortConditionNeutralSqrt1(t) && !shortConditionNeutralSqrt0(t);
   return true;
 }
 
 void settleTrivial(Term& t) {
+  if (isTrivialNodeClean(t)) return;
   // The first word of the type's list that holds, again and again: the type
   // may have changed.
   for (;;) {

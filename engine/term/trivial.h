@@ -62,6 +62,10 @@ void applyMinus0(Term& t);
 // up cleans each node as it completes it.
 void settleTrivial(Term& t);
 
+// Whether no word of the node's type holds at the node itself (its operands
+// are not looked into): the words' conditions in one pass.
+bool isTrivialNodeClean(const Term& t);
+
 // A node type as one bit of a set; the codes fall on distinct bits.
 constexpr uint64_t typeBit(TermType type) {
   return uint64_t{1} << (static_cast<int32_t>(type) % 64);

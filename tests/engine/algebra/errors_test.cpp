@@ -41,6 +41,8 @@ TEST(Errors, CheckMathDeepFindsUndefinedOperations) {
       {"#ln(x)", "ok"},
       {"123456789012", "{ERROR_OVERFLOW}"},
       {"100000000000", "ok"},
+      {"x+123456789012", "{ERROR_OVERFLOW}"},  // a number operand is checked in place
+      {"2*(x-123456789012)", "{ERROR_OVERFLOW}"},
       {"#sq(-3)+5/0", "{ERROR_DIV_0,ERROR_SQRT_UNDEF}"},
       {"#ta(0)", "ok"},
   };

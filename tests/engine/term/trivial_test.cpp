@@ -96,6 +96,50 @@ TEST(Trivial, ShortConditions) {
   EXPECT_FALSE(shortConditionNeutralSqrt0(*Term::initEmpty(T::Sqrt)));
 }
 
+TEST(Trivial, NodeCleanAgreesWithTheWords) {
+  // The one-look test must say "clean" exactly where no word of the table
+  // tried on the node's type holds: a word it missed would never be applied.
+  const TermPtr nodes[] = {
+      op(T::Sum, {v("x"), v("y")}),
+      op(T::Sum, {v("x")}),
+      op(T::Sum, {v("x"), Term::initEmpty(T::Product)}),
+      op(T::Sum, {v("x"), op(T::Sum, {v("y"), v("z")})}),
+      op(T::Sum, {v("x"), op(T::Sum, {v("y"), v("z")}, -1)}),
+      op(T::Sum, {v("x"), Term::initInteger(0, -1)}),
+      op(T::Sum, {v("x"), n(1)}),
+      op(T::Product, {v("x"), n(1)}),
+      op(T::Product, {v("x"), Term::initM1()}),
+      op(T::Product, {v("x"), n(0)}),
+      op(T::Product, {v("x"), op(T::Product, {v("y"), v("z")})}),
+      op(T::Product, {v("x"), Term::initEmpty(T::Sum)}),
+      Term::initEmpty(T::Sum),
+      Term::initEmpty(T::Product),
+      op(T::System, {v("a")}),
+      op(T::System, {v("a"), v("b")}),
+      op(T::Fraction, {v("x"), n(1)}),
+      op(T::Fraction, {v("x"), Term::initM1()}),
+      Term::initEmpty(T::Fraction),
+      op(T::Power, {v("x"), n(1)}),
+      op(T::Power, {n(1), v("x")}),
+      op(T::Sqrt, {n(1)}),
+      op(T::Sqrt, {Term::initInteger(0, -1)}),
+      op(T::Sqrt, {n(2)}),
+      Term::initEmpty(T::Sqrt),
+      Term::initInteger(0, -1),
+      Term::initInteger(0, 1),
+      Term::initM1(),
+      v("x", -1),
+      op(T::Equation, {v("x"), n(0)}),
+      op(T::Sin, {n(0)}),
+  };
+  for (const TermPtr& t : nodes) {
+    bool wordHolds = false;
+    for (const TrivialWord& w : kTrivialWords)
+      if ((w.types & typeBit(t->_type)) && w.condition(*t)) wordHolds = true;
+    EXPECT_EQ(isTrivialNodeClean(*t), !wordHolds) << dump(*t);
+  }
+}
+
 TEST(Trivial, ClearsErrorsOfARebuiltNode) {
   // A rebuilt node is a new term: its old error set and marks go.
   TermPtr sum = op(T::Sum, {v("x"), n(0)});
