@@ -23,8 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   if (!read) return 0;
+  // As stored: a signed text, which may be longer than a typed one.
   const std::string written = read.term->termToText();
-  quillo::ReadResult again = Term::readText(written);
+  quillo::ReadResult again = Term::readSignedText(read.term->termToSignedText(true), nullptr);
   if (!again || again.term->termToText() != written) {
     std::fprintf(stderr, "written text does not read back: '%s'\n", written.c_str());
     std::abort();

@@ -531,7 +531,7 @@ bool writesTooDeep(Term& term, int height) {
   return false;
 }
 
-ReadResult readByPasses(std::string_view text) {
+ReadResult readByPasses(std::string_view text, int maxLength) {
   ReadResult result;
   if (std::count(text.begin(), text.end(), '_') >= reader::kMaxMembers) {
     result.error = "the system has more than " + std::to_string(reader::kMaxMembers) + " members";
@@ -548,10 +548,10 @@ ReadResult readByPasses(std::string_view text) {
     const size_t end = std::min(text.find('_', start), text.size());
     const std::string_view member = text.substr(start, end - start);
     std::string error;
-    if (countCharacters(member) > reader::kMaxTextLength) {
+    if (countCharacters(member) > maxLength) {
       result.error = (end < text.size() || start > 0 ? "a member is longer than "
                                                      : "the text is longer than ") +
-                     std::to_string(reader::kMaxTextLength) + " characters";
+                     std::to_string(maxLength) + " characters";
       return result;
     }
     std::vector<Lexeme> tokens = reader::lexMember(member, position, true, &error);
@@ -593,11 +593,19 @@ ReadResult readByPasses(std::string_view text) {
 
 }  // namespace reader
 
-ReadResult Term::readText(std::string_view text) {
+namespace {
+
+ReadResult readWithin(std::string_view text, int maxLength) {
   ReadResult result;
-  result.term = reader::readDirect(text);
-  if (!result.term) result = reader::readByPasses(text);
+  result.term = reader::readDirect(text, maxLength);
+  if (!result.term) result = reader::readByPasses(text, maxLength);
   return result;
+}
+
+}  // namespace
+
+ReadResult Term::readText(std::string_view text) {
+  return readWithin(text, reader::kMaxTextLength);
 }
 
 TermPtr Term::textToTerm(std::string_view text) {
@@ -622,9 +630,11 @@ ReadResult Term::readSignedText(std::string_view text,
     result.error = "the signed text has more than one \"__\"";
     return result;
   }
-  ReadResult read = readText(termText);
-  if (!read) return read;
   const std::string expected = checkNumber(termText);
+  // Only what the writer wrote may be longer than a typed text.
+  ReadResult read =
+      readWithin(termText, number == expected ? reader::kMaxWrittenLength : reader::kMaxTextLength);
+  if (!read) return read;
   if (number != expected) {
     result.error = "the check number does not match the term text";
     return result;

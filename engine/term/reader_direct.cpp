@@ -207,8 +207,12 @@ uint32_t asciiSymbols[128] = {};
 // cleans it. The syntax check's bound on the depth is kept on the way.
 class DirectReader {
  public:
-  DirectReader(std::string_view text, BuiltStack& stack, std::vector<TermType>& functions)
-      : text_(text), stack_(stack), functions_(functions) {}
+  DirectReader(std::string_view text, int maxLength, BuiltStack& stack,
+               std::vector<TermType>& functions)
+      : text_(text),
+        maxLength_(static_cast<size_t>(maxLength)),
+        stack_(stack),
+        functions_(functions) {}
 
   TermPtr read() {
     int members = 0;
@@ -218,8 +222,7 @@ class DirectReader {
       if (!m.term || m.height >= kMaxTreeDepth - 1 || ++members > kMaxMembers) return nullptr;
       // Left to the reading by passes, which refuses it.
       if (2 * m.height > kMaxBracketDepth && writesTooDeep(*m.term, m.height)) return nullptr;
-      if (at_ - start > static_cast<size_t>(kMaxTextLength) &&
-          utf8::length(text_.substr(start, at_ - start)) > static_cast<size_t>(kMaxTextLength)) {
+      if (at_ - start > maxLength_ && utf8::length(text_.substr(start, at_ - start)) > maxLength_) {
         return nullptr;
       }
       stack_.push_back(std::move(m));
@@ -518,6 +521,7 @@ class DirectReader {
   }
 
   std::string_view text_;
+  size_t maxLength_;  // characters per member
   size_t at_ = 0;
   int brackets_ = 0;                  // open brackets around the reading position
   BuiltStack& stack_;                 // items, factors, sides and members being gathered
@@ -526,7 +530,7 @@ class DirectReader {
 
 }  // namespace
 
-TermPtr readDirect(std::string_view text) {
+TermPtr readDirect(std::string_view text, int maxLength) {
   // Kept from text to text, so that they need not grow again.
   thread_local BuiltStack stack;
   thread_local std::vector<TermType> functions;
@@ -534,7 +538,7 @@ TermPtr readDirect(std::string_view text) {
   stack.resize(0);
   functions.clear();
   copy.assign(text);  // ends in '\0'
-  TermPtr term = DirectReader(copy, stack, functions).read();
+  TermPtr term = DirectReader(copy, maxLength, stack, functions).read();
   stack.resize(0);
   return term;
 }

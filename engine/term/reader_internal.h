@@ -13,6 +13,11 @@ namespace quillo::reader {
 
 // Limits that keep reading fast and every later recursion shallow.
 inline constexpr int kMaxTextLength = 10000;  // characters
+// What the writer made of such a member may be longer: it writes integers out
+// (1e11 becomes 12 digits) and adds brackets ((a/b)/c), at most three times as
+// long. A signed text whose check number fits is read with this bound, so that
+// whatever was read once reads back after it was stored.
+inline constexpr int kMaxWrittenLength = 4 * kMaxTextLength;
 // Per member, as the input line keeps each member it makes within it.
 inline constexpr int kMaxMembers = kMaxSystemMembers;
 inline constexpr int kMaxBracketDepth = 200;
@@ -76,7 +81,7 @@ inline bool isTooDeep(DepthBound& member, int equations) {
 
 // Reads a whole text by tokens and passes: the reference reading, which
 // gives every refusal its reason and position.
-ReadResult readByPasses(std::string_view text);
+ReadResult readByPasses(std::string_view text, int maxLength = kMaxTextLength);
 
 // Whether the term, written, nests its brackets deeper than the reader takes:
 // a long chain a/b/c/… is written with one bracket per fraction, so it could be
@@ -87,6 +92,6 @@ bool writesTooDeep(Term& term, int height = -1);
 // trivial pass leaves it. No term means the text is left to readByPasses:
 // every text it would refuse, and the rare ones near the depth bound. What it
 // reads is what readByPasses reads.
-TermPtr readDirect(std::string_view text);
+TermPtr readDirect(std::string_view text, int maxLength = kMaxTextLength);
 
 }  // namespace quillo::reader

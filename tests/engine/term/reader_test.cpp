@@ -265,6 +265,39 @@ TEST(SignedText, ReadsOnlyWhatTheWriterSigned) {
   }
 }
 
+// A typed member of up to 10000 characters may be written longer (integers written out,
+// brackets added); stored, it is a signed text and must read back all the same.
+TEST(SignedText, WhatWasReadOnceReadsBackLongerThanTyped) {
+  const auto sumOf = [](const std::string& chunk, size_t length = 10000) {
+    std::string s = chunk;
+    while (s.size() + chunk.size() + 1 <= length) s += "+" + chunk;
+    return s;
+  };
+  std::string fractions = "1e11";
+  for (int i = 0; i < 30; ++i) fractions += "/1e11";
+  std::string roots = "#sq(8)";
+  for (int i = 0; i < 30; ++i) roots += "/#sq(8)";
+  const std::string typed[] = {sumOf(fractions), sumOf(roots),
+                               "x=" + sumOf(fractions, 9990) + "_y=1"};
+  for (const std::string& text : typed) {
+    const ReadResult read = Term::readText(text);
+    ASSERT_TRUE(read) << read.error;
+    const std::string written = read.term->termToText();
+    ASSERT_GT(written.size(), 10000u) << "the case must be written longer than typed";
+    EXPECT_LT(written.size(), 40000u);
+    EXPECT_NE(Term::readText(written).error.find("longer than 10000"), std::string::npos)
+        << "a typed text keeps its bound";
+    const std::string stored = read.term->termToSignedText(true);
+    const ReadResult again = Term::readSignedText(stored, nullptr);
+    ASSERT_TRUE(again) << again.error;
+    EXPECT_EQ(again.term->termToText(), written);
+    // Without the writer's check number the longer text is still refused.
+    const ReadResult forged =
+        Term::readSignedText(written + "__" + checkNumber(written + " "), nullptr);
+    EXPECT_NE(forged.error.find("longer than 10000"), std::string::npos) << forged.error;
+  }
+}
+
 TEST(SignedText, DuplicatesAreReadOnce) {
   std::unordered_set<std::string> seen;
   const std::string a = Term::textToTerm("a=b")->termToSignedText(true);
