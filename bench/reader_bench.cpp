@@ -1,4 +1,4 @@
-// Throughput of reading, cleaning and writing back term texts. Targets: at
+// Throughput of reading and cleaning term texts, alone and with writing back. Targets: at
 // least 50 MB/s of input text on one core for the 1 000 tokens and the
 // longest accepted input, and no accepted input above 10 ms.
 #include <benchmark/benchmark.h>
@@ -58,6 +58,22 @@ void readAndWrite(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// Reading alone (the tree is built, cleaned and freed), beside reading and writing back.
+void readOnly(benchmark::State& state, const std::string& text) {
+  for (auto _ : state) {
+    quillo::TermPtr t = Term::textToTerm(text);
+    benchmark::DoNotOptimize(t.get());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_ReadThousandTokens(benchmark::State& state) {
+  readOnly(state, thousandTokens());
+}
+void BM_ReadLongest(benchmark::State& state) {
+  readOnly(state, longest());
+}
+
 void BM_ThousandTokens(benchmark::State& state) {
   readAndWrite(state, thousandTokens());
 }
@@ -73,6 +89,8 @@ void BM_PowerChain(benchmark::State& state) {
   readAndWrite(state, s);
 }
 
+BENCHMARK(BM_ReadThousandTokens)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadLongest)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ThousandTokens)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Nested200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Longest)->Unit(benchmark::kMicrosecond);
