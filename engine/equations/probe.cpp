@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/equations/exact.h"
+#include "engine/equations/top_variables.h"
 #include "engine/rules/context.h"
 #include "engine/rules/driver.h"
 #include "engine/rules/rule.h"
@@ -27,21 +28,6 @@ constexpr double kZeroTolerance = 1e-13;
 
 bool hasRealVariable(const Term& t) {
   return !t.getAllVars().empty();
-}
-
-// The placeholder of unfinished input.
-constexpr std::string_view kWildcardName = "▯";
-
-// Whether the term holds a real variable not named `allowed`, as its dependency map holds
-// them, found without building the map: a function passes on only what its argument holds,
-// and the index of a variable is none.
-bool holdsVariableOtherThan(const Term& t, std::string_view allowed) {
-  if (t.isVariable()) return t.isRealVariable() && t._variable != allowed;
-  if (t.isSqrt() || t.isLog() || t.isTrig())
-    return !t.isEmpty() && holdsVariableOtherThan(*t.first(), allowed);
-  for (const TermPtr& o : t._operands)
-    if (holdsVariableOtherThan(*o, allowed)) return true;
-  return false;
 }
 
 // The value without rounding, or none where the term does not evaluate. Numbers past the
@@ -196,7 +182,8 @@ bool systemValuesFit(const Term& start, const Term& system, EngineContext& cx) {
     const Term& left = *m->left();
     if (!left.isVariable() || !left.isPlus() || !left.isEmpty()) return true;
     // The placeholder is a variable to the maps, but no variable of a value.
-    if (holdsVariableOtherThan(*m->right(), left.isWildcard() ? "" : kWildcardName)) return true;
+    const std::string_view allowed = left.isWildcard() ? "" : kWildcardName;
+    if (anyTopVariable(*m->right(), [&](std::string_view v) { return v != allowed; })) return true;
     const std::string& name = left._variable;
     for (const auto& [known, value] : values)
       if (known == name) return true;

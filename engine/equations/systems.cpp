@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/equations/probe.h"
+#include "engine/equations/top_variables.h"
 #include "engine/rules/context.h"
 #include "engine/rules/driver.h"
 #include "engine/rules/rule.h"
@@ -19,9 +20,6 @@ namespace {
 bool isMemberSystem(const Term& m) {
   return m.isSystem() && m.opCount() > 1;
 }
-
-// The placeholder of unfinished input: a variable to the maps, none to getAllVars.
-constexpr std::string_view kWildcardName = "▯";
 
 // How the queries learn the variables of a member. Where a member's maps would be
 // built afresh only to be asked a few times (the conditions of the moves, a copy just
@@ -45,52 +43,26 @@ class FromWalk {
   // 0, 1, or 2 for two or more.
   int count(const Term& m) {
     std::string_view first;
-    return countUpToTwo(m, first);
+    const bool two = anyTopVariable(m, [&](std::string_view v) {
+      if (first.empty()) {
+        first = v;
+        return false;
+      }
+      return v != first;
+    });
+    return two ? 2 : first.empty() ? 0 : 1;
   }
   bool contains(const Term& m, std::string_view v) {
-    if (m.isVariable()) return m.isRealVariable() && m._variable == v;
-    if (passesFirstOnly(m)) return !m.isEmpty() && contains(*m.first(), v);
-    for (const TermPtr& o : m._operands)
-      if (contains(*o, v)) return true;
-    return false;
+    return anyTopVariable(m, [&](std::string_view name) { return name == v; });
   }
-  // The names the member's dependency map holds at its top, as getAllVars gives them: the
-  // real variables, where a function passes on only what its argument holds and the index
-  // of a variable is none; not the placeholder. In the order found, which the caller sorts.
+  // The names getAllVars gives, without the placeholder; in the order found, which the
+  // caller sorts.
   void addAll(const Term& m, std::vector<std::string>& names) {
-    if (m.isVariable()) {
-      if (m.isRealVariable() && m._variable != kWildcardName &&
-          std::find(names.begin(), names.end(), m._variable) == names.end()) {
-        names.push_back(m._variable);
-      }
-      return;
-    }
-    if (passesFirstOnly(m)) {
-      if (!m.isEmpty()) addAll(*m.first(), names);
-      return;
-    }
-    for (const TermPtr& o : m._operands) addAll(*o, names);
-  }
-
- private:
-  static bool passesFirstOnly(const Term& t) { return t.isSqrt() || t.isLog() || t.isTrig(); }
-
-  static int countUpToTwo(const Term& t, std::string_view& first) {
-    if (t.isVariable()) {
-      if (!t.isRealVariable()) return first.empty() ? 0 : 1;
-      if (first.empty()) {
-        first = t._variable;
-        return 1;
-      }
-      return first == t._variable ? 1 : 2;
-    }
-    int n = first.empty() ? 0 : 1;
-    if (passesFirstOnly(t)) return t.isEmpty() ? n : countUpToTwo(*t.first(), first);
-    for (const TermPtr& o : t._operands) {
-      n = countUpToTwo(*o, first);
-      if (n == 2) return 2;
-    }
-    return n;
+    anyTopVariable(m, [&](std::string_view v) {
+      if (v != kWildcardName && std::find(names.begin(), names.end(), v) == names.end())
+        names.emplace_back(v);
+      return false;
+    });
   }
 };
 
