@@ -1,6 +1,8 @@
 // Structural equality of terms; summands and factors match in any order.
 #include "engine/term/term.h"
 
+#include <algorithm>
+
 namespace quillo {
 
 bool Term::isIdentical(const Term& b) const {
@@ -68,6 +70,97 @@ bool Term::isTermEqual(const Term& b, bool checkSign) const {
       return false;
   }
   return false;
+}
+
+namespace {
+
+// Whether comparing the term with itself finds it equal: not where the comparison
+// reaches a part that equals nothing (a sequence, a NaN) or a node held twice, which
+// is marked at its first match and missed at its second. Nodes held twice go to the
+// comparison itself.
+bool isPlainlySelfEqual(const Term& t) {
+  const auto reached = [](const TermPtr& o) {
+    return o->useCount() == 1 && isPlainlySelfEqual(*o);
+  };
+  switch (t._type) {
+    case TermType::Integer:
+    case TermType::Variable:
+      return true;
+    case TermType::Decimal:
+      return t.getDecimal() == t.getDecimal();
+    case TermType::Equation:
+    case TermType::Fraction:
+    case TermType::Power:
+    case TermType::System:
+    case TermType::Sum:
+    case TermType::Product:
+      return std::all_of(t._operands.begin(), t._operands.end(), reached);
+    case TermType::Function:
+    case TermType::Sqrt:
+    case TermType::Ln:
+    case TermType::Lg:
+    case TermType::Sin:
+    case TermType::Cos:
+    case TermType::Tan:
+    case TermType::Derivation:
+      return t.isEmpty() || reached(t.first());
+    case TermType::BracketOpen:
+    case TermType::BracketClose:
+    case TermType::Sequence:
+    case TermType::Listing:
+    case TermType::CalcSequence:
+    case TermType::Expression:
+    case TermType::Subtraction:
+      return false;
+  }
+  return false;
+}
+
+// The marks a comparison of the term with itself leaves where it finds it equal: every
+// operand of the sums and products it reaches is matched.
+void markSelfEqual(const Term& t) {
+  switch (t._type) {
+    case TermType::Sum:
+    case TermType::Product:
+      for (const TermPtr& o : t._operands) o->_flag = true;
+      [[fallthrough]];
+    case TermType::Equation:
+    case TermType::Fraction:
+    case TermType::Power:
+    case TermType::System:
+      for (const TermPtr& o : t._operands) markSelfEqual(*o);
+      return;
+    case TermType::Function:
+    case TermType::Sqrt:
+    case TermType::Ln:
+    case TermType::Lg:
+    case TermType::Sin:
+    case TermType::Cos:
+    case TermType::Tan:
+    case TermType::Derivation:
+      if (!t.isEmpty()) markSelfEqual(*t.first());
+      return;
+    case TermType::Integer:
+    case TermType::Decimal:
+    case TermType::Variable:
+    case TermType::BracketOpen:
+    case TermType::BracketClose:
+    case TermType::Sequence:
+    case TermType::Listing:
+    case TermType::CalcSequence:
+    case TermType::Expression:
+    case TermType::Subtraction:
+      return;
+  }
+}
+
+}  // namespace
+
+bool Term::isTermEqualToItself() const {
+  // The matching search is not needed for the answer or the marks it leaves.
+  if (!isPlainlySelfEqual(*this)) return isTermEqual(*this, true);
+  markSelfEqual(*this);
+  return true;
 }
 
 bool Term::isInTerms(const TermList& list, bool checkSign) const {

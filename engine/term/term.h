@@ -380,6 +380,8 @@ class Term : public RefCounted {
   // Summands and factors match in any order; uses and leaves `flag` marks on
   // the other term's operands.
   bool isTermEqual(const Term& other, bool checkSign) const;
+  // isTermEqual(*this, true), with the marks it leaves, mostly without the search.
+  bool isTermEqualToItself() const;
   // Equal in every field that a page or a stored document shows, operands in
   // their order: one may stand for the other in a recorded step.
   bool isIdentical(const Term& other) const;
