@@ -38,13 +38,7 @@ struct RuleWord {
   bool readsLevel = false;
 };
 
-// A set of node kinds as bits: the type codes differ modulo 64.
-inline size_t kindIndex(TermType type) {
-  return static_cast<size_t>(typeCode(type) % 64);
-}
-inline uint64_t kindBit(TermType type) {
-  return uint64_t{1} << kindIndex(type);
-}
+// A set of node kinds as bits (typeBit): every kind.
 inline constexpr uint64_t kAnyKind = ~uint64_t{0};
 
 // The rules and words a computation can use.

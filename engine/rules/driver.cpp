@@ -213,7 +213,7 @@ struct GroupPlan {
   std::vector<Leaf> leaves;
   std::vector<uint32_t> others;
   size_t firstDeep = 0;  // the first leaf that looks below a node; the count when none
-  // Per kind of node (kindIndex), the leaves whose condition may hold there,
+  // Per kind of node (typeIndex), the leaves whose condition may hold there,
   // and those of them that look below a node, in the plan's order.
   std::array<std::vector<uint32_t>, 64> atKind;
   std::array<std::vector<uint32_t>, 64> deepAtKind;
@@ -248,10 +248,10 @@ const GroupPlan& planOf(const Rule& rule) {
     for (size_t k = 0; k < plan->leaves.size() && plan->firstDeep == plan->leaves.size(); ++k)
       if (plan->leaves[k].deep) plan->firstDeep = k;
     for (const TermType type : kTermTypes) {
-      const size_t kind = kindIndex(type);
+      const size_t kind = typeIndex(type);
       for (size_t k = 0; k < plan->leaves.size(); ++k) {
         const GroupPlan::Leaf& leaf = plan->leaves[k];
-        if (!(leaf.kinds & kindBit(type))) continue;
+        if (!(leaf.kinds & typeBit(type))) continue;
         plan->atKind[kind].push_back(static_cast<uint32_t>(k));
         if (leaf.deep) plan->deepAtKind[kind].push_back(static_cast<uint32_t>(k));
       }
@@ -275,7 +275,7 @@ class LeafSearch {
 
   void run(const Term& t, int level) {
     if (!t.isOK()) return;
-    for (const size_t k : plan_.atKind[kindIndex(t._type)]) {
+    for (const size_t k : plan_.atKind[typeIndex(t._type)]) {
       const GroupPlan::Leaf& leaf = leaves_[k];
       const bool askLevel = k < atLevel_;
       const bool askOne = k < atOne_;
@@ -306,7 +306,7 @@ class LeafSearch {
   void below(const Term& t) {
     if (!t.isOK()) return;
     const size_t limit = std::max(atLevel_, atOne_);
-    for (const size_t k : plan_.deepAtKind[kindIndex(t._type)]) {
+    for (const size_t k : plan_.deepAtKind[typeIndex(t._type)]) {
       if (k >= limit) break;
       if (leaves_[k].condition(t, 2, cx_)) {
         atLevel_ = std::min(atLevel_, k);
@@ -577,7 +577,7 @@ bool deepAt(Term& t, const DeepWalk& w, int level, EngineContext& cx) {
       if (t.isError()) return true;
     }
   }
-  if (!w.condition || !(w.kinds & kindBit(t._type)) || !w.condition(t, level, cx) || !w.action) {
+  if (!w.condition || !(w.kinds & typeBit(t._type)) || !w.condition(t, level, cx) || !w.action) {
     return changed;
   }
   TermPtr result = w.action(t, recording(w.step), cx);
@@ -631,7 +631,7 @@ namespace {
 bool appliesBelow(const Term& t, ConditionFn condition, uint64_t kinds, bool deep, int level,
                   EngineContext& cx) {
   if (!t.isOK()) return false;
-  if ((kinds & kindBit(t._type)) && condition(t, level, cx)) return true;
+  if ((kinds & typeBit(t._type)) && condition(t, level, cx)) return true;
   if (deep && !t.isVariable()) {
     for (const TermPtr& o : t._operands)
       if (appliesBelow(*o, condition, kinds, deep, 2, cx)) return true;
@@ -643,7 +643,7 @@ Applies isApplyDeepTermTwice(const Term& t, const Rule& rule, int level, EngineC
   const ConditionFn condition = conditionOf(rule, cx);
   if (!condition || !t.isOK()) return {};
   const uint64_t kinds = kindsOf(rule);
-  const bool here = (kinds & kindBit(t._type)) != 0;
+  const bool here = (kinds & typeBit(t._type)) != 0;
   const bool atLevel = here && condition(t, level, cx);
   // A word not bound by the book may read the level.
   const bool readsLevel = !rule.wordsBound || rule.conditionReadsLevel;
@@ -697,7 +697,7 @@ class AllLeaves {
 
   void visit(const Term& t, int level) {
     if (!t.isOK()) return;
-    for (const size_t k : plan_.atKind[kindIndex(t._type)]) {
+    for (const size_t k : plan_.atKind[typeIndex(t._type)]) {
       const GroupPlan::Leaf& leaf = leaves_[k];
       if (found_[leaf.sub] || (level == 2 && !leaf.deep)) continue;
       if (!leaf.condition(t, level, cx_)) continue;

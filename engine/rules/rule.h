@@ -41,7 +41,7 @@ class Rule : public RefCounted {
   ConditionFn conditionFn = nullptr;
   ActionFn actionFn = nullptr;
   bool conditionReadsLevel = false;
-  // The kinds of node at which the condition may hold (kindBit).
+  // The kinds of node at which the condition may hold (typeBit).
   uint64_t conditionKinds = kAnyKind;
   // The driver's digest of a group's sub-rules, made on first use.
   mutable std::shared_ptr<const GroupPlan> plan;

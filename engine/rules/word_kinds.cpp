@@ -12,20 +12,6 @@ namespace quillo {
 
 namespace {
 
-// The masks rely on the type codes differing modulo 64.
-constexpr bool codesDifferModulo64() {
-  constexpr int32_t codes[] = {
-#define QUILLO_TERM_CODE(name, code, predicate, word) code,
-      QUILLO_TERM_TYPES(QUILLO_TERM_CODE)
-#undef QUILLO_TERM_CODE
-  };
-  for (size_t i = 0; i < std::size(codes); ++i)
-    for (size_t j = i + 1; j < std::size(codes); ++j)
-      if (codes[i] % 64 == codes[j] % 64) return false;
-  return true;
-}
-static_assert(codesDifferModulo64());
-
 struct WordKinds {
   std::string_view word;
   std::initializer_list<TermType> kinds;
@@ -73,10 +59,7 @@ const WordKinds kWordKinds[] = {
 
 uint64_t conditionKinds(std::string_view word) {
   for (const WordKinds& w : kWordKinds) {
-    if (w.word != word) continue;
-    uint64_t mask = 0;
-    for (const TermType kind : w.kinds) mask |= kindBit(kind);
-    return mask;
+    if (w.word == word) return triedOn(w.kinds);
   }
   return kAnyKind;
 }

@@ -8,7 +8,7 @@
 
 namespace quillo {
 
-// The kinds of node (kindBit) at which the word's condition may hold; every
+// The kinds of node (typeBit) at which the word's condition may hold; every
 // kind for a word that is not listed.
 uint64_t conditionKinds(std::string_view word);
 

@@ -2,7 +2,10 @@
 // names and the kind predicates of Term are generated from it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <iterator>
 
 namespace quillo {
 
@@ -48,6 +51,35 @@ bool termTypeFromCode(int32_t code, TermType* type);
 
 inline int32_t typeCode(TermType type) {
   return static_cast<int32_t>(type);
+}
+
+// A node type as one bit of a set; the codes fall on distinct bits.
+constexpr size_t typeIndex(TermType type) {
+  return static_cast<uint32_t>(type) % 64;  // the codes are positive
+}
+constexpr uint64_t typeBit(TermType type) {
+  return uint64_t{1} << typeIndex(type);
+}
+
+// The bits rely on the type codes differing modulo 64.
+constexpr bool codesDifferModulo64() {
+  constexpr int32_t codes[] = {
+#define QUILLO_TERM_CODE(name, code, predicate, word) code,
+      QUILLO_TERM_TYPES(QUILLO_TERM_CODE)
+#undef QUILLO_TERM_CODE
+  };
+  for (size_t i = 0; i < std::size(codes); ++i)
+    for (size_t j = i + 1; j < std::size(codes); ++j)
+      if (codes[i] % 64 == codes[j] % 64) return false;
+  return true;
+}
+static_assert(codesDifferModulo64());
+
+// The set of these node types.
+constexpr uint64_t triedOn(std::initializer_list<TermType> types) {
+  uint64_t mask = 0;
+  for (const TermType type : types) mask |= typeBit(type);
+  return mask;
 }
 
 // "sq" for Sqrt …; "" for a type that is no function.

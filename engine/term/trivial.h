@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string_view>
 
 #include "engine/term/term.h"
@@ -65,18 +64,6 @@ void settleTrivial(Term& t);
 // Whether no word of the node's type holds at the node itself (its operands
 // are not looked into): the words' conditions in one pass.
 bool isTrivialNodeClean(const Term& t);
-
-// A node type as one bit of a set; the codes fall on distinct bits.
-constexpr uint64_t typeBit(TermType type) {
-  return uint64_t{1} << (static_cast<int32_t>(type) % 64);
-}
-
-// The set of node types a word is tried on.
-constexpr uint64_t triedOn(std::initializer_list<TermType> types) {
-  uint64_t mask = 0;
-  for (const TermType type : types) mask |= typeBit(type);
-  return mask;
-}
 
 struct TrivialWord {
   std::string_view rule;  // the catalogue's rule of the word

@@ -90,7 +90,7 @@ TEST(WordKinds, NoListedConditionHoldsAtAKindItsWordLeavesOut) {
         for (const int level : {1, 2}) {
           const bool holds = rule->conditionFn(node, level, e.cx);
           if (holds) held.insert(word);
-          EXPECT_FALSE(holds && !(rule->conditionKinds & kindBit(node._type)))
+          EXPECT_FALSE(holds && !(rule->conditionKinds & typeBit(node._type)))
               << word << " holds at the " << termTypeName(node._type) << " "
               << node.copyTerm()->termToText() << " in " << form->termToText();
         }
